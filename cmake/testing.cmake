@@ -1,0 +1,21 @@
+# Test executables. Each module's tests sit in its own tests/ folder and become one executable;
+# ctest runs every test in its own process, so process-wide state starts fresh in each.
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# tovi_add_test(NAME <exe> SOURCES ... LINKS ... [LABEL fast|pulse|xvfb] [TIMEOUT seconds])
+function(tovi_add_test)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL fast)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${T_NAME}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    DISCOVERY_TIMEOUT 30)
+endfunction()

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need. Idempotent: packages already
+# present are skipped, so a second run costs one dpkg query.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake pkg-config ninja-build
+  # native core
+  libopus-dev libogg-dev libsoxr-dev libcurl4-openssl-dev nlohmann-json3-dev libfmt-dev
+  libbrotli-dev libpulse-dev libsodium-dev libssl-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libopusfile-dev openssl
+  pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick
+  # web UI tests
+  chromium
+)
+# The machine image brings Node.js 20 with its own npm; Debian's npm would pull Debian's older Node.js in.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

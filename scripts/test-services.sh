@@ -1,0 +1,56 @@
+# Sourced by the test and run scripts: starts the services the tests need, each private to this
+# checkout, and stops them when the calling shell exits.
+#   start_pulseaudio   a PulseAudio daemon with a virtual microphone ("mic", fed through the sink "voice")
+#                      and a default output "speakers"; exports PULSE_SERVER and TOVI_PULSE_RUNTIME
+#   start_xvfb         a virtual X display; exports DISPLAY
+# Both are idempotent within one shell.
+
+services_root="${services_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/services}"
+_stop_actions=()
+
+_stop_services() {
+  local action
+  for action in "${_stop_actions[@]}"; do eval "$action" || true; done
+}
+trap _stop_services EXIT
+
+start_pulseaudio() {
+  [ -n "${TOVI_PULSE_RUNTIME:-}" ] && return 0
+  local runtime="$services_root/pulse"
+  rm -rf "$runtime" && mkdir -p "$runtime/xdg" && chmod 700 "$runtime/xdg"
+  PULSE_RUNTIME_PATH="$runtime" XDG_RUNTIME_DIR="$runtime/xdg" HOME="$runtime" \
+    pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --use-pid-file=yes \
+      --log-target=file:"$runtime/pulseaudio.log" \
+      --load="module-native-protocol-unix socket=$runtime/native" \
+      --load="module-null-sink sink_name=speakers" \
+      --load="module-null-sink sink_name=voice" \
+      --load="module-remap-source source_name=mic master=voice.monitor" \
+      --load=module-always-sink 2>/dev/null
+  export PULSE_SERVER="unix:$runtime/native" TOVI_PULSE_RUNTIME="$runtime"
+  local tries=0
+  until pactl info >/dev/null 2>&1; do
+    tries=$((tries + 1)); [ $tries -gt 50 ] && { echo "PulseAudio did not start" >&2; cat "$runtime/pulseaudio.log" >&2; return 1; }
+    sleep 0.1
+  done
+  pactl set-default-source mic && pactl set-default-sink speakers
+  _stop_actions+=("kill \$(cat '$runtime/pid') 2>/dev/null")
+}
+
+start_xvfb() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  local display_number=99
+  while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
+    display_number=$((display_number + 1))
+  done
+  Xvfb ":$display_number" -screen 0 1920x1080x24 -nolisten tcp >"$services_root/xvfb.log" 2>&1 &
+  local pid=$!
+  _stop_actions+=("kill $pid 2>/dev/null")
+  export DISPLAY=":$display_number"
+  local tries=0
+  until [ -e "/tmp/.X11-unix/X$display_number" ]; do
+    tries=$((tries + 1)); [ $tries -gt 50 ] && { echo "Xvfb did not start" >&2; return 1; }
+    sleep 0.1
+  done
+}
+
+mkdir -p "$services_root"

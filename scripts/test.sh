@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the native tests (a plain build, then the
+# fast ones again under AddressSanitizer and UndefinedBehaviorSanitizer) with the services they need.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+
+scripts/install-deps.sh
+source scripts/test-services.sh
+start_pulseaudio
+start_xvfb
+
+echo "== native build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+echo "== native tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== native tests under sanitizers"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast

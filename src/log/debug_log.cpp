@@ -1,0 +1,286 @@
+#include "log/debug_log.h"
+
+#include "base/utf8.h"
+#include "log/debug_log_state.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace tovi::log {
+namespace detail {
+
+LineRing::LineRing() : m_slots(ring_capacity) {}
+
+void LineRing::push(std::string line)
+{
+    m_slots[(m_first + m_count) % ring_capacity] = std::move(line);
+    if (m_count < ring_capacity)
+        ++m_count;
+    else
+        m_first = (m_first + 1) % ring_capacity;
+}
+
+std::vector<std::string> LineRing::lines() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(m_count);
+    for (std::size_t i = 0; i < m_count; ++i)
+        lines.push_back(m_slots[(m_first + i) % ring_capacity]);
+    return lines;
+}
+
+void LineRing::clear()
+{
+    for (auto& slot : m_slots)
+        slot.clear();
+    m_first = 0;
+    m_count = 0;
+}
+
+LogFile::LogFile(LogFile&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+
+LogFile& LogFile::operator=(LogFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+    }
+    return *this;
+}
+
+LogFile::~LogFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+void LogFile::write_line(std::string_view line)
+{
+    std::string text;
+    text.reserve(line.size() + 1);
+    text.append(line).push_back('\n');
+    // One write per line: the file is opened for appending, so lines of successive runs and of
+    // concurrent writers never interleave inside a line. A failed write is lost for the file only.
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        auto const written = ::write(m_descriptor, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+LogState& state()
+{
+    static LogState instance;
+    return instance;
+}
+
+void reset(Clock& clock)
+{
+    auto& s = state();
+    s.file.clear_poison();
+    s.pending.clear_poison();
+    s.ring.clear_poison();
+    s.path.clear_poison();
+    s.error.clear_poison();
+    **s.file.lock() = std::nullopt;
+    (*s.pending.lock())->clear();
+    (*s.ring.lock())->clear();
+    **s.path.lock() = std::nullopt;
+    **s.error.lock() = std::nullopt;
+    s.clock.store(&clock);
+    s.start_ticks.store(LogState::not_started);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::state;
+
+std::int64_t elapsed_ms()
+{
+    auto& s = state();
+    auto const now = s.clock.load()->steady_now().time_since_epoch().count();
+    auto start = detail::LogState::not_started;
+    if (s.start_ticks.compare_exchange_strong(start, now))
+        start = now;
+    auto const elapsed = Clock::Duration(now - start);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+}
+
+void write_stderr(std::string_view text)
+{
+    // A windowed process may have no standard error stream; the write then fails and that is fine.
+    [[maybe_unused]] auto ignored = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+void write_pending(detail::LogFile& file, std::vector<std::string>& pending)
+{
+    for (auto const& line : pending)
+        file.write_line(line);
+    pending.clear();
+}
+
+// Debug notation of an optional path, as the log header has always shown it:
+// Some("C:\\dir\\file") or None.
+std::string optional_path_notation(std::optional<std::filesystem::path> const& path)
+{
+    if (!path)
+        return "None";
+    std::string quoted;
+    for (char c : path->string()) {
+        if (c == '\\' || c == '"')
+            quoted.push_back('\\');
+        quoted.push_back(c);
+    }
+    return fmt::format("Some(\"{}\")", quoted);
+}
+
+std::optional<detail::LogFile> open_for_append(std::filesystem::path const& path, std::string& error)
+{
+    int const descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        error = std::system_category().message(errno);
+        return std::nullopt;
+    }
+    return detail::LogFile(descriptor);
+}
+
+std::vector<std::filesystem::path> candidate_paths(LogLocations const& locations)
+{
+    std::vector<std::filesystem::path> candidates;
+    if (locations.local_app_data) {
+        auto const folder = *locations.local_app_data / "com.tovi.app" / "logs";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (!error)
+            candidates.push_back(folder / log_file_name);
+    }
+    if (locations.executable && locations.executable->has_parent_path())
+        candidates.push_back(locations.executable->parent_path() / log_file_name);
+    if (locations.profile)
+        candidates.push_back(*locations.profile / log_file_name);
+    candidates.push_back(locations.temp / log_file_name);
+    return candidates;
+}
+
+}  // namespace
+
+std::string format_log_line(std::int64_t elapsed_ms, std::string_view message)
+{
+    return fmt::format("[{:08}ms] {}", elapsed_ms, message);
+}
+
+void debug_log(std::string_view message)
+{
+    try {
+        auto& s = state();
+        auto line = format_log_line(elapsed_ms(), message);
+        write_stderr(line + "\n");
+
+        if (auto file = s.file.try_lock(); file) {
+            if (auto& open = **file) {
+                if (auto pending = s.pending.try_lock(); pending)
+                    write_pending(*open, **pending);
+                open->write_line(line);
+            }
+        } else if (file.error() == LockFailure::Busy) {
+            if (auto pending = s.pending.try_lock(); pending)
+                (*pending)->push_back(line);
+        }
+
+        if (auto ring = s.ring.lock(); ring)
+            (*ring)->push(std::move(line));
+    } catch (...) {
+        // Out of memory while formatting: the line is lost, the caller goes on.
+    }
+}
+
+void init_debug_log(LogLocations const& locations)
+{
+    auto& s = state();
+    auto const candidates = candidate_paths(locations);
+    std::vector<std::string> failures;
+    for (auto const& path : candidates) {
+        std::string error;
+        auto file = open_for_append(path, error);
+        if (!file) {
+            failures.push_back(fmt::format("{}: {}", path.string(), error));
+            write_stderr(fmt::format("[DebugLog] Failed to create log at {}\n", failures.back()));
+            continue;
+        }
+        if (auto held = s.file.lock(); held)
+            **held = std::move(file);
+        if (auto stored = s.path.lock(); stored)
+            **stored = path;
+        debug_log("=== Tovi Debug Log (new session) ===");
+        debug_log(fmt::format("Log file location: {}", path.string()));
+        debug_log(fmt::format("Executable: {}", optional_path_notation(locations.executable)));
+        debug_log(fmt::format("Working dir: {}", optional_path_notation(locations.working_dir)));
+        return;
+    }
+
+    auto message = fmt::format("Could not create log file. Tried {} paths:\n{}", failures.size(),
+                               fmt::join(failures, "\n"));
+    write_stderr(fmt::format("[DebugLog] WARNING: {}\n", message));
+    if (auto stored = s.error.lock(); stored)
+        **stored = std::move(message);
+}
+
+void flush_debug_log()
+{
+    auto& s = state();
+    auto file = s.file.lock();
+    if (!file || !**file)
+        return;
+    if (auto pending = s.pending.lock(); pending)
+        write_pending(***file, **pending);
+}
+
+std::vector<std::string> session_log_lines()
+{
+    auto ring = state().ring.lock();
+    if (!ring)
+        return {"[ERROR] Failed to lock log buffer"};
+    return (*ring)->lines();
+}
+
+std::optional<std::filesystem::path> log_path()
+{
+    auto path = state().path.lock();
+    return path ? **path : std::nullopt;
+}
+
+std::optional<std::string> log_error()
+{
+    auto error = state().error.lock();
+    return error ? **error : std::nullopt;
+}
+
+std::string get_session_log()
+{
+    return fmt::format("{}", fmt::join(session_log_lines(), "\n"));
+}
+
+std::expected<std::string, std::string> get_debug_log_path()
+{
+    if (auto path = log_path())
+        return replace_invalid_utf8(path->string());
+    if (auto error = log_error())
+        return std::unexpected(*error);
+    return std::unexpected(std::string("Log file not created (unknown reason)"));
+}
+
+}  // namespace tovi::log

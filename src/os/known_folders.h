@@ -1,0 +1,25 @@
+#pragma once
+// The shell's known folders and what the process knows of itself. Any thread may call it.
+
+#include <filesystem>
+#include <optional>
+
+namespace os {
+
+// The known folders the program uses, named as Windows names them.
+enum class KnownFolder {
+    LocalAppData,   // per-user local application data
+    Profile,        // the user's home folder
+    Temp,           // the temporary folder (GetTempPath)
+};
+
+class KnownFolders {
+public:
+    virtual ~KnownFolders() = default;
+    // None when the system cannot tell; the temporary folder is always known.
+    virtual std::optional<std::filesystem::path> folder(KnownFolder which) const = 0;
+    virtual std::optional<std::filesystem::path> executable_path() const = 0;
+    virtual std::optional<std::filesystem::path> working_directory() const = 0;
+};
+
+}  // namespace os
