@@ -1,0 +1,42 @@
+#pragma once
+// Handing things to the desktop: opening a URL or a folder in the user's default handler, the
+// entry that starts the program at login, and the per-user registration of URL schemes.
+// Any thread may call these; each call is short and independent.
+
+#include "base/error.h"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // The URL reaches the handler as one argument; it is never interpreted by a command shell.
+    virtual std::expected<void, tovi::Error> open_url(std::string_view url) = 0;
+    virtual std::expected<void, tovi::Error> open_folder(std::filesystem::path const& folder) = 0;
+};
+
+// The start-at-login entry (on Windows a Run key value) that launches the program with `arguments`.
+class StartAtLogin {
+public:
+    virtual ~StartAtLogin() = default;
+    virtual std::expected<bool, tovi::Error> is_enabled() = 0;
+    virtual std::expected<void, tovi::Error> enable(std::vector<std::string> const& arguments) = 0;
+    virtual std::expected<void, tovi::Error> disable() = 0;
+};
+
+// Registers the running executable as the current user's handler of `scheme` ("qorn-tovi" makes
+// links "qorn-tovi://..." launch the program with the link as its argument).
+class UrlSchemes {
+public:
+    virtual ~UrlSchemes() = default;
+    virtual std::expected<void, tovi::Error> register_scheme(std::string_view scheme) = 0;
+    virtual bool is_registered(std::string_view scheme) = 0;
+};
+
+}  // namespace os
