@@ -162,7 +162,7 @@ std::vector<std::filesystem::path> candidate_paths(LogLocations const& locations
 {
     std::vector<std::filesystem::path> candidates;
     if (locations.local_app_data) {
-        auto const folder = *locations.local_app_data / "com.tovi.app" / "logs";
+        auto const folder = *locations.local_app_data / app_data_folder_name / "logs";
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (!error)

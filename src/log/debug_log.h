@@ -18,6 +18,8 @@ namespace tovi::log {
 
 inline constexpr std::size_t ring_capacity = 500;
 inline constexpr std::string_view log_file_name = "tovi-debug.log";
+// The core's own folder under the local application-data folder (the log, the update marker).
+inline constexpr std::string_view app_data_folder_name = "com.tovi.app";
 
 // Where the log file may go, most preferred first. The caller resolves these from the known folders.
 struct LogLocations {

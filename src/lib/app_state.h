@@ -1,0 +1,47 @@
+#pragma once
+// The one managed state object of the native core, made once at start-up. Commands reach it through
+// the framework; threads that hold the application handle look it up. Each field has its own lock
+// (or is atomic), and every access holds only that lock for a copy or a store.
+
+#include "base/guarded.h"
+#include "lib/result_content.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovi {
+
+// The form in which recordings are uploaded.
+enum class AudioFormat : std::uint8_t { OggOpus = 0, Wav = 1 };
+std::string_view audio_format_debug_text(AudioFormat format);   // "OggOpus", "Wav"
+
+// The service's address until the web UI sends the user's: a deployment value, replaced at start.
+inline constexpr std::string_view default_api_base_url = "https://api.tovi.invalid";
+inline constexpr std::uint32_t default_opus_bitrate = 32000;
+
+inline constexpr std::string_view poisoned_lock_error = "poisoned lock: another task failed inside";
+
+struct AppState {
+    // FIXME: the recorder handle, the last recording and the microphone test's stop channel join
+    // when the audio module lands.
+    Guarded<std::string> api_base_url{default_api_base_url};
+    Guarded<std::optional<std::string>> selected_input_device;
+    Guarded<std::optional<std::string>> sid;
+    Guarded<std::optional<std::string>> uid;
+    Guarded<std::uint32_t> opus_bitrate{default_opus_bitrate};
+    Guarded<std::optional<ResultContent>> pending_result;
+    Guarded<std::optional<ResultContent>> current_result;
+    Guarded<bool> debug_mode{false};
+    Guarded<bool> mute_other_audio{true};
+    Guarded<AudioFormat> audio_format{AudioFormat::OggOpus};
+    std::atomic<bool> is_processing{false};
+    std::atomic<bool> onboarding_mode{false};
+};
+
+// True exactly when a non-empty session id is stored; a poisoned lock reads as signed out.
+bool is_logged_in(AppState& state);
+
+}  // namespace tovi
