@@ -57,6 +57,7 @@ public:
     void delay_next(Op op, tovi::Clock::Duration delay) { m_faults.delay_next(op, delay); }
     void hang_next(Op op) { m_faults.hang_next(op); }
     void release_hangs() { m_faults.release_hangs(); }
+    bool await_hanging(std::size_t count) { return m_faults.await_hanging(count); }
     // Text reads by the program come back `bytes` shorter, as after a line-end conversion.
     void shorten_text_reads(std::size_t bytes);
 
