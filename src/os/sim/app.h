@@ -67,6 +67,7 @@ struct AppSpec {
     std::size_t selection_end = 0;
     std::optional<os::Rect> caret = {};     // the caret its GUI thread shows, if any
     bool gui_thread_info_fails = false;
+    bool image_unreadable = false;   // its process cannot be opened to read the image name
     std::uint32_t cursor = os::IDC_IBEAM;   // the system cursor shown over it
     UiaNode uia = {};                            // the window's element, root of its tree
 };

@@ -22,6 +22,8 @@ std::optional<os::CursorInfo> Display::cursor_info()
     auto app = m_windows.foreground_app();
     auto const shape = app ? app->spec().cursor : os::IDC_ARROW;
     std::lock_guard lock(m_mutex);
+    if (m_cursor_info_fails)
+        return std::nullopt;
     return os::CursorInfo{.cursor = system_cursor(shape), .flags = m_cursor_hidden ? 0u : os::CURSOR_SHOWING,
                           .position = m_cursor};
 }
@@ -53,6 +55,12 @@ void Display::fail_cursor_position(bool fail)
 {
     std::lock_guard lock(m_mutex);
     m_cursor_fails = fail;
+}
+
+void Display::fail_cursor_info(bool fail)
+{
+    std::lock_guard lock(m_mutex);
+    m_cursor_info_fails = fail;
 }
 
 void Display::hide_cursor(bool hidden)

@@ -24,6 +24,7 @@ public:
     void set_monitors(std::vector<os::Monitor> monitors);
     void move_cursor(os::Point position);
     void fail_cursor_position(bool fail);
+    void fail_cursor_info(bool fail);
     void hide_cursor(bool hidden);
 
 private:
@@ -32,6 +33,7 @@ private:
     std::vector<os::Monitor> m_monitors;
     os::Point m_cursor{960, 540};
     bool m_cursor_fails = false;
+    bool m_cursor_info_fails = false;
     bool m_cursor_hidden = false;
 };
 

@@ -93,6 +93,17 @@ void Input::tap(std::uint32_t vk)
     key_up(vk);
 }
 
+void Input::inject_from_other_program(std::span<os::KeyInput const> events, bool lower_integrity)
+{
+    std::vector<Event> batch;
+    for (auto const& input : events) {
+        batch.push_back(injected(input));
+        if (lower_integrity)
+            batch.back().key.flags |= os::LLKHF_LOWER_IL_INJECTED;
+    }
+    submit(std::move(batch));
+}
+
 void Input::fail_next(std::uint32_t last_error)
 {
     std::lock_guard lock(m_mutex);

@@ -44,6 +44,10 @@ public:
     void key_up(std::uint32_t vk);
     void tap(std::uint32_t vk);
 
+    // Input that another program injects (not logged as the program's); `lower_integrity` marks it as
+    // coming from a process with lower rights (LLKHF_LOWER_IL_INJECTED).
+    void inject_from_other_program(std::span<os::KeyInput const> events, bool lower_integrity);
+
     // Injection faults for the next send_input call.
     void fail_next(std::uint32_t last_error);
     void insert_only_next(std::uint32_t count);

@@ -105,9 +105,14 @@ std::optional<std::string> WindowSystem::process_image_path(os::ProcessId proces
     if (process == own_process_id)
         return own_image_path;
     std::lock_guard lock(m_mutex);
-    for (auto const& [handle, app] : m_apps)
-        if (app->process() == process)
-            return app->spec().image_path;
+    for (auto const& [handle, app] : m_apps) {
+        if (app->process() != process)
+            continue;
+        auto const spec = app->spec();
+        if (spec.image_unreadable)
+            return std::nullopt;
+        return spec.image_path;
+    }
     return std::nullopt;
 }
 

@@ -81,6 +81,8 @@ TEST(SimDesktop, MonitorsAndTheCursor)
     EXPECT_NE(display.cursor_info()->cursor, display.system_cursor(os::IDC_IBEAM));
     display.hide_cursor(true);
     EXPECT_EQ(display.cursor_info()->flags, 0u);
+    display.fail_cursor_info(true);
+    EXPECT_FALSE(display.cursor_info());
 }
 
 }  // namespace

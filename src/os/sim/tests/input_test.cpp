@@ -152,6 +152,23 @@ TEST(SimInput, LegacyKeyEventsAreInjectedWithTheirExtraInfo)
     EXPECT_TRUE(app.received()[0].injected);
 }
 
+TEST(SimInput, OtherProgramsInjectedKeysCarryTheirFlags)
+{
+    Desktop desk;
+    desk.launch_focused(edit_box());
+    Recorder recorder;
+    HookThread hook(desk.keyboard_hook(), recorder.procedure());
+    os::KeyInput const key[] = {{.vk = os::vk::right_menu}};
+    desk.input().inject_from_other_program(key, false);
+    desk.input().inject_from_other_program(key, true);
+    auto const events = recorder.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED), os::LLKHF_INJECTED);
+    EXPECT_EQ(events[1].flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED),
+              os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED);
+    EXPECT_TRUE(desk.input().injections().empty()) << "the injection log holds only the program's own";
+}
+
 TEST(SimInput, GenericModifiersAreDownWhenEitherSideIs)
 {
     Desktop desk;

@@ -28,6 +28,9 @@ TEST(SimWindowSystem, TheForegroundWindowNamesItsClassTitleAndProcess)
     EXPECT_EQ(windows.window_text(foreground, 5), "微信 -") << "four UTF-16 units and the terminating null";
     EXPECT_EQ(windows.client_rect(foreground), spec.client);
 
+    app.update([](AppSpec& changed) { changed.image_unreadable = true; });
+    EXPECT_FALSE(windows.process_image_path(owner.process));
+
     desk.focus_own_window("toast");
     EXPECT_EQ(windows.window_thread_process_id(windows.foreground_window()).process, windows.current_process_id());
     desk.focus_nothing();
