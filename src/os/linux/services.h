@@ -30,6 +30,7 @@ public:
     os::StartAtLogin& start_at_login() override { return m_start_at_login; }
     os::UrlSchemes& url_schemes() override { return m_url_schemes; }
     os::InterfaceLanguage& interface_language() override { return m_language; }
+    // AUDIO: the PulseAudio audio engine and audio sessions join here when os::Services gains them.
 
 private:
     KeyboardHook m_hook;

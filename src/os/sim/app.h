@@ -45,9 +45,9 @@ struct UiaNode {
     bool read_only = false;
     std::optional<std::string> value = {};                   // none: the application's text
     Pattern text_pattern = Pattern::Absent;
-    std::optional<std::vector<std::string>> selection = {};  // selected ranges; none: the application's selection
+    std::optional<std::vector<std::string>> selection = {};  // the selected ranges; none: the application's
     std::map<UiaCall, os::HResult> failures = {};            // calls on this element that fail with that code
-    bool focused = false;                               // has the keyboard focus (the first marked node)
+    bool focused = false;                                    // has the keyboard focus (the first marked node)
     std::vector<UiaNode> children = {};
 };
 
@@ -67,9 +67,9 @@ struct AppSpec {
     std::size_t selection_end = 0;
     std::optional<os::Rect> caret = {};     // the caret its GUI thread shows, if any
     bool gui_thread_info_fails = false;
-    bool image_unreadable = false;   // its process cannot be opened to read the image name
+    bool image_unreadable = false;          // its process cannot be opened to read the image name
     std::uint32_t cursor = os::IDC_IBEAM;   // the system cursor shown over it
-    UiaNode uia = {};                            // the window's element, root of its tree
+    UiaNode uia = {};                       // the window's element, root of its tree
 };
 
 // A writable edit control with a caret; its value and text patterns follow the buffer.

@@ -47,6 +47,7 @@ public:
     StartAtLogin& start_at_login() override { return m_start_at_login; }
     UrlSchemes& url_schemes() override { return m_url_schemes; }
     InterfaceLanguage& interface_language() override { return m_language; }
+    // AUDIO: the simulated audio engine and audio sessions join here when os::Services gains them.
 
     // The clock given at construction; the desktop's own ManualClock when none was.
     tovi::ManualClock& clock();

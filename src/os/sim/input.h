@@ -6,7 +6,6 @@
 // Alt ("system") keys: with Alt down and Ctrl up, key messages are WM_SYSKEY*, flagged LLKHF_ALTDOWN.
 
 #include "os/input.h"
-#include "os/keyboard_hook.h"
 #include "os/sim/keyboard_hook.h"
 #include "os/sim/window_system.h"
 
@@ -15,8 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 namespace sim {

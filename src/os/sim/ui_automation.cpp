@@ -1,5 +1,7 @@
 #include "os/sim/ui_automation.h"
 
+#include "os/sim/text.h"
+
 #include <algorithm>
 
 namespace sim {
@@ -53,8 +55,6 @@ UiaNode desktop_node()
     return UiaNode{.control_type = os::UIA_PaneControlTypeId, .class_name = "#32769", .keyboard_focusable = false};
 }
 
-class Element;
-
 // Reads one node's state at the moment of the call, through the faults that apply to it.
 class Access {
 public:
@@ -78,7 +78,6 @@ public:
         return read_node(*node, spec);
     }
 
-    UiAutomation& owner() const { return m_owner; }
     NodeSource const& source() const { return m_source; }
 
 private:
@@ -121,7 +120,14 @@ private:
     Access m_access;
 };
 
-std::string selected(AppSpec const& spec);
+// The application's selection; the spec counts it in characters.
+std::string selected(AppSpec const& spec)
+{
+    auto const text = to_u32(spec.text);
+    auto const end = std::min(spec.selection_end, text.size());
+    auto const start = std::min(spec.selection_start, end);
+    return to_utf8(std::u32string_view(text).substr(start, end - start));
+}
 
 class TextPattern final : public os::UiaTextPattern {
 public:
@@ -217,23 +223,6 @@ private:
 
     Access m_access;
 };
-
-std::string selected(AppSpec const& spec)
-{
-    auto app_text = spec.text;
-    // The spec's selection counts characters; find the byte offsets of those characters.
-    auto byte_of = [&](std::size_t characters) {
-        std::size_t index = 0;
-        for (std::size_t seen = 0; index < app_text.size() && seen < characters; ++seen) {
-            ++index;
-            while (index < app_text.size() && (static_cast<unsigned char>(app_text[index]) & 0xC0) == 0x80)
-                ++index;
-        }
-        return index;
-    };
-    auto const start = byte_of(spec.selection_start);
-    return app_text.substr(start, byte_of(spec.selection_end) - start);
-}
 
 class TreeWalker final : public os::UiaTreeWalker {
 public:
