@@ -129,23 +129,20 @@ std::optional<os::Rect> WindowSystem::client_rect(os::WindowHandle window)
 bool WindowSystem::post_message(os::WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                                 std::intptr_t lparam)
 {
+    bool own = false;
     std::shared_ptr<App> target;
     {
         std::lock_guard lock(m_mutex);
-        if (m_own.contains(window)) {
-            target = nullptr;
-        } else if (auto found = m_apps.find(window); found != m_apps.end()) {
+        own = m_own.contains(window);
+        if (auto found = m_apps.find(window); found != m_apps.end())
             target = found->second;
-        } else {
-            return false;
-        }
     }
-    if (!target) {
+    if (own) {
         send_message(window, message, wparam, lparam);
         return true;
     }
-    if (target->spec().elevated)
-        return false;   // user-interface privilege isolation: a lower process cannot post to it
+    if (!target || target->spec().elevated)
+        return false;   // no such window, or user-interface privilege isolation keeps us out
     target->receive_message(message, wparam);
     return true;
 }
