@@ -4,6 +4,8 @@
 // key state and reach the foreground window. Events injected together stay together. Injection can
 // fail, insert only part of a batch, or be blocked as for a target with higher rights.
 // Alt ("system") keys: with Alt down and Ctrl up, key messages are WM_SYSKEY*, flagged LLKHF_ALTDOWN.
+// Not modelled: scan-code input, keyboard layouts; a KEYEVENTF_UNICODE character outside the Basic
+// Multilingual Plane (two UTF-16 units) reaches the application as two characters.
 
 #include "os/input.h"
 #include "os/sim/keyboard_hook.h"
