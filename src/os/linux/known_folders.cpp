@@ -9,13 +9,6 @@
 namespace os::lnx {
 namespace {
 
-std::optional<std::string> process_environment(char const* name)
-{
-    if (char const* value = std::getenv(name))
-        return std::string(value);
-    return std::nullopt;
-}
-
 std::optional<std::filesystem::path> home_from_password_database()
 {
     if (passwd const* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)

@@ -3,16 +3,12 @@
 // Profile is $HOME, Temp is $TMPDIR (or /tmp).
 
 #include "os/known_folders.h"
-
-#include <functional>
-#include <string>
+#include "os/linux/environment.h"
 
 namespace os::lnx {
 
 class KnownFolders final : public os::KnownFolders {
 public:
-    // Reads a variable of the environment; empty when unset. Tests pass their own.
-    using Environment = std::function<std::optional<std::string>(char const* name)>;
     KnownFolders();
     explicit KnownFolders(Environment environment);
 

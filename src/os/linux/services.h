@@ -1,0 +1,49 @@
+#pragma once
+// The real program's operating-system services on Linux, composed once in main.
+
+#include "os/linux/clipboard.h"
+#include "os/linux/display.h"
+#include "os/linux/input.h"
+#include "os/linux/interface_language.h"
+#include "os/linux/keyboard_hook.h"
+#include "os/linux/known_folders.h"
+#include "os/linux/shell.h"
+#include "os/linux/ui_automation.h"
+#include "os/linux/window_system.h"
+#include "os/services.h"
+
+namespace os::lnx {
+
+class Services final : public os::Services {
+public:
+    // `id` names the program's desktop entries, `name` is what they show.
+    Services(std::string id, std::string name);
+
+    os::KeyboardHook& keyboard_hook() override { return m_hook; }
+    os::Input& input() override { return m_input; }
+    os::WindowSystem& windows() override { return m_windows; }
+    os::Display& display() override { return m_display; }
+    os::UiAutomation& ui_automation() override { return m_automation; }
+    os::Clipboard& clipboard() override { return m_clipboard; }
+    os::KnownFolders& known_folders() override { return m_folders; }
+    os::Shell& shell() override { return m_shell; }
+    os::StartAtLogin& start_at_login() override { return m_start_at_login; }
+    os::UrlSchemes& url_schemes() override { return m_url_schemes; }
+    os::InterfaceLanguage& interface_language() override { return m_language; }
+    // AUDIO: the PulseAudio audio engine and audio sessions join here when os::Services gains them.
+
+private:
+    KeyboardHook m_hook;
+    Input m_input;
+    WindowSystem m_windows;
+    Display m_display;
+    UiAutomation m_automation;
+    Clipboard m_clipboard;
+    KnownFolders m_folders;
+    Shell m_shell;
+    StartAtLogin m_start_at_login;
+    UrlSchemes m_url_schemes;
+    InterfaceLanguage m_language;
+};
+
+}  // namespace os::lnx

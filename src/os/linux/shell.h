@@ -1,0 +1,57 @@
+#pragma once
+// The desktop's handlers on Linux: URLs and folders open through xdg-open, started directly with
+// the URL as one argument (never through a command shell); start at login is an XDG autostart
+// entry; a URL scheme is a desktop entry declaring x-scheme-handler/<scheme>, made the user's
+// default in mimeapps.list. Any thread.
+
+#include "os/linux/environment.h"
+#include "os/shell.h"
+
+#include <filesystem>
+#include <string>
+
+namespace os::lnx {
+
+class Shell final : public os::Shell {
+public:
+    explicit Shell(std::filesystem::path opener = "xdg-open");
+    std::expected<void, tovi::Error> open_url(std::string_view url) override;
+    std::expected<void, tovi::Error> open_folder(std::filesystem::path const& folder) override;
+
+private:
+    std::expected<void, tovi::Error> spawn_opener(std::string const& target);
+    std::filesystem::path m_opener;
+};
+
+// `name` names the entry ("Tovi"); `id` its file ("com.tovi.app" gives com.tovi.app.desktop).
+class StartAtLogin final : public os::StartAtLogin {
+public:
+    StartAtLogin(Environment environment, std::filesystem::path executable, std::string id, std::string name);
+    std::expected<bool, tovi::Error> is_enabled() override;
+    std::expected<void, tovi::Error> enable(std::vector<std::string> const& arguments) override;
+    std::expected<void, tovi::Error> disable() override;
+
+private:
+    std::expected<std::filesystem::path, tovi::Error> entry_path() const;
+    Environment m_environment;
+    std::filesystem::path m_executable;
+    std::string m_id;
+    std::string m_name;
+};
+
+class UrlSchemes final : public os::UrlSchemes {
+public:
+    UrlSchemes(Environment environment, std::filesystem::path executable, std::string id, std::string name);
+    std::expected<void, tovi::Error> register_scheme(std::string_view scheme) override;
+    bool is_registered(std::string_view scheme) override;
+
+private:
+    std::string entry_name(std::string_view scheme) const;
+    std::string entry_content(std::string_view scheme) const;
+    Environment m_environment;
+    std::filesystem::path m_executable;
+    std::string m_id;
+    std::string m_name;
+};
+
+}  // namespace os::lnx

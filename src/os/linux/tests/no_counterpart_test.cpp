@@ -1,0 +1,85 @@
+#include "log/testing/log_capture.h"
+#include "os/linux/services.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+namespace os::lnx {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(LinuxNoCounterpart, TheHookInstallsRunsUntilQuitAndSaysItSeesNothing)
+{
+    tovi::log::testing::LogCapture log;
+    KeyboardHook hook;
+    std::promise<ThreadId> started;
+    std::thread thread([&] {
+        ASSERT_TRUE(hook.install([](KeyEvent const&) { return HookVerdict::Swallow; }));
+        started.set_value(hook.current_thread_id());
+        hook.run_message_loop();
+    });
+    auto const id = started.get_future().get();
+    EXPECT_NE(id, 0u);
+    EXPECT_FALSE(hook.post_quit(id + 1000000));
+    ASSERT_TRUE(hook.post_quit(id));
+    thread.join();
+    EXPECT_EQ(log.lines_containing("Keyboard hook installed without a system-wide counterpart").size(), 1u);
+}
+
+TEST(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
+{
+    tovi::log::testing::LogCapture log;
+    Services services("com.tovi.app", "Tovi");
+
+    EXPECT_EQ(services.windows().foreground_window(), no_window);
+    EXPECT_EQ(services.windows().foreground_window(), no_window);
+    EXPECT_EQ(services.windows().current_process_id(), static_cast<ProcessId>(::getpid()));
+    EXPECT_EQ(services.windows().process_image_path(services.windows().current_process_id()),
+              std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_EQ(services.windows().set_window_procedure(no_window, nullptr), nullptr);
+
+    KeyInput const tap[] = {{.vk = 'A'}, {.vk = 'A', .flags = KEYEVENTF_KEYUP}};
+    EXPECT_EQ(services.input().send_input(tap).inserted, 0u);
+    EXPECT_EQ(services.input().async_key_state('A'), 0);
+
+    auto& automation = services.ui_automation();
+    EXPECT_EQ(automation.create_automation().error().code, CO_E_NOTINITIALIZED);
+    EXPECT_EQ(automation.co_initialize(Apartment::SingleThreaded), S_OK);
+    EXPECT_EQ(automation.co_initialize(Apartment::MultiThreaded), RPC_E_CHANGED_MODE);
+    auto element = (*automation.create_automation())->focused_element();
+    ASSERT_FALSE(element);
+    EXPECT_EQ(element.error().code, UIA_E_ELEMENTNOTAVAILABLE);
+    automation.co_uninitialize();
+
+    EXPECT_TRUE(services.display().monitors().empty());
+    EXPECT_FALSE(services.display().cursor_position());
+
+    for (auto fragment : {"foreground application of another process", "Synthetic keyboard input",
+                          "UI Automation of other applications", "Monitors and the cursor"}) {
+        SCOPED_TRACE(fragment);
+        EXPECT_EQ(log.lines_containing(fragment).size(), 1u);
+    }
+}
+
+TEST(LinuxNoCounterpart, TheClipboardKeepsTextAndImagesInsideTheProcess)
+{
+    tovi::log::testing::LogCapture log;
+    Clipboard clipboard;
+    EXPECT_FALSE(clipboard.read_text());
+    auto const before = clipboard.sequence_number();
+    ASSERT_TRUE(clipboard.write_text("secret words"));
+    EXPECT_EQ(clipboard.read_text(), "secret words");
+    ClipboardImage const image{.width = 1, .height = 1, .rgba = {9, 8, 7, 6}};
+    ASSERT_TRUE(clipboard.write_image(image));
+    EXPECT_EQ(clipboard.read_image(), image);
+    EXPECT_FALSE(clipboard.read_text()) << "a write replaces every format";
+    EXPECT_EQ(clipboard.sequence_number(), before + 2);
+    EXPECT_TRUE(log.never_logged("secret words"));
+}
+
+}  // namespace
+}  // namespace os::lnx

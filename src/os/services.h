@@ -1,0 +1,35 @@
+#pragma once
+// Every operating-system service in one place, so that the program's modules take a single
+// `os::Services&`: os/linux composes the real ones, sim::Desktop the simulated ones.
+
+#include "os/clipboard.h"
+#include "os/display.h"
+#include "os/input.h"
+#include "os/interface_language.h"
+#include "os/keyboard_hook.h"
+#include "os/known_folders.h"
+#include "os/shell.h"
+#include "os/ui_automation.h"
+#include "os/window_system.h"
+
+namespace os {
+
+class Services {
+public:
+    virtual ~Services() = default;
+    virtual KeyboardHook& keyboard_hook() = 0;
+    virtual Input& input() = 0;
+    virtual WindowSystem& windows() = 0;
+    virtual Display& display() = 0;
+    virtual UiAutomation& ui_automation() = 0;
+    virtual Clipboard& clipboard() = 0;
+    virtual KnownFolders& known_folders() = 0;
+    virtual Shell& shell() = 0;
+    virtual StartAtLogin& start_at_login() = 0;
+    virtual UrlSchemes& url_schemes() = 0;
+    virtual InterfaceLanguage& interface_language() = 0;
+    // AUDIO: the audio engine (os/audio_engine.h) and the audio sessions (os/audio_sessions.h) join
+    // here, as `virtual AudioEngine& audio_engine() = 0;` and `virtual AudioSessions& audio_sessions() = 0;`.
+};
+
+}  // namespace os

@@ -1,0 +1,231 @@
+#include "os/sim/app.h"
+
+#include "os/sim/text.h"
+
+#include <algorithm>
+
+namespace sim {
+namespace {
+
+std::optional<char32_t> typed_character(std::uint32_t vk, Modifiers modifiers)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return static_cast<char32_t>(modifiers.shift ? vk : vk - 'A' + 'a');
+    if ((vk >= '0' && vk <= '9') || vk == os::vk::space)
+        return static_cast<char32_t>(vk);
+    if (vk == os::vk::enter)
+        return U'\n';
+    return std::nullopt;
+}
+
+}  // namespace
+
+AppSpec edit_box(std::string text, std::size_t selection_start, std::size_t selection_end)
+{
+    AppSpec spec;
+    spec.text = std::move(text);
+    spec.selection_start = selection_start;
+    spec.selection_end = selection_end;
+    spec.caret = os::Rect{10, 10, 11, 26};
+    spec.uia = UiaNode{.control_type = os::UIA_WindowControlTypeId,
+                       .class_name = "Notepad",
+                       .keyboard_focusable = false,
+                       .bounds = os::Rect{0, 0, 800, 600},
+                       .children = {UiaNode{.control_type = os::UIA_EditControlTypeId,
+                                            .class_name = "Edit",
+                                            .bounds = os::Rect{0, 0, 800, 600},
+                                            .value_pattern = UiaNode::Pattern::Present,
+                                            .text_pattern = UiaNode::Pattern::Present,
+                                            .focused = true}}};
+    return spec;
+}
+
+AppSpec deaf_app()
+{
+    AppSpec spec;
+    spec.image_path = R"(C:\Program Files\Viewer\viewer.exe)";
+    spec.window_class = "ViewerFrame";
+    spec.title = "Viewer";
+    spec.takes_paste = spec.takes_copy = spec.takes_typing = false;
+    spec.cursor = os::IDC_ARROW;
+    spec.uia = UiaNode{.control_type = os::UIA_PaneControlTypeId, .class_name = "ViewerFrame", .focused = true};
+    return spec;
+}
+
+AppSpec console_app()
+{
+    AppSpec spec;
+    spec.image_path = R"(C:\Windows\System32\conhost.exe)";
+    spec.window_class = "ConsoleWindowClass";
+    spec.title = "Command Prompt";
+    spec.console = true;
+    spec.caret = os::Rect{0, 0, 8, 16};
+    spec.uia = UiaNode{.control_type = os::UIA_DocumentControlTypeId,
+                       .class_name = "ConsoleWindowClass",
+                       .text_pattern = UiaNode::Pattern::Present,
+                       .focused = true};
+    return spec;
+}
+
+App::App(AppSpec spec, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
+         tovi::Clock& clock)
+    : m_spec(std::move(spec)), m_window(window), m_process(process), m_thread(thread), m_clipboard(clipboard),
+      m_clock(clock), m_text(to_u32(m_spec.text))
+{
+    m_spec.selection_end = std::min(m_spec.selection_end, m_text.size());
+    m_spec.selection_start = std::min(m_spec.selection_start, m_spec.selection_end);
+}
+
+std::string App::name() const
+{
+    auto const& path = m_spec.image_path;
+    auto const slash = path.find_last_of('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string App::text() const
+{
+    std::lock_guard lock(m_mutex);
+    return to_utf8(m_text);
+}
+
+std::string App::selected_text() const
+{
+    std::lock_guard lock(m_mutex);
+    return to_utf8(std::u32string_view(m_text).substr(m_spec.selection_start,
+                                                      m_spec.selection_end - m_spec.selection_start));
+}
+
+void App::set_text(std::string text, std::size_t selection_start, std::size_t selection_end)
+{
+    std::lock_guard lock(m_mutex);
+    m_text = to_u32(text);
+    m_spec.selection_end = std::min(selection_end, m_text.size());
+    m_spec.selection_start = std::min(selection_start, m_spec.selection_end);
+}
+
+void App::select(std::size_t start, std::size_t end)
+{
+    std::lock_guard lock(m_mutex);
+    m_spec.selection_end = std::min(end, m_text.size());
+    m_spec.selection_start = std::min(start, m_spec.selection_end);
+}
+
+std::vector<Received> App::received() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_received;
+}
+
+std::vector<std::string> App::pasted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pasted;
+}
+
+int App::interrupts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interrupts;
+}
+
+int App::menu_activations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_menu_activations;
+}
+
+AppSpec App::spec() const
+{
+    std::lock_guard lock(m_mutex);
+    AppSpec copy = m_spec;
+    copy.text = to_utf8(m_text);
+    return copy;
+}
+
+void App::update(std::function<void(AppSpec&)> const& change)
+{
+    std::lock_guard lock(m_mutex);
+    change(m_spec);
+}
+
+void App::receive_key(std::uint32_t message, std::uint32_t vk, bool injected, std::uintptr_t extra_info,
+                      Modifiers modifiers)
+{
+    std::lock_guard lock(m_mutex);
+    m_received.push_back(Received{.message = message, .code = vk, .injected = injected, .extra_info = extra_info});
+    if (!os::is_key_down(message))
+        return;
+    if (modifiers.control && !modifiers.alt) {
+        if (vk == os::vk::key_v && m_spec.takes_paste)
+            paste_locked();
+        else if (vk == os::vk::key_c && m_spec.console)
+            ++m_interrupts;
+        else if (vk == os::vk::key_c && m_spec.takes_copy)
+            copy_locked();
+        return;
+    }
+    if (modifiers.alt || !m_spec.takes_typing)
+        return;
+    if (vk == os::vk::back) {
+        if (m_spec.selection_start == m_spec.selection_end && m_spec.selection_start > 0)
+            --m_spec.selection_start;
+        insert_locked({});
+    } else if (auto character = typed_character(vk, modifiers)) {
+        insert_locked(std::u32string(1, *character));
+    }
+}
+
+void App::receive_char(char32_t character, bool injected, std::uintptr_t extra_info)
+{
+    std::lock_guard lock(m_mutex);
+    m_received.push_back(Received{.message = os::WM_CHAR, .code = static_cast<std::uint32_t>(character),
+                                  .injected = injected, .extra_info = extra_info});
+    if (m_spec.takes_typing)
+        insert_locked(std::u32string(1, character));
+}
+
+void App::receive_message(std::uint32_t message, std::uintptr_t wparam)
+{
+    std::lock_guard lock(m_mutex);
+    m_received.push_back(Received{.message = message, .code = static_cast<std::uint32_t>(wparam)});
+    if (message == os::WM_PASTE && m_spec.takes_paste)
+        paste_locked();
+    else if (message == os::WM_COPY && m_spec.takes_copy)
+        copy_locked();
+}
+
+void App::activate_menu()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_menu_activations;
+}
+
+// The clipboard is read now, when the paste arrives, not when the sender wrote it.
+void App::paste_locked()
+{
+    auto text = m_clipboard.content().text;
+    if (!text)
+        return;
+    m_pasted.push_back(*text);
+    insert_locked(to_u32(*text));
+}
+
+void App::copy_locked()
+{
+    if (m_spec.selection_start == m_spec.selection_end)
+        return;   // an edit control copies nothing when nothing is selected
+    auto selected = to_utf8(std::u32string_view(m_text).substr(m_spec.selection_start,
+                                                               m_spec.selection_end - m_spec.selection_start));
+    m_clipboard.write_as(name(), ClipboardContent{.text = std::move(selected), .image = {}, .other = {}},
+                         m_clock.steady_now() + m_spec.copy_delay);
+}
+
+void App::insert_locked(std::u32string const& text)
+{
+    m_text.replace(m_spec.selection_start, m_spec.selection_end - m_spec.selection_start, text);
+    m_spec.selection_start += text.size();
+    m_spec.selection_end = m_spec.selection_start;
+}
+
+}  // namespace sim

@@ -1,0 +1,117 @@
+#include "os/sim/clipboard.h"
+
+#include <algorithm>
+
+namespace sim {
+
+Clipboard::Clipboard(tovi::Clock& clock) : m_clock(clock), m_faults(clock) {}
+
+std::expected<std::string, tovi::Error> Clipboard::read_text()
+{
+    if (auto failure = m_faults.enter(Op::ReadText))
+        return std::unexpected(*failure);
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    if (!m_content.text)
+        return std::unexpected(tovi::Error("The clipboard contents were not available in the requested format or the "
+                                           "clipboard is empty."));
+    std::string text = *m_content.text;
+    text.resize(text.size() - std::min(m_shorten, text.size()));
+    return text;
+}
+
+std::expected<os::ClipboardImage, tovi::Error> Clipboard::read_image()
+{
+    if (auto failure = m_faults.enter(Op::ReadImage))
+        return std::unexpected(*failure);
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    if (!m_content.image)
+        return std::unexpected(tovi::Error("The clipboard contents were not available in the requested format or the "
+                                           "clipboard is empty."));
+    return *m_content.image;
+}
+
+std::expected<void, tovi::Error> Clipboard::write_text(std::string_view utf8)
+{
+    if (auto failure = m_faults.enter(Op::WriteText))
+        return std::unexpected(*failure);
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    store_locked(core_writer, ClipboardContent{.text = std::string(utf8), .image = {}, .other = {}},
+                 m_clock.steady_now());
+    return {};
+}
+
+std::expected<void, tovi::Error> Clipboard::write_image(os::ClipboardImage const& image)
+{
+    if (auto failure = m_faults.enter(Op::WriteImage))
+        return std::unexpected(*failure);
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    store_locked(core_writer, ClipboardContent{.text = {}, .image = image, .other = {}}, m_clock.steady_now());
+    return {};
+}
+
+std::uint32_t Clipboard::sequence_number()
+{
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    return m_sequence;
+}
+
+void Clipboard::shorten_text_reads(std::size_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_shorten = bytes;
+}
+
+void Clipboard::set(ClipboardContent content)
+{
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    store_locked(user_writer, std::move(content), m_clock.steady_now());
+}
+
+void Clipboard::write_as(std::string const& writer, ClipboardContent content, tovi::Clock::SteadyTime due)
+{
+    std::lock_guard lock(m_mutex);
+    m_scheduled.push_back(TimedWrite{.time = due, .writer = writer, .content = std::move(content), .sequence = 0});
+    settle_locked();
+}
+
+ClipboardContent Clipboard::content()
+{
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    return m_content;
+}
+
+std::vector<Clipboard::TimedWrite> Clipboard::history()
+{
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    return m_history;
+}
+
+void Clipboard::settle_locked()
+{
+    auto const now = m_clock.steady_now();
+    std::stable_sort(m_scheduled.begin(), m_scheduled.end(),
+                     [](TimedWrite const& a, TimedWrite const& b) { return a.time < b.time; });
+    while (!m_scheduled.empty() && m_scheduled.front().time <= now) {
+        TimedWrite write = std::move(m_scheduled.front());
+        m_scheduled.erase(m_scheduled.begin());
+        store_locked(std::move(write.writer), std::move(write.content), write.time);
+    }
+}
+
+void Clipboard::store_locked(std::string writer, ClipboardContent content, tovi::Clock::SteadyTime time)
+{
+    m_content = content;
+    ++m_sequence;
+    m_history.push_back(TimedWrite{.time = time, .writer = std::move(writer), .content = std::move(content),
+                                   .sequence = m_sequence});
+}
+
+}  // namespace sim

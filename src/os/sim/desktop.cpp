@@ -1,0 +1,53 @@
+#include "os/sim/desktop.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace sim {
+
+Desktop::Desktop() : Desktop(std::make_unique<tovi::ManualClock>(), nullptr) {}
+
+Desktop::Desktop(tovi::Clock& clock) : Desktop(nullptr, &clock) {}
+
+Desktop::Desktop(std::unique_ptr<tovi::ManualClock> own_clock, tovi::Clock* clock)
+    : m_own_clock(std::move(own_clock)), m_clock(clock ? *clock : *m_own_clock), m_root(make_root()),
+      m_clipboard(m_clock), m_hook(m_threads, m_clock), m_windows(m_threads, m_clipboard, m_clock),
+      m_input(m_hook, m_windows), m_display(m_windows), m_automation(m_threads, m_windows, m_clock), m_folders(m_root), m_registry(m_root / "Registry"),
+      m_start_at_login(m_registry, *m_folders.executable_path()),
+      m_url_schemes(m_registry, *m_folders.executable_path())
+{
+}
+
+Desktop::~Desktop()
+{
+    m_automation.release_hangs();
+    m_clipboard.release_hangs();
+    std::error_code error;
+    std::filesystem::remove_all(m_root, error);
+}
+
+tovi::ManualClock& Desktop::clock()
+{
+    auto* manual = dynamic_cast<tovi::ManualClock*>(&m_clock);
+    if (!manual)
+        throw std::logic_error("this desktop runs on a clock that tests cannot move");
+    return *manual;
+}
+
+App& Desktop::launch_focused(AppSpec spec)
+{
+    App& app = launch(std::move(spec));
+    focus(app);
+    return app;
+}
+
+std::filesystem::path Desktop::make_root()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tovi-desktop-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create the simulated desktop's folder");
+    return pattern;
+}
+
+}  // namespace sim

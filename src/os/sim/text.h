@@ -1,0 +1,16 @@
+#pragma once
+// Text conversions the simulated desktop needs: applications edit text by characters, Windows
+// counts UTF-16 units.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+std::u32string to_u32(std::string_view utf8);
+std::string to_utf8(std::u32string_view text);
+// Cuts `utf8` to what fits a buffer of `capacity` UTF-16 units with its terminating null.
+std::string fit_utf16_buffer(std::string_view utf8, std::size_t capacity);
+
+}  // namespace sim
