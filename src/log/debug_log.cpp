@@ -91,11 +91,13 @@ void reset(Clock& clock)
     auto& s = state();
     s.file.clear_poison();
     s.pending.clear_poison();
+    s.deferred.clear_poison();
     s.ring.clear_poison();
     s.path.clear_poison();
     s.error.clear_poison();
     **s.file.lock() = std::nullopt;
     (*s.pending.lock())->clear();
+    (*s.deferred.lock())->clear();
     (*s.ring.lock())->clear();
     **s.path.lock() = std::nullopt;
     **s.error.lock() = std::nullopt;
@@ -183,28 +185,63 @@ std::string format_log_line(std::int64_t elapsed_ms, std::string_view message)
     return fmt::format("[{:08}ms] {}", elapsed_ms, message);
 }
 
+namespace {
+
+// The file and standard-error part of logging one line.
+void write_out(std::string const& line)
+{
+    auto& s = state();
+    write_stderr(line + "\n");
+    if (auto file = s.file.try_lock(); file) {
+        if (auto& open = **file) {
+            if (auto pending = s.pending.try_lock(); pending)
+                write_pending(*open, **pending);
+            open->write_line(line);
+        }
+    } else if (file.error() == LockFailure::Busy) {
+        if (auto pending = s.pending.try_lock(); pending)
+            (*pending)->push_back(line);
+    }
+}
+
+// Writes out what time-critical threads left behind; a busy list is left for the next call.
+void write_deferred()
+{
+    std::vector<std::string> lines;
+    if (auto deferred = state().deferred.try_lock(); deferred)
+        lines.swap(**deferred);
+    for (auto const& line : lines)
+        write_out(line);
+}
+
+void push_to_ring(std::string line)
+{
+    if (auto ring = state().ring.lock(); ring)
+        (*ring)->push(std::move(line));
+}
+
+}  // namespace
+
 void debug_log(std::string_view message)
 {
     try {
-        auto& s = state();
         auto line = format_log_line(elapsed_ms(), message);
-        write_stderr(line + "\n");
-
-        if (auto file = s.file.try_lock(); file) {
-            if (auto& open = **file) {
-                if (auto pending = s.pending.try_lock(); pending)
-                    write_pending(*open, **pending);
-                open->write_line(line);
-            }
-        } else if (file.error() == LockFailure::Busy) {
-            if (auto pending = s.pending.try_lock(); pending)
-                (*pending)->push_back(line);
-        }
-
-        if (auto ring = s.ring.lock(); ring)
-            (*ring)->push(std::move(line));
+        write_deferred();
+        write_out(line);
+        push_to_ring(std::move(line));
     } catch (...) {
         // Out of memory while formatting: the line is lost, the caller goes on.
+    }
+}
+
+void debug_log_deferred(std::string_view message)
+{
+    try {
+        auto line = format_log_line(elapsed_ms(), message);
+        if (auto deferred = state().deferred.try_lock(); deferred)
+            (*deferred)->push_back(line);
+        push_to_ring(std::move(line));
+    } catch (...) {
     }
 }
 
@@ -241,6 +278,7 @@ void init_debug_log(LogLocations const& locations)
 
 void flush_debug_log()
 {
+    write_deferred();
     auto& s = state();
     auto file = s.file.lock();
     if (!file || !**file)

@@ -31,6 +31,9 @@ struct LogLocations {
 };
 
 void debug_log(std::string_view message);
+// For threads that must not touch a file or a pipe (the keyboard hook): the line goes to the ring at
+// once and reaches the standard error stream and the file with the next ordinary line or the flush.
+void debug_log_deferred(std::string_view message);
 void init_debug_log(LogLocations const& locations);
 void flush_debug_log();
 

@@ -45,6 +45,8 @@ private:
 struct LogState {
     Guarded<std::optional<LogFile>> file;
     Guarded<std::vector<std::string>> pending;
+    // Lines of time-critical threads still to be written to the standard error stream and the file.
+    Guarded<std::vector<std::string>> deferred;
     Guarded<LineRing> ring;
     Guarded<std::optional<std::filesystem::path>> path;
     Guarded<std::optional<std::string>> error;

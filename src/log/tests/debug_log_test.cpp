@@ -273,6 +273,30 @@ TEST(DebugLog, LineThatFindsFileAndPendingBusyReachesOnlyTheRing)
     EXPECT_TRUE(capture.logged("[Hook] dropped for the file"));
 }
 
+TEST(DebugLog, DeferredLinesWaitForTheNextOrdinaryLineOrTheFlush)
+{
+    testing::LogCapture capture;
+    ScratchDir scratch;
+    init_debug_log({.temp = scratch.path()});
+    auto const path = scratch.path() / "tovi-debug.log";
+
+    debug_log_deferred("[Hook] first");
+    debug_log_deferred("[Hook] second");
+    EXPECT_TRUE(capture.logged("[Hook] first"));   // the ring has it at once
+    EXPECT_FALSE(file_lines(path).back().ends_with("second"));
+
+    debug_log("[App] next");
+    auto lines = file_lines(path);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[lines.size() - 3].ends_with("] [Hook] first"));
+    EXPECT_TRUE(lines[lines.size() - 2].ends_with("] [Hook] second"));
+    EXPECT_TRUE(lines.back().ends_with("] [App] next"));
+
+    debug_log_deferred("[Hook] last");
+    flush_debug_log();
+    EXPECT_TRUE(file_lines(path).back().ends_with("] [Hook] last"));
+}
+
 TEST(DebugLog, PoisonedMutexesSkipTheirDestinationOnly)
 {
     testing::LogCapture capture;
