@@ -1,0 +1,26 @@
+#pragma once
+// Choosing a capture configuration and turning any sample format into floats. Pure functions used
+// by the stream set-up (recorder thread) and the data callbacks (capture thread).
+
+#include "os/audio_engine.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tovi::audio {
+
+int format_score(os::SampleFormat);
+// One candidate per range, in the same order: 48000 Hz if the range has it, else 44100, else its top.
+std::vector<os::InputConfig> input_config_candidates(std::span<os::SupportedInputRange const> ranges);
+std::int64_t input_config_score(os::InputConfig const&);
+
+// " (i16)" and the like; empty for F32.
+std::string_view format_label(os::SampleFormat);
+
+// Every sample as a float, interleaving kept; the signed divisors are 2^n - 1, so the most negative
+// value lands slightly below -1.
+std::vector<float> to_f32(os::InputBuffer const& buffer);
+
+}  // namespace tovi::audio
