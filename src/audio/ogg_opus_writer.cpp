@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 
 #include <climits>
+#include <utility>
 #include <string_view>
 
 namespace tovi::audio {
@@ -59,34 +60,64 @@ Bytes opus_tags_packet()
     return tags;
 }
 
+OggOpusWriter::OggOpusWriter(std::uint32_t serial) : m_stream{}
+{
+    m_out.reserve(ogg_initial_capacity);
+    ogg_stream_init(&m_stream, static_cast<int>(serial));
+    packet_in(m_stream, opus_head_packet(), 0, 0, true, false);
+    take_pages(true);
+    packet_in(m_stream, opus_tags_packet(), 0, 1, false, false);
+    take_pages(true);
+}
+
+OggOpusWriter::~OggOpusWriter()
+{
+    ogg_stream_clear(&m_stream);
+}
+
+void OggOpusWriter::add(Bytes packet)
+{
+    ++m_packet_count;
+    if (m_held)
+        submit(*m_held, false);
+    m_held = std::move(packet);
+}
+
+void OggOpusWriter::submit(Bytes const& packet, bool last)
+{
+    ++m_submitted;
+    auto const granule = static_cast<std::int64_t>(m_submitted * opus_frame_samples);
+    packet_in(m_stream, packet, granule, static_cast<std::int64_t>(m_submitted + 1), false, last);
+    // Asking only once a page's worth of lacing values is queued keeps libogg from rescanning the
+    // queue after every packet.
+    if (m_stream.lacing_fill >= 255)
+        take_pages(false);
+}
+
+// A fill limit beyond any page's size leaves only libogg's 255-lacing-value rule (and the end of
+// the stream) to close audio pages; its default of 4 KiB would close one every second.
+void OggOpusWriter::take_pages(bool flush)
+{
+    ogg_page page;
+    while ((flush ? ogg_stream_flush_fill(&m_stream, &page, INT_MAX / 2)
+                  : ogg_stream_pageout_fill(&m_stream, &page, INT_MAX / 2)) != 0)
+        append_page(m_out, page);
+}
+
+Bytes OggOpusWriter::finish() &&
+{
+    if (m_held)
+        submit(*std::exchange(m_held, std::nullopt), true);
+    take_pages(true);
+    return std::move(m_out);
+}
+
 Bytes write_ogg_opus(std::vector<Bytes> const& packets, std::uint32_t serial)
 {
-    Bytes out;
-    out.reserve(ogg_initial_capacity);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, static_cast<int>(serial));
-    ogg_page page;
-
-    packet_in(stream, opus_head_packet(), 0, 0, true, false);
-    while (ogg_stream_flush(&stream, &page) != 0)
-        append_page(out, page);
-    packet_in(stream, opus_tags_packet(), 0, 1, false, false);
-    while (ogg_stream_flush(&stream, &page) != 0)
-        append_page(out, page);
-
-    for (std::size_t i = 0; i < packets.size(); ++i) {
-        bool const last = i + 1 == packets.size();
-        auto const granule = static_cast<std::int64_t>((i + 1) * opus_frame_samples);
-        packet_in(stream, packets[i], granule, static_cast<std::int64_t>(i + 2), false, last);
-        // A fill limit beyond any page's size leaves only libogg's 255-lacing-value rule to close
-        // pages; its default of 4 KiB would close one every second.
-        while (ogg_stream_pageout_fill(&stream, &page, INT_MAX / 2) != 0)
-            append_page(out, page);
-    }
-    while (ogg_stream_flush(&stream, &page) != 0)
-        append_page(out, page);
-    ogg_stream_clear(&stream);
-    return out;
+    OggOpusWriter writer(serial);
+    for (auto const& packet : packets)
+        writer.add(packet);
+    return std::move(writer).finish();
 }
 
 }  // namespace tovi::audio

@@ -65,6 +65,7 @@ std::expected<StreamingOpusEncoder, std::string> StreamingOpusEncoder::create(
         return std::unexpected(fmt::format("Failed to set complexity: {}", opus_strerror(e)));
 
     encoder.m_serial = ogg_serial_for(now);
+    encoder.m_ogg = std::make_unique<OggOpusWriter>(encoder.m_serial);
     encoder.m_input_rate = input_rate;
     encoder.m_input_channels = input_channels;
     encoder.m_frame_buffer.reserve(2 * opus_frame_samples);
@@ -145,11 +146,13 @@ void StreamingOpusEncoder::encode_frame(std::span<float const> frame)
         debug_log(fmt::format("[StreamingOpusEncoder] Encode error: {}", opus_strerror(length)));
         return;
     }
-    m_packets.emplace_back(packet.begin(), packet.begin() + length);
+    m_ogg->add(Bytes(packet.begin(), packet.begin() + length));
 }
 
 FinalizedOpus StreamingOpusEncoder::finalize() &&
 {
+    // NOTE: the Ogg pages are written as the packets arrive rather than all at the end, so that
+    // stopping a long recording costs no more than a short one.
     // NOTE: the resampler is drained completely and every full frame it yields is encoded, then
     // the remainder is zero-padded to one frame; cutting the flush to a single frame would drop
     // the last words the user said.
@@ -162,17 +165,17 @@ FinalizedOpus StreamingOpusEncoder::finalize() &&
     }
     FinalizedOpus result;
     result.input_samples = m_input_samples;
-    result.packet_count = m_packets.size();
+    result.packet_count = m_ogg->packet_count();
     result.pcm_duration_ms = m_input_rate == 0 ? 0 : m_input_samples * 1000 / m_input_rate;
-    result.ogg_duration_ms = m_packets.size() * opus_frame_samples * 1000 / opus_rate;
-    result.ogg_data = write_ogg_opus(m_packets, m_serial);
+    result.ogg_duration_ms = result.packet_count * opus_frame_samples * 1000 / opus_rate;
+    result.ogg_data = std::move(*m_ogg).finish();
     debug_log(fmt::format("[StreamingOpusEncoder] Finalized: {} input samples, {} opus packets, {} bytes OGG, "
                           "pcm_duration={}ms, ogg_duration={}ms, input_rate={}, has_resampler={}",
                           result.input_samples, result.packet_count, result.ogg_data.size(), result.pcm_duration_ms,
                           result.ogg_duration_ms, m_input_rate, m_resampler != nullptr));
     m_opus.reset();
     m_resampler.reset();
-    m_packets = {};
+    m_ogg.reset();
     m_frame_buffer = {};
     return result;
 }

@@ -51,7 +51,7 @@ public:
     void process(std::span<float const> samples);
     FinalizedOpus finalize() &&;
 
-    std::size_t packet_count() const { return m_packets.size(); }
+    std::size_t packet_count() const { return m_ogg ? m_ogg->packet_count() : 0; }
     std::size_t buffered_frame_samples() const { return m_frame_buffer.size(); }
     std::uint32_t serial() const { return m_serial; }
 
@@ -69,7 +69,7 @@ private:
     std::vector<float> m_frame_buffer;
     std::vector<float> m_resample_buffer;
     std::vector<float> m_resampled;
-    std::vector<Bytes> m_packets;
+    std::unique_ptr<OggOpusWriter> m_ogg;   // the Ogg stream grows with every packet
     std::uint64_t m_input_samples = 0;
     std::uint32_t m_serial = 0;
     std::uint32_t m_input_rate = 0;
