@@ -49,7 +49,7 @@ void audio_callback(std::span<float const> samples, std::string_view format_labe
     if (!level_due(capture.last_level_time, now))
         return;
     if (capture.app_handle)
-        capture.app_handle("audio-level", input_level(samples));
+        capture.app_handle("audio-level", json_number(input_level(samples)));
     capture.last_level_time = now;
 }
 

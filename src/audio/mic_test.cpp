@@ -44,7 +44,7 @@ void on_mic_test_data(std::span<float const> samples, Meter& meter, EventEmitter
     auto const now = meter.clock.steady_now();
     if (!level_due(**last, now))
         return;
-    emitter("mic-level", input_level(samples));
+    emitter("mic-level", json_number(input_level(samples)));
     **last = now;
 }
 

@@ -2,7 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace tovi::audio {
+
+nlohmann::ordered_json json_number(float value)
+{
+    if (!std::isfinite(value))   // JSON has no NaN; a broken sample must not break the event
+        return 0;
+    return nlohmann::ordered_json::parse(fmt::format("{}", value));
+}
 
 std::string RecorderError::display() const
 {

@@ -17,6 +17,9 @@ namespace tovi::audio {
 // Sends one event to every window. Must not block; failures are the emitter's own business.
 using EventEmitter = std::function<void(std::string_view event, nlohmann::ordered_json payload)>;
 
+// A float as the JSON number a person would write (0.3, not 0.30000001192092896); 0 if not finite.
+nlohmann::ordered_json json_number(float value);
+
 inline constexpr std::string_view poisoned_lock_text = "poisoned lock: another task failed inside";
 
 class RecorderError {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace tovi::audio {
@@ -41,6 +42,13 @@ TEST(InputLevel, IsFiveTimesTheRmsCappedAtOne)
     };
     for (auto const& c : cases)
         EXPECT_NEAR(input_level(c.samples), c.level, 1e-6);
+}
+
+TEST(JsonNumber, WritesTheShortestForm)
+{
+    EXPECT_EQ(json_number(0.3f).dump(), "0.3");
+    EXPECT_EQ(json_number(0.5f).dump(), "0.5");
+    EXPECT_EQ(json_number(std::nanf("")).dump(), "0");
 }
 
 TEST(AudioCallback, EmitsTheLevelAtMostEvery30Ms)

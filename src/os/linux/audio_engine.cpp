@@ -42,16 +42,6 @@ SampleFormat engine_format(pa_sample_format_t format)
 
 void signal_loop(void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
 
-// Waits, with the loop locked, until the operation has run its callback.
-void finish(pa_threaded_mainloop* loop, pa_operation* operation)
-{
-    if (!operation)
-        return;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-        pa_threaded_mainloop_wait(loop);
-    pa_operation_unref(operation);
-}
-
 struct LoopAndValue {
     pa_threaded_mainloop* loop;
     void* value;
@@ -62,7 +52,7 @@ std::expected<std::string, Error> default_source_name(PulseConnection& connectio
     std::string name;
     auto done = connection.with_context([&](pa_threaded_mainloop* loop, pa_context* context) {
         LoopAndValue ctx{loop, &name};
-        finish(loop, pa_context_get_server_info(
+        PulseConnection::finish(loop, pa_context_get_server_info(
                          context,
                          [](pa_context*, pa_server_info const* info, void* user) {
                              auto* c = static_cast<LoopAndValue*>(user);
@@ -82,7 +72,7 @@ std::expected<std::vector<SourceInfo>, Error> list_sources(PulseConnection& conn
     std::vector<SourceInfo> sources;
     auto done = connection.with_context([&](pa_threaded_mainloop* loop, pa_context* context) {
         LoopAndValue ctx{loop, &sources};
-        finish(loop, pa_context_get_source_info_list(
+        PulseConnection::finish(loop, pa_context_get_source_info_list(
                          context,
                          [](pa_context*, pa_source_info const* info, int eol, void* user) {
                              auto* c = static_cast<LoopAndValue*>(user);
@@ -167,7 +157,7 @@ private:
                 pa_threaded_mainloop* loop;
                 int success = 0;
             } outcome{loop};
-            finish(loop, pa_stream_cork(
+            PulseConnection::finish(loop, pa_stream_cork(
                              m_stream, corked ? 1 : 0,
                              [](pa_stream*, int success, void* user) {
                                  auto* o = static_cast<Outcome*>(user);
@@ -299,6 +289,15 @@ PulseConnection::~PulseConnection()
         pa_context_unref(m_context);
     }
     pa_threaded_mainloop_free(m_loop);
+}
+
+void PulseConnection::finish(pa_threaded_mainloop* loop, pa_operation* operation)
+{
+    if (!operation)
+        return;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_threaded_mainloop_wait(loop);
+    pa_operation_unref(operation);
 }
 
 Error PulseConnection::last_error(pa_context* context)

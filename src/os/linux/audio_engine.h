@@ -13,6 +13,7 @@
 
 struct pa_threaded_mainloop;
 struct pa_context;
+struct pa_operation;
 
 namespace os::lnx {
 
@@ -30,6 +31,8 @@ public:
     std::expected<void, tovi::Error> with_context(std::function<void(pa_threaded_mainloop*, pa_context*)> const& body);
     // The server's last error text, with the loop locked.
     static tovi::Error last_error(pa_context* context);
+    // Waits, with the loop locked, until the operation has run its callback; then releases it.
+    static void finish(pa_threaded_mainloop* loop, pa_operation* operation);
 
 private:
     std::expected<void, tovi::Error> connect_locked();

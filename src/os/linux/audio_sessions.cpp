@@ -24,15 +24,6 @@ struct Request {
     State state{};
 };
 
-void finish(pa_threaded_mainloop* loop, pa_operation* operation)
-{
-    if (!operation)
-        return;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-        pa_threaded_mainloop_wait(loop);
-    pa_operation_unref(operation);
-}
-
 std::optional<std::uint32_t> process_id_of(pa_proplist const* properties)
 {
     char const* text = properties ? pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
@@ -62,7 +53,7 @@ public:
         std::optional<Error> failure;
         auto done = m_connection->with_context([&](pa_threaded_mainloop* loop, pa_context* context) {
             request.loop = loop;
-            finish(loop, pa_context_set_sink_input_mute(
+            PulseConnection::finish(loop, pa_context_set_sink_input_mute(
                              context, m_info.index, muted ? 1 : 0,
                              [](pa_context*, int success, void* user) {
                                  auto* r = static_cast<Request<int>*>(user);
@@ -100,7 +91,7 @@ std::expected<std::vector<std::unique_ptr<os::AudioSession>>, SessionsFailure> A
     bool listed = false;
     auto done = m_connection->with_context([&](pa_threaded_mainloop* loop, pa_context* context) {
         Request<std::string> server{loop};
-        finish(loop, pa_context_get_server_info(
+        PulseConnection::finish(loop, pa_context_get_server_info(
                          context,
                          [](pa_context*, pa_server_info const* info, void* user) {
                              auto* r = static_cast<Request<std::string>*>(user);
@@ -112,7 +103,7 @@ std::expected<std::vector<std::unique_ptr<os::AudioSession>>, SessionsFailure> A
         if (server.state.empty())
             return;
         Request<std::optional<std::uint32_t>> sink{loop};
-        finish(loop, pa_context_get_sink_info_by_name(
+        PulseConnection::finish(loop, pa_context_get_sink_info_by_name(
                          context, server.state.c_str(),
                          [](pa_context*, pa_sink_info const* info, int eol, void* user) {
                              auto* r = static_cast<Request<std::optional<std::uint32_t>>*>(user);
@@ -126,7 +117,7 @@ std::expected<std::vector<std::unique_ptr<os::AudioSession>>, SessionsFailure> A
         if (!default_sink)
             return;
         Request<std::pair<std::vector<SinkInputInfo>, bool>> list{loop};
-        finish(loop, pa_context_get_sink_input_info_list(
+        PulseConnection::finish(loop, pa_context_get_sink_input_info_list(
                          context,
                          [](pa_context*, pa_sink_input_info const* info, int eol, void* user) {
                              auto* r = static_cast<Request<std::pair<std::vector<SinkInputInfo>, bool>>*>(user);
