@@ -1,6 +1,7 @@
 // Against a real PulseAudio daemon (scripts/test-services.sh start_pulseaudio): the virtual
 // microphone "mic" hears whatever is played into the sink "voice"; "speakers" is the default output.
 
+#include "audio/mic_test.h"
 #include "audio/mute.h"
 #include "audio/playback.h"
 #include "audio/recorder.h"
@@ -160,18 +161,61 @@ TEST_F(PulseAudio, MutesAndRestoresAnotherApplication)
     ::waitpid(player, nullptr, 0);
 }
 
-TEST_F(PulseAudio, PlaysARecordingBack)
+TEST_F(PulseAudio, PlaysTheLastRecordingOnTheDefaultOutput)
 {
     RecordingResult recording;
     recording.sample_rate = 48000;
     recording.channels = 1;
-    recording.samples.resize(24000);
+    recording.samples.resize(48000);
     for (std::size_t i = 0; i < recording.samples.size(); ++i)
         recording.samples[i] = 0.3f * static_cast<float>(std::sin(i * 2 * M_PI * 440 / 48000));
-    auto const began = std::chrono::steady_clock::now();
-    auto const played = play_recording(engine, recording);
-    ASSERT_TRUE(played.has_value()) << played.error().display();
-    EXPECT_GE(std::chrono::steady_clock::now() - began, 400ms);   // it waited for the sound to end
+    LastRecording last;
+    **last.lock() = recording;
+
+    // While it plays, this process has a playback stream on the default sink.
+    os::lnx::AudioSessions sessions("Tovi tests");
+    auto own_streams = [&] {
+        std::size_t count = 0;
+        if (auto list = sessions.default_render_sessions())
+            for (auto const& session : *list)
+                count += session->process_id().value_or(0) == static_cast<std::uint32_t>(::getpid());
+        return count;
+    };
+    ASSERT_EQ(own_streams(), 0u);
+    ASSERT_TRUE(play_last_recording(last, engine));
+    bool heard = false;
+    for (auto until = std::chrono::steady_clock::now() + 5s; !heard && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(10ms))
+        heard = own_streams() > 0;
+    EXPECT_TRUE(heard) << "no playback stream appeared";
+    for (auto until = std::chrono::steady_clock::now() + 10s; own_streams() > 0 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(own_streams(), 0u) << "the playback did not end";
+}
+
+TEST_F(PulseAudio, MicTestMetersTheSpeakingMicrophone)
+{
+    auto const clip = speech();
+    // Shared with the test's capture stream, which closes on its own thread after the stop.
+    struct Heard {
+        std::mutex mutex;
+        float loudest = 0;
+        std::size_t events = 0;
+    };
+    auto heard = std::make_shared<Heard>();
+    MicTestSlot slot;
+    auto const started = start_mic_test(slot, engine, [heard](std::string_view event, nlohmann::ordered_json level) {
+        std::lock_guard lock(heard->mutex);
+        if (event == "mic-level")
+            heard->loudest = std::max(heard->loudest, level.get<float>());
+        ++heard->events;
+    });
+    ASSERT_TRUE(started.has_value()) << started.error();
+    ASSERT_EQ(run({"paplay", "-d", "voice", clip.string()}), 0);
+    ASSERT_TRUE(stop_mic_test(slot));
+    std::lock_guard lock(heard->mutex);
+    EXPECT_GT(heard->events, 20u);
+    EXPECT_GT(heard->loudest, 0.1f);
 }
 
 }  // namespace
