@@ -38,14 +38,13 @@ private:
 
     std::expected<void, RecorderError> start_recording(command::Start& c);
     void adopt(StreamSetup setup);
-    void drop_stream();
+    bool pause_or_drop();
     std::size_t drain_ring(std::deque<float>* into);
     double duration_ms(std::size_t samples) const { return double(samples) / m_sample_rate / m_channels * 1000.0; }
     std::int64_t micros_since(Clock::SteadyTime t0) const
     {
         return std::chrono::duration_cast<std::chrono::microseconds>(m_clock.steady_now() - t0).count();
     }
-    void pause_after_failed_start();
 
     os::AudioEngine& m_engine;
     Clock& m_clock;
@@ -63,9 +62,16 @@ void RecorderThread::adopt(StreamSetup setup)
     m_channels = setup.channels;
 }
 
-void RecorderThread::drop_stream()
+// A stream that cannot be paused is dropped, which closes the device; the next start sets up anew.
+bool RecorderThread::pause_or_drop()
 {
+    auto paused = m_stream->pause();
+    if (paused)
+        return true;
+    debug_log(fmt::format("[RecorderThread] WARNING: stream.pause() failed: {}, dropping stream", paused.error().text()));
     m_stream.reset();
+    m_initialised = false;
+    return false;
 }
 
 std::size_t RecorderThread::drain_ring(std::deque<float>* into)
@@ -117,17 +123,6 @@ bool RecorderThread::serve(command::Init& c)
     return true;
 }
 
-// NOTE: a start that fails after the stream was started pauses it again before answering, so the
-// microphone is never left open while nothing records.
-void RecorderThread::pause_after_failed_start()
-{
-    if (auto paused = m_stream->pause(); !paused) {
-        debug_log(fmt::format("[RecorderThread] WARNING: stream.pause() failed: {}, dropping stream", paused.error().text()));
-        drop_stream();
-        m_initialised = false;
-    }
-}
-
 std::expected<void, RecorderError> RecorderThread::start_recording(command::Start& c)
 {
     auto const t0 = m_clock.steady_now();
@@ -145,7 +140,7 @@ std::expected<void, RecorderError> RecorderThread::start_recording(command::Star
     }
     if (auto played = m_stream->play(); !played) {
         debug_log(fmt::format("[RecorderThread] WARNING: stream.play() failed: {}, rebuilding...", played.error().text()));
-        drop_stream();
+        m_stream.reset();
         auto built = init_audio_stream(m_engine, m_shared);
         if (!built) {
             debug_log(fmt::format("[RecorderThread] ERROR: Failed to rebuild: {}", built.error().display()));
@@ -179,7 +174,9 @@ std::expected<void, RecorderError> RecorderThread::start_recording(command::Star
         }
     }
     if (failure) {
-        pause_after_failed_start();
+        // NOTE: a start that fails after the stream was started pauses it again before answering,
+        // so the microphone is never left open while nothing records.
+        pause_or_drop();
         return std::unexpected(*failure);
     }
     {
@@ -203,11 +200,7 @@ bool RecorderThread::serve(command::Start& c)
     // A recording nobody knows about must not run on: undo it and close the microphone.
     debug_log("[RecorderThread] Start was answered too late, rolling the recording back");
     m_shared->is_recording->exchange(false);
-    if (auto paused = m_stream->pause(); !paused) {
-        debug_log(fmt::format("[RecorderThread] WARNING: stream.pause() failed: {}, dropping stream", paused.error().text()));
-        drop_stream();
-        m_initialised = false;
-    }
+    pause_or_drop();
     if (auto state = m_shared->state.lock()) {
         (*state)->samples.clear();
         (*state)->encoder.reset();
@@ -224,13 +217,8 @@ bool RecorderThread::serve(command::Stop& c)
     m_clock.sleep_for(tail_wait);
     if (m_stream) {
         debug_log("[RecorderThread] Pausing stream...");
-        if (auto paused = m_stream->pause(); paused) {
+        if (pause_or_drop())
             debug_log("[RecorderThread] Stream paused OK (mic icon should disappear)");
-        } else {
-            debug_log(fmt::format("[RecorderThread] WARNING: stream.pause() failed: {}, dropping stream", paused.error().text()));
-            drop_stream();
-            m_initialised = false;
-        }
     }
     std::deque<float> tail;
     drain_ring(&tail);
@@ -277,7 +265,7 @@ bool RecorderThread::serve(command::Reinit&)
         return true;
     }
     debug_log("[RecorderThread] Reinit: dropping old stream, re-initializing...");
-    drop_stream();
+    m_stream.reset();
     auto built = init_audio_stream(m_engine, m_shared);
     if (!built) {
         debug_log(fmt::format("[RecorderThread] Reinit failed: {} — will retry on next Start", built.error().display()));
@@ -303,7 +291,7 @@ bool RecorderThread::serve(command::Shutdown&)
 {
     debug_log("[RecorderThread] Shutting down");
     m_shared->is_recording->exchange(false);
-    drop_stream();
+    m_stream.reset();
     return false;
 }
 

@@ -172,7 +172,7 @@ private:
     std::atomic<bool> m_running{false};
     std::mutex m_delivery;
     std::size_t m_position = 0;
-    bool m_failed = false;
+    std::atomic<bool> m_failed{false};
     std::thread m_pacer;
     std::mutex m_pacer_mutex;
     std::condition_variable m_pacer_wake;
