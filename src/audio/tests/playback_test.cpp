@@ -64,12 +64,13 @@ TEST(PlayLastRecording, ReturnsAtOnceAndPlaysACopy)
     static os::sim::AudioEngine engine;   // outlives the detached playback thread
     LastRecording last;
     **last.lock() = mono_second();
+    auto const before = engine.played().size();
     ASSERT_TRUE(play_last_recording(last, engine));
     EXPECT_TRUE(**last.lock());   // the slot keeps its recording
     auto const watchdog = std::chrono::steady_clock::now() + 2s;
-    while (engine.played().empty() && std::chrono::steady_clock::now() < watchdog)
+    while (engine.played().size() == before && std::chrono::steady_clock::now() < watchdog)
         std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(engine.played().size(), 1u);
+    EXPECT_EQ(engine.played().size(), before + 1);
 }
 
 }  // namespace
