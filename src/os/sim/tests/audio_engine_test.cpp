@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -70,6 +72,34 @@ TEST(SimAudioEngine, PacedByAManualClock)
         std::this_thread::yield();
     EXPECT_EQ(received.count(), 1600u);
     ASSERT_TRUE(stream->pause());   // joins the pacing thread though the clock stands still
+}
+
+TEST(SimAudioEngine, PlaysAWavFileAtAcceleratedTime)
+{
+    // A 44-byte header and four 16-bit samples, as espeak-ng writes them.
+    std::vector<std::uint8_t> wav{'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                  1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 8, 0, 0, 0,
+                                  0xFF, 0x7F, 0x01, 0x80, 0x00, 0x40, 0, 0};
+    auto const file = std::filesystem::temp_directory_path() / "tovi-sim-source.wav";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<char const*>(wav.data()), static_cast<long>(wav.size()));
+    tovi::ManualClock clock;
+    AudioEngine engine;
+    auto device = engine.add_input_device();
+    ASSERT_TRUE(device->set_source_wav(file));
+    std::filesystem::remove(file);
+    device->set_pacing(Pacing{&clock, std::chrono::milliseconds(10), 10.0});
+    Received received;
+    auto stream = *device->build_input_stream({48000, 1, SampleFormat::I16}, received.data(), received.error());
+    ASSERT_TRUE(stream->play());
+    ASSERT_TRUE(clock.await_waiters(1));
+    clock.advance(10ms);   // ten 10 ms periods at ten times real time
+    auto const watchdog = std::chrono::steady_clock::now() + 2s;
+    while (received.count() < 4800 && std::chrono::steady_clock::now() < watchdog)
+        std::this_thread::yield();
+    ASSERT_TRUE(stream->pause());
+    ASSERT_EQ(received.count(), 4800u);
+    EXPECT_EQ(std::vector<std::int16_t>(received.samples.begin(), received.samples.begin() + 4),
+              (std::vector<std::int16_t>{32767, -32767, 16384, 0}));
 }
 
 TEST(SimAudioEngine, FaultsReachTheStream)
