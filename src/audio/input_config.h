@@ -23,4 +23,16 @@ std::string_view format_label(os::SampleFormat);
 // value lands slightly below -1.
 std::vector<float> to_f32(os::InputBuffer const& buffer);
 
+// Calls `consume` with the buffer as floats and the format's label; F32 is passed without a copy.
+template <class Consume>
+void with_f32(os::InputBuffer const& buffer, Consume&& consume)
+{
+    if (buffer.format == os::SampleFormat::F32) {
+        consume(std::span(static_cast<float const*>(buffer.data), buffer.samples), format_label(buffer.format));
+        return;
+    }
+    auto const converted = to_f32(buffer);
+    consume(std::span<float const>(converted), format_label(buffer.format));
+}
+
 }  // namespace tovi::audio

@@ -1,7 +1,7 @@
 #include "audio/mic_test.h"
 
 #include "audio/capture.h"
-#include "audio/stream_setup.h"
+#include "audio/input_config.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>

@@ -27,10 +27,6 @@ std::expected<StreamSetup, RecorderError> init_audio_stream(os::AudioEngine& eng
 std::expected<StreamSetup, RecorderError> build_input_stream(os::InputDevice& device, os::InputConfig const& config,
                                                              std::shared_ptr<CaptureShared> const& shared);
 
-// Calls `consume` with the buffer as floats and the format's label, without a copy for F32.
-template <class Consume>
-void with_f32(os::InputBuffer const& buffer, Consume&& consume);
-
 struct AudioInputDevice {
     std::string name;
     bool is_default = false;
@@ -43,16 +39,3 @@ std::expected<std::vector<AudioInputDevice>, std::string> list_audio_input_devic
 void set_audio_input_device(std::string_view device_name);
 
 }  // namespace tovi::audio
-
-#include "audio/input_config.h"
-
-template <class Consume>
-void tovi::audio::with_f32(os::InputBuffer const& buffer, Consume&& consume)
-{
-    if (buffer.format == os::SampleFormat::F32) {
-        consume(std::span(static_cast<float const*>(buffer.data), buffer.samples), format_label(buffer.format));
-        return;
-    }
-    auto const converted = to_f32(buffer);
-    consume(std::span<float const>(converted), format_label(buffer.format));
-}

@@ -57,6 +57,20 @@ TEST(ToF32, ConvertsEveryFormat)
     EXPECT_EQ(convert<double>(SampleFormat::F64, {0.5, -1.0}), (std::vector<float>{0.5f, -1.0f}));
 }
 
+TEST(WithF32, PassesF32BuffersWithoutACopy)
+{
+    std::vector<float> const f32{0.5f};
+    with_f32(os::InputBuffer{SampleFormat::F32, f32.data(), 1}, [&](std::span<float const> samples, std::string_view label) {
+        EXPECT_EQ(samples.data(), f32.data());
+        EXPECT_EQ(label, "");
+    });
+    std::vector<std::int16_t> const i16{32767};
+    with_f32(os::InputBuffer{SampleFormat::I16, i16.data(), 1}, [](std::span<float const> samples, std::string_view label) {
+        EXPECT_EQ(samples[0], 1.0f);
+        EXPECT_EQ(label, " (i16)");
+    });
+}
+
 TEST(FormatLabel, NamesEveryFormatButF32)
 {
     EXPECT_EQ(format_label(SampleFormat::I16), " (i16)");
