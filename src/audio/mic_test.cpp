@@ -1,0 +1,139 @@
+#include "audio/mic_test.h"
+
+#include "audio/capture.h"
+#include "audio/input_config.h"
+#include "log/debug_log.h"
+
+#include <fmt/format.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tovi::audio {
+
+struct MicTestSignal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    std::optional<std::expected<void, std::string>> started;
+};
+
+namespace {
+
+void signal(MicTestSignal& s, auto&& change)
+{
+    {
+        std::lock_guard lock(s.mutex);
+        change(s);
+    }
+    s.changed.notify_all();
+}
+
+struct Meter {
+    explicit Meter(Clock& clock_) : clock(clock_), last_emission(clock_.steady_now()) {}
+    Clock& clock;
+    Guarded<Clock::SteadyTime> last_emission;
+};
+
+void on_mic_test_data(std::span<float const> samples, Meter& meter, EventEmitter const& emitter)
+{
+    auto last = meter.last_emission.lock();
+    if (!last)
+        return;
+    auto const now = meter.clock.steady_now();
+    if (!level_due(**last, now))
+        return;
+    emitter("mic-level", json_number(input_level(samples)));
+    **last = now;
+}
+
+std::expected<std::unique_ptr<os::InputStream>, std::string> open_mic_test_stream(os::AudioEngine& engine,
+                                                                                   EventEmitter const& emitter, Clock& clock)
+{
+    auto device = engine.default_input_device();
+    if (!device)
+        return std::unexpected(std::string("No input device found"));
+    auto const config = device->default_input_config();
+    if (!config)
+        return std::unexpected(config.error().text());
+    auto meter = std::make_shared<Meter>(clock);
+    // NOTE: every sample format the recorder accepts is accepted here too, not only I16, I32 and F32.
+    auto on_data = [meter, emitter](os::InputBuffer const& buffer) {
+        with_f32(buffer, [&](std::span<float const> samples, std::string_view) { on_mic_test_data(samples, *meter, emitter); });
+    };
+    auto on_error = [](Error const& error) { debug_log(fmt::format("[MicTest] Stream error: {}", error.text())); };
+    auto stream = device->build_input_stream(*config, std::move(on_data), std::move(on_error));
+    if (!stream)
+        return std::unexpected(stream.error().text());
+    if (auto played = (*stream)->play(); !played)
+        return std::unexpected(played.error().text());
+    return std::move(*stream);
+}
+
+void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& clock, std::shared_ptr<MicTestSignal> s)
+{
+    auto stream = open_mic_test_stream(engine, emitter, clock);
+    if (!stream) {
+        debug_log(fmt::format("[MicTest] Failed to start stream: {}", stream.error()));
+        signal(*s, [&](MicTestSignal& state) { state.started = std::unexpected(stream.error()); });
+        return;
+    }
+    signal(*s, [](MicTestSignal& state) { state.started = std::expected<void, std::string>{}; });
+    std::unique_lock lock(s->mutex);
+    s->changed.wait(lock, [&] { return s->stop; });
+    lock.unlock();
+    stream->reset();   // capture stops here
+}
+
+}  // namespace
+
+MicTestStop::~MicTestStop()
+{
+    if (m_signal)
+        send();
+}
+
+void MicTestStop::send()
+{
+    signal(*m_signal, [](MicTestSignal& state) { state.stop = true; });
+}
+
+std::expected<void, std::string> start_mic_test(MicTestSlot& slot, os::AudioEngine& engine, EventEmitter emitter,
+                                                Clock& clock)
+{
+    auto stored = slot.lock();
+    if (!stored)
+        return std::unexpected(std::string(poisoned_lock_text));
+    if (**stored)
+        return {};
+    auto s = std::make_shared<MicTestSignal>();
+    std::thread([&engine, &clock, emitter = std::move(emitter), s] {
+        try {
+            mic_test_thread_main(engine, emitter, clock, s);
+        } catch (std::exception const& e) {
+            debug_log(fmt::format("[MicTest] Failed to start stream: {}", e.what()));
+            signal(*s, [&](MicTestSignal& state) { if (!state.started) state.started = std::unexpected(std::string(e.what())); });
+        }
+    }).detach();
+    std::unique_lock lock(s->mutex);
+    clock.wait_until(s->changed, lock, clock.steady_now() + mic_test_start_limit, [&] { return s->started.has_value(); });
+    auto const outcome = s->started;
+    lock.unlock();
+    if (outcome && !*outcome)
+        return std::unexpected(outcome->error());
+    **stored = MicTestStop(s);
+    return {};
+}
+
+std::expected<void, std::string> stop_mic_test(MicTestSlot& slot)
+{
+    auto stored = slot.lock();
+    if (!stored)
+        return std::unexpected(std::string(poisoned_lock_text));
+    if (auto stop = std::exchange(**stored, std::nullopt))
+        stop->send();
+    return {};
+}
+
+}  // namespace tovi::audio

@@ -1,0 +1,41 @@
+#pragma once
+// The last recording: its export as Ogg or WAV bytes and its playback on the default output, each
+// playback on a detached thread of its own. The command bodies take AppState's last-recording slot.
+
+#include "audio/recorder_types.h"
+#include "base/guarded.h"
+#include "os/audio_engine.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace tovi::audio {
+
+using LastRecording = Guarded<std::optional<RecordingResult>>;
+
+class PlayerError {
+public:
+    enum class Kind { OutputStream, Decode, WavConversion };
+    PlayerError(Kind kind, std::string detail) : m_kind(kind), m_detail(std::move(detail)) {}
+    Kind kind() const { return m_kind; }
+    std::string display() const;
+
+private:
+    Kind m_kind;
+    std::string m_detail;
+};
+
+std::expected<Bytes, std::string> encode_wav(RecordingResult const& recording);
+
+// Blocks until the sound has been played. Writes its "[Player]" lines to the standard output.
+std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, RecordingResult const& recording);
+// The engine must outlive the thread (it is process-wide in the program).
+void spawn_playback(os::AudioEngine& engine, RecordingResult recording);
+
+// Command bodies.
+std::expected<Bytes, std::string> get_last_recording_ogg(LastRecording& last);
+std::expected<Bytes, std::string> get_last_recording_wav(LastRecording& last);
+std::expected<void, std::string> play_last_recording(LastRecording& last, os::AudioEngine& engine);
+
+}  // namespace tovi::audio

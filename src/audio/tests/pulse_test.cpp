@@ -1,0 +1,222 @@
+// Against a real PulseAudio daemon (scripts/test-services.sh start_pulseaudio): the virtual
+// microphone "mic" hears whatever is played into the sink "voice"; "speakers" is the default output.
+
+#include "audio/mic_test.h"
+#include "audio/mute.h"
+#include "audio/playback.h"
+#include "audio/recorder.h"
+#include "audio/stream_setup.h"
+#include "os/linux/audio_engine.h"
+#include "os/linux/audio_sessions.h"
+
+#include <gtest/gtest.h>
+#include <opusfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace tovi::audio {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Runs a program with fixed arguments (no shell); answers its process id.
+pid_t spawn(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+int run(std::vector<std::string> arguments)
+{
+    auto const pid = spawn(std::move(arguments));
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class PulseAudio : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("PULSE_SERVER"))
+            GTEST_SKIP() << "PULSE_SERVER is not set: run through scripts/test.sh, or source scripts/test-services.sh "
+                            "and call start_pulseaudio first";
+        folder = fs::temp_directory_path() / ("tovi-pulse-test-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+    fs::path speech()
+    {
+        auto const file = folder / "speech.wav";
+        EXPECT_EQ(run({"espeak-ng", "-w", file.string(), "Hello world, this is a dictation test."}), 0);
+        return file;
+    }
+
+    fs::path folder;
+    os::lnx::AudioEngine engine{"Tovi tests"};
+};
+
+float rms(std::span<float const> samples)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / samples.size()));
+}
+
+TEST_F(PulseAudio, ListsTheMicrophoneButNoMonitors)
+{
+    auto const devices = list_audio_input_devices(engine);
+    ASSERT_TRUE(devices.has_value()) << devices.error();
+    ASSERT_EQ(devices->size(), 1u);   // "mic"; the monitors of "speakers" and "voice" are left out
+    EXPECT_TRUE(devices->front().is_default);
+    auto device = engine.default_input_device();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->name().value_or(""), devices->front().name);
+}
+
+TEST_F(PulseAudio, RecordsTheSpeakingMicrophone)
+{
+    auto const clip = speech();
+    Recorder recorder(engine);
+    recorder.set_app_handle([](std::string_view, nlohmann::ordered_json) {});
+    ASSERT_TRUE(recorder.init());
+    auto const started_at = std::chrono::steady_clock::now();
+    auto const started = recorder.start_with_bitrate(32000);
+    ASSERT_TRUE(started.has_value()) << started.error().display();
+    ASSERT_EQ(run({"paplay", "-d", "voice", clip.string()}), 0);
+    std::this_thread::sleep_for(200ms);
+    auto const result = recorder.stop();
+    auto const elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_at).count();
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+
+    std::error_code ignored;
+    auto const clip_ms = static_cast<std::int64_t>((fs::file_size(clip, ignored) - 44) / 2 * 1000 / 22050);   // espeak: 22.05 kHz mono
+    EXPECT_GE(static_cast<std::int64_t>(result->pcm_duration_ms), clip_ms);
+    EXPECT_LE(static_cast<std::int64_t>(result->pcm_duration_ms), elapsed_ms + 100);
+    EXPECT_GE(result->ogg_duration_ms, result->pcm_duration_ms);
+    EXPECT_LE(result->ogg_duration_ms, result->pcm_duration_ms + 60);
+
+    int error = 0;
+    auto* file = op_open_memory(result->ogg_data.data(), result->ogg_data.size(), &error);
+    ASSERT_NE(file, nullptr) << error;
+    EXPECT_EQ(op_pcm_total(file, -1), static_cast<ogg_int64_t>(result->ogg_duration_ms * 48));
+    std::vector<float> decoded;
+    float buffer[5760];
+    for (int n; (n = op_read_float(file, buffer, 5760, nullptr)) > 0;)
+        decoded.insert(decoded.end(), buffer, buffer + n);
+    op_free(file);
+    EXPECT_GT(rms(decoded), 0.01f) << "the recording is silent";
+    EXPECT_GT(rms(result->samples), 0.01f);
+}
+
+TEST_F(PulseAudio, MutesAndRestoresAnotherApplication)
+{
+    auto const tone = folder / "tone.wav";
+    ASSERT_EQ(run({"sox", "-n", "-r", "48000", "-c", "1", tone.string(), "synth", "20", "sine", "440"}), 0);
+    auto const player = spawn({"paplay", "-d", "speakers", tone.string()});
+    ASSERT_GT(player, 0);
+    os::lnx::AudioSessions sessions("Tovi tests");
+    auto player_session = [&]() -> std::optional<bool> {
+        auto list = sessions.default_render_sessions();
+        if (!list)
+            return std::nullopt;
+        for (auto const& session : *list)
+            if (session->process_id().value_or(0) == static_cast<std::uint32_t>(player))
+                return session->is_muted().value_or(false);
+        return std::nullopt;
+    };
+    for (auto until = std::chrono::steady_clock::now() + 5s; !player_session() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(player_session(), false) << "the player's stream did not appear";
+
+    MutedSessions registry;
+    auto const muted = mute_other_apps(sessions, registry);
+    EXPECT_TRUE(muted.has_value()) << muted.error();
+    EXPECT_EQ(player_session(), true);
+    auto const restored = unmute_other_apps(sessions, registry);
+    EXPECT_TRUE(restored.has_value()) << restored.error();
+    EXPECT_EQ(player_session(), false);
+
+    ::kill(player, SIGTERM);
+    ::waitpid(player, nullptr, 0);
+}
+
+TEST_F(PulseAudio, PlaysTheLastRecordingOnTheDefaultOutput)
+{
+    RecordingResult recording;
+    recording.sample_rate = 48000;
+    recording.channels = 1;
+    recording.samples.resize(48000);
+    for (std::size_t i = 0; i < recording.samples.size(); ++i)
+        recording.samples[i] = 0.3f * static_cast<float>(std::sin(i * 2 * M_PI * 440 / 48000));
+    LastRecording last;
+    **last.lock() = recording;
+
+    // While it plays, this process has a playback stream on the default sink.
+    os::lnx::AudioSessions sessions("Tovi tests");
+    auto own_streams = [&] {
+        std::size_t count = 0;
+        if (auto list = sessions.default_render_sessions())
+            for (auto const& session : *list)
+                count += session->process_id().value_or(0) == static_cast<std::uint32_t>(::getpid());
+        return count;
+    };
+    ASSERT_EQ(own_streams(), 0u);
+    ASSERT_TRUE(play_last_recording(last, engine));
+    bool heard = false;
+    for (auto until = std::chrono::steady_clock::now() + 5s; !heard && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(10ms))
+        heard = own_streams() > 0;
+    EXPECT_TRUE(heard) << "no playback stream appeared";
+    for (auto until = std::chrono::steady_clock::now() + 10s; own_streams() > 0 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(own_streams(), 0u) << "the playback did not end";
+}
+
+TEST_F(PulseAudio, MicTestMetersTheSpeakingMicrophone)
+{
+    auto const clip = speech();
+    // Shared with the test's capture stream, which closes on its own thread after the stop.
+    struct Heard {
+        std::mutex mutex;
+        float loudest = 0;
+        std::size_t events = 0;
+    };
+    auto heard = std::make_shared<Heard>();
+    MicTestSlot slot;
+    auto const started = start_mic_test(slot, engine, [heard](std::string_view event, nlohmann::ordered_json level) {
+        std::lock_guard lock(heard->mutex);
+        if (event == "mic-level")
+            heard->loudest = std::max(heard->loudest, level.get<float>());
+        ++heard->events;
+    });
+    ASSERT_TRUE(started.has_value()) << started.error();
+    ASSERT_EQ(run({"paplay", "-d", "voice", clip.string()}), 0);
+    ASSERT_TRUE(stop_mic_test(slot));
+    std::lock_guard lock(heard->mutex);
+    EXPECT_GT(heard->events, 20u);
+    EXPECT_GT(heard->loudest, 0.1f);
+}
+
+}  // namespace
+}  // namespace tovi::audio
