@@ -554,7 +554,7 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
         return std::nullopt;
     m_on_run_event = std::move(on_run_event);
     auto const app = handle();
-    host->attach(*this);
+    host->attach(*this, context);
     for (std::size_t started = 0; started < plugins.size(); ++started) {
         auto const& plugin = plugins[started];
         auto const config = context.plugin_config.value(std::string{plugin->name()}, Json{});

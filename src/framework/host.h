@@ -4,6 +4,7 @@
 // the tests inspect. The framework calls the host on the main thread, except where marked.
 
 #include "base/error.h"
+#include "framework/context.h"
 #include "framework/geometry.h"
 #include "framework/json.h"
 #include "framework/tray.h"
@@ -66,7 +67,8 @@ public:
     virtual std::vector<Monitor> monitors() const = 0;
     virtual std::optional<PhysicalPosition> cursor_position() const = 0;
 
-    virtual void attach(HostEvents& events) = 0;
+    // Before anything else: who to report to, and the context the app was built with.
+    virtual void attach(HostEvents& events, Context const& context) = 0;
     // Runs the event loop on the calling thread until quit().
     virtual void run() = 0;
     virtual void quit() = 0;

@@ -88,7 +88,7 @@ public:
     bool is_main_thread() const override { return std::this_thread::get_id() == m_main_thread; }
     std::vector<Monitor> monitors() const override;
     std::optional<PhysicalPosition> cursor_position() const override;
-    void attach(HostEvents& events) override { m_events = &events; }
+    void attach(HostEvents& events, Context const&) override { m_events = &events; }
     void run() override;
     void quit() override;
     std::expected<void, Error> create_window(std::shared_ptr<WindowModel> const& window) override;
