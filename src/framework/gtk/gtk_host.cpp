@@ -468,6 +468,16 @@ std::expected<void, Error> GtkHost::set_tray_tooltip(std::string const& id, std:
 
 bool GtkHost::has_tray(std::string const& id) const { return m_state->trays.has(id); }
 
+bool GtkHost::request_close(std::string const& label)
+{
+    auto* entry = m_state->find(label);
+    if (!entry)
+        return false;
+    gtk_widget_realize(entry->window);   // GTK ignores a close request for a window never realized
+    gtk_window_close(GTK_WINDOW(entry->window));
+    return true;
+}
+
 std::optional<NativeWindowFlags> GtkHost::native_flags(std::string const& label) const
 {
     auto* entry = m_state->find(label);

@@ -55,6 +55,8 @@ public:
 
     // Main thread. None when the window does not exist.
     std::optional<NativeWindowFlags> native_flags(std::string const& label) const;
+    // Main thread. What the window's close button does; answers whether the window exists.
+    bool request_close(std::string const& label);
 
     struct State;
 

@@ -9,6 +9,8 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 namespace tovi::framework {
 namespace {
@@ -47,6 +49,31 @@ bool find_step(std::vector<Report> const& reports, std::string const& window, st
         }
     return false;
 }
+
+// Ends the loop with code 2 if the test has not finished in time: a watchdog, not a wait.
+class Watchdog {
+public:
+    explicit Watchdog(AppHandle app) : m_app(std::move(app))
+    {
+        m_source = g_timeout_add_seconds(
+            20, +[](gpointer data) -> gboolean {
+                auto& self = *static_cast<Watchdog*>(data);
+                self.m_app.exit(2);
+                self.m_source = 0;
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+    ~Watchdog()
+    {
+        if (m_source)
+            g_source_remove(m_source);
+    }
+
+private:
+    AppHandle m_app;
+    guint m_source = 0;
+};
 
 TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
 {
@@ -89,16 +116,8 @@ TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
     auto app = builder.build(fixture_context(), std::move(*created));
     ASSERT_TRUE(app);
 
-    // A watchdog, not a wait: if the page never finishes, the loop ends and the test fails.
-    auto const handle = app->handle();
-    auto const watchdog = g_timeout_add_seconds(
-        20, +[](gpointer data) -> gboolean {
-            static_cast<AppHandle const*>(data)->exit(2);
-            return G_SOURCE_REMOVE;
-        },
-        const_cast<AppHandle*>(&handle));
+    Watchdog const watchdog{app->handle()};
     int const code = app->run();
-    g_source_remove(watchdog);
     ASSERT_EQ(code, 0) << "the fixture page did not finish (2: time-out, 3: page error)";
 
     ASSERT_TRUE(toast_at_start && main_at_start && toast_shown);
@@ -127,6 +146,80 @@ TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
     EXPECT_FALSE(find_step(reports, "main", "event", &report)) << "emit_to reached another window";
     ASSERT_TRUE(find_step(reports, "toast", "eval", &report));
     EXPECT_EQ(report.detail, (Json{{"text", "hi"}, {"original", nullptr}, {"language", "en"}, {"isError", false}}));
+}
+
+TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto* host = created->get();
+
+    std::vector<std::string> window_events;
+    bool worker_finished = false;
+    std::optional<bool> main_visible, main_exists, onboarding_exists;
+    auto context = fixture_context();
+    context.windows[1] = WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}};
+    Builder builder;
+    builder
+        .on_window_event([&](Window const& window, WindowEvent& event) {
+            bool const close = event.kind == WindowEvent::Kind::CloseRequested;
+            window_events.push_back(window.label() + (close ? ":close-requested" : ":destroyed"));
+            if (close && window.label() == "main") {
+                event.prevent_close();
+                (void)window.hide();
+            }
+        })
+        .setup([&](AppHandle const& app) -> std::expected<void, Error> {
+            auto const main = *app.get_window("main");
+            (void)main.show();
+            // The main thread now blocks until a worker has emitted, changed and queried windows:
+            // if any of those waited for the main thread, the worker would never finish.
+            app.run_on_main_thread([&, app, main] {
+                auto done = std::async(std::launch::async, [app, main] {
+                    for (int i = 0; i < 20; ++i) {
+                        (void)app.emit("tick", i);
+                        (void)main.set_size(LogicalSize{500, 600});
+                        (void)main.set_position({10, 10});
+                        (void)main.eval("void 0");
+                        (void)main.is_visible();
+                        (void)main.current_monitor();
+                        (void)app.cursor_position();
+                    }
+                });
+                worker_finished = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+                host->request_close("main");
+                host->request_close("onboarding");
+            });
+            return {};
+        });
+    auto app = builder.build(std::move(context), std::move(*created));
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    // The close requests arrive from GTK a little later; check once both were handled.
+    std::function<bool()> check = [&] {
+        if (window_events.size() < 3)
+            return false;
+        main_exists = handle.get_window("main").has_value();
+        main_visible = *main_exists && handle.get_window("main")->is_visible().value_or(true);
+        onboarding_exists = handle.get_window("onboarding").has_value() || host->native_flags("onboarding");
+        handle.exit(0);
+        return true;
+    };
+    g_timeout_add(
+        20, +[](gpointer data) -> gboolean {
+            return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        },
+        &check);
+    int const code = app->run();
+    ASSERT_EQ(code, 0) << "the close requests were not handled in time; window events: " << window_events.size();
+    EXPECT_TRUE(worker_finished);
+    EXPECT_EQ(window_events, (std::vector<std::string>{"main:close-requested", "onboarding:close-requested", "onboarding:destroyed"}));
+    EXPECT_EQ(main_exists, true);
+    EXPECT_EQ(main_visible, false);
+    EXPECT_EQ(onboarding_exists, false);
 }
 
 }  // namespace
