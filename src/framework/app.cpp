@@ -104,9 +104,7 @@ std::expected<void, Error> Window::change(WindowOp operation, std::function<void
         return std::unexpected(window_gone(label()));
     if (update)
         m_model->update(update);
-    m_core->host->post([core = m_core, label = label(), operation = std::move(operation)] {
-        core->apply(label, operation);
-    });
+    m_core->post([label = label(), operation = std::move(operation)](AppCore& core) { core.apply(label, operation); });
     return {};
 }
 
@@ -189,7 +187,7 @@ std::expected<void, Error> Window::close() const
 {
     if (m_model->state().destroyed)
         return std::unexpected(window_gone(label()));
-    m_core->host->post([core = m_core, label = label()] { core->close_requested(label); });
+    m_core->post([label = label()](AppCore& core) { core.close_requested(label); });
     return {};
 }
 
@@ -197,7 +195,7 @@ std::expected<void, Error> Window::destroy() const
 {
     if (m_model->state().destroyed)
         return std::unexpected(window_gone(label()));
-    m_core->host->post([core = m_core, label = label()] { core->destroy_window(label); });
+    m_core->post([label = label()](AppCore& core) { core.destroy_window(label); });
     return {};
 }
 
@@ -272,7 +270,7 @@ std::expected<void, Error> AppHandle::emit(std::string const& event, OrderedJson
 {
     if (!is_valid_event_name(event))
         return std::unexpected(Error{fmt::format("invalid event name \"{}\"", event)});
-    m_core->host->post([core = m_core, event, payload = std::move(payload)] { core->deliver(event, std::nullopt, payload); });
+    m_core->post([event, payload = std::move(payload)](AppCore& core) { core.deliver(event, std::nullopt, payload); });
     return {};
 }
 
@@ -281,7 +279,7 @@ std::expected<void, Error> AppHandle::emit_to(std::string const& label, std::str
 {
     if (!is_valid_event_name(event))
         return std::unexpected(Error{fmt::format("invalid event name \"{}\"", event)});
-    m_core->host->post([core = m_core, label, event, payload = std::move(payload)] { core->deliver(event, label, payload); });
+    m_core->post([label, event, payload = std::move(payload)](AppCore& core) { core.deliver(event, label, payload); });
     return {};
 }
 
@@ -343,7 +341,7 @@ bool AppHandle::has_tray(std::string const& id) const
 void AppHandle::exit(int code) const
 {
     m_core->exit_code = code;
-    m_core->host->post([core = m_core] { core->host->quit(); });
+    m_core->post([](AppCore& core) { core.host->quit(); });
 }
 
 void AppHandle::restart() const
@@ -457,10 +455,11 @@ void AppCore::page_loading(std::string const& label) { m_events.drop_window(labe
 void AppCore::page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply)
 {
     Invoke call{handle(), label, command, std::move(args),
-                Responder{[core = shared_from_this(), label, reply](OrderedJson envelope) {
-                    core->host->post([core, label, reply, envelope = std::move(envelope)] {
-                        core->host->answer(label, reply, envelope);
-                    });
+                Responder{[weak = weak_from_this(), label, reply](OrderedJson envelope) {
+                    if (auto core = weak.lock())
+                        core->post([label, reply, envelope = std::move(envelope)](AppCore& owner) {
+                            owner.host->answer(label, reply, envelope);
+                        });
                 }},
                 std::nullopt};
     try {
@@ -537,6 +536,15 @@ void AppCore::invoke_event_plugin(std::string_view command, Invoke call)
     call.reject(fmt::format("command {} not found", command));
 }
 
+void AppCore::post(std::function<void(AppCore&)> task)
+{
+    // Queued work holds the core weakly: the core owns the host, which owns the queue.
+    host->post([weak = weak_from_this(), task = std::move(task)] {
+        if (auto core = weak.lock())
+            task(*core);
+    });
+}
+
 void AppCore::raise(RunEvent event)
 {
     if (!m_on_run_event)
@@ -585,7 +593,8 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
         add_window(std::move(model));
     }
 
-    host->post([core = shared_from_this()] {
+    post([](AppCore& self) {
+        auto* core = &self;
         if (core->setup) {
             std::expected<void, Error> outcome;
             try {

@@ -32,6 +32,9 @@ public:
     std::vector<std::shared_ptr<WindowModel>> all_windows() const;
     void add_window(std::shared_ptr<WindowModel> window);
 
+    // Any thread: runs `task` on the main thread while the app still exists.
+    void post(std::function<void(AppCore&)> task);
+
     // Main thread.
     void apply(std::string const& label, WindowOp const& operation);
     void deliver(std::string const& event, std::optional<std::string> const& to, OrderedJson const& payload);
