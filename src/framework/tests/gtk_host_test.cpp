@@ -102,10 +102,13 @@ TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
                 (void)window->eval(R"(window.__updateResultContent && window.__updateResultContent("hi", null, "en", false))");
             } else if (call.window == "toast" && step == "eval") {
                 toast_shown = host->native_flags("toast");
-                call.app.exit(0);
             } else if (step == "failed") {
                 call.app.exit(3);
             }
+            // Both pages run on their own; end when both are through.
+            Report ignored;
+            if (find_step(reports, "toast", "eval", &ignored) && find_step(reports, "main", "listening", &ignored))
+                call.app.exit(0);
         })
         .setup([&](AppHandle const& app) -> std::expected<void, Error> {
             toast_at_start = host->native_flags("toast");
