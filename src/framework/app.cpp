@@ -569,7 +569,7 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
         if (auto const code = plugin->start(app, config)) {
             for (std::size_t i = 0; i < started; ++i)
                 plugins[i]->stop();
-            m_finished = true;
+            m_plugins_stopped = m_finished = true;
             return *code;
         }
     }
@@ -585,8 +585,7 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
         if (auto created = host->create_window(model); !created) {
             std::fprintf(stderr, "fatal: window %s could not be created: %s\n", config.label.c_str(),
                          created.error().text().c_str());
-            for (auto const& started : plugins)
-                started->stop();
+            stop_plugins();
             m_finished = true;
             return 1;
         }
@@ -614,13 +613,20 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
     return std::nullopt;
 }
 
+void AppCore::stop_plugins()
+{
+    if (std::exchange(m_plugins_stopped, true))
+        return;
+    for (auto const& plugin : plugins)
+        plugin->stop();
+}
+
 int AppCore::finish()
 {
     if (std::exchange(m_finished, true))
         return exit_code;
     raise(RunEvent::Exit);
-    for (auto const& plugin : plugins)
-        plugin->stop();
+    stop_plugins();
     if (restart_requested && restarter)
         restarter(launch_args);
     return exit_code;
@@ -631,7 +637,11 @@ int AppCore::finish()
 App::App(std::shared_ptr<AppCore> core) : m_core(std::move(core)) {}
 App::App(App&&) noexcept = default;
 App& App::operator=(App&&) noexcept = default;
-App::~App() = default;
+App::~App()
+{
+    if (m_core)
+        m_core->stop_plugins();
+}
 
 AppHandle App::handle() const { return m_core->handle(); }
 int App::run(RunEventHandler on_run_event)

@@ -41,6 +41,8 @@ public:
     void destroy_window(std::string const& label);
     std::optional<int> start(RunEventHandler on_run_event);
     int finish();
+    // Stops the plugins once (their threads hold the app, so nothing else would end them).
+    void stop_plugins();
 
     // HostEvents
     void page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply) override;
@@ -57,6 +59,7 @@ private:
     RunEventHandler m_on_run_event;
     bool m_started = false;
     bool m_finished = false;
+    bool m_plugins_stopped = false;
 
     void raise(RunEvent event);
 };
