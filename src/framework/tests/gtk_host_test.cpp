@@ -225,5 +225,24 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
     EXPECT_EQ(onboarding_exists, false);
 }
 
+TEST(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto& host = **created;
+    RgbaImage const icon{std::vector<std::uint8_t>(32 * 32 * 4, 0x80), 32, 32};
+    Menu const menu{MenuItem{"settings", "Settings...", true},
+                    Submenu{"Select Microphone", true, {CheckMenuItem{"mic:A", "A", true, true}}}, MenuSeparator{},
+                    MenuItem{"version", "Version 0.1.20", false}};
+    ASSERT_TRUE(host.create_tray({.id = "main-tray", .icon = icon, .tooltip = "Tovi", .menu = menu}));
+    EXPECT_TRUE(host.has_tray("main-tray"));
+    EXPECT_FALSE(host.create_tray({.id = "main-tray", .icon = icon}));
+    EXPECT_TRUE(host.set_tray_menu("main-tray", menu));
+    EXPECT_TRUE(host.set_tray_tooltip("main-tray", "Tovi - Voice Input"));
+    EXPECT_FALSE(host.set_tray_menu("other", menu));
+}
+
 }  // namespace
 }  // namespace tovi::framework
