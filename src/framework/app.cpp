@@ -77,6 +77,16 @@ Responder::~Responder()
         reject("the command ended without an answer");
 }
 
+Responder& Responder::operator=(Responder&& other) noexcept
+{
+    if (this != &other) {
+        if (m_send)
+            reject("the command ended without an answer");
+        m_send = std::exchange(other.m_send, nullptr);
+    }
+    return *this;
+}
+
 void Responder::resolve(OrderedJson value)
 {
     if (auto send = std::exchange(m_send, nullptr))

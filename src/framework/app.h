@@ -77,7 +77,7 @@ public:
     using Send = std::function<void(OrderedJson envelope)>;
     explicit Responder(Send send) : m_send(std::make_shared<Send>(std::move(send))) {}
     Responder(Responder&&) noexcept = default;
-    Responder& operator=(Responder&&) noexcept = default;
+    Responder& operator=(Responder&& other) noexcept;
     ~Responder();
 
     void resolve(OrderedJson value);

@@ -2,7 +2,10 @@
 // The notification-area icon: what the program describes, and what the host reports back.
 // Tray handlers run on the main thread.
 
+#include "base/error.h"
+
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <string>
 #include <variant>
@@ -61,5 +64,9 @@ struct TrayConfig {
     std::function<void(std::string const& menu_id)> on_menu_event = {};
     std::function<void(TrayIconEvent const&)> on_icon_event = {};
 };
+
+// Shared by the hosts, so both refuse the same trays in the same words.
+std::expected<void, Error> check_new_tray(TrayConfig const& config, bool id_taken);
+Error unknown_tray(std::string const& id);
 
 }  // namespace tovi::framework

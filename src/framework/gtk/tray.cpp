@@ -79,10 +79,8 @@ IndicatorTrays::~IndicatorTrays()
 
 std::expected<void, Error> IndicatorTrays::create(TrayConfig config)
 {
-    if (config.id.empty() || m_trays.contains(config.id))
-        return std::unexpected(Error{fmt::format("tray id \"{}\" is empty or taken", config.id)});
-    if (!config.icon.valid())
-        return std::unexpected(Error{"tray icon is not a valid RGBA image"});
+    if (auto checked = check_new_tray(config, m_trays.contains(config.id)); !checked)
+        return checked;
 
     // The indicator takes its icon by name from a folder: write the image there as a PNG.
     if (m_icon_folder.empty()) {
@@ -126,7 +124,7 @@ std::expected<void, Error> IndicatorTrays::set_menu(std::string const& id, Menu 
 {
     auto const found = m_trays.find(id);
     if (found == m_trays.end())
-        return std::unexpected(Error{fmt::format("no tray \"{}\"", id)});
+        return std::unexpected(unknown_tray(id));
     auto& tray = *found->second;
     tray.config.menu = std::move(menu);
     app_indicator_set_menu(tray.indicator, GTK_MENU(build_menu(tray.config.menu, tray.config.on_menu_event)));
@@ -137,7 +135,7 @@ std::expected<void, Error> IndicatorTrays::set_tooltip(std::string const& id, st
 {
     auto const found = m_trays.find(id);
     if (found == m_trays.end())
-        return std::unexpected(Error{fmt::format("no tray \"{}\"", id)});
+        return std::unexpected(unknown_tray(id));
     found->second->config.tooltip = tooltip;
     app_indicator_set_title(found->second->indicator, tooltip.c_str());
     return {};

@@ -204,10 +204,8 @@ void HeadlessHost::deliver(std::string const& label, std::uint32_t handler, Orde
 
 std::expected<void, Error> HeadlessHost::create_tray(TrayConfig config)
 {
-    if (config.id.empty() || m_trays.contains(config.id))
-        return std::unexpected(Error{fmt::format("tray id \"{}\" is empty or taken", config.id)});
-    if (!config.icon.valid())
-        return std::unexpected(Error{"tray icon is not a valid RGBA image"});
+    if (auto checked = check_new_tray(config, m_trays.contains(config.id)); !checked)
+        return checked;
     auto id = config.id;
     m_trays.emplace(std::move(id), TrayModel{std::move(config)});
     return {};
@@ -217,7 +215,7 @@ std::expected<void, Error> HeadlessHost::set_tray_menu(std::string const& id, Me
 {
     auto found = m_trays.find(id);
     if (found == m_trays.end())
-        return std::unexpected(Error{fmt::format("no tray \"{}\"", id)});
+        return std::unexpected(unknown_tray(id));
     found->second.config.menu = std::move(menu);
     return {};
 }
@@ -226,7 +224,7 @@ std::expected<void, Error> HeadlessHost::set_tray_tooltip(std::string const& id,
 {
     auto found = m_trays.find(id);
     if (found == m_trays.end())
-        return std::unexpected(Error{fmt::format("no tray \"{}\"", id)});
+        return std::unexpected(unknown_tray(id));
     found->second.config.tooltip = tooltip;
     return {};
 }
