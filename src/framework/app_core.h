@@ -1,0 +1,67 @@
+#pragma once
+// The shared state behind App, AppHandle and Window. Internal to the framework.
+
+#include "framework/app.h"
+#include "framework/events.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace tovi::framework {
+
+class AppCore final : public HostEvents, public std::enable_shared_from_this<AppCore> {
+public:
+    Context context;
+    std::unique_ptr<Host> host;
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states;
+    InvokeHandler invoke_handler;
+    SetupHook setup;
+    std::vector<WindowEventHandler> window_event_handlers;
+    std::vector<std::string> launch_args;
+    std::function<void(std::vector<std::string> const&)> restarter;
+
+    std::atomic<int> exit_code{0};
+    std::atomic<bool> restart_requested{false};
+
+    AppHandle handle() { return AppHandle{shared_from_this()}; }
+    Window window_handle(std::shared_ptr<WindowModel> model) { return Window{shared_from_this(), std::move(model)}; }
+
+    std::shared_ptr<WindowModel> find_window(std::string_view label) const;
+    std::vector<std::shared_ptr<WindowModel>> all_windows() const;
+    void add_window(std::shared_ptr<WindowModel> window);
+
+    // Any thread: runs `task` on the main thread while the app still exists.
+    void post(std::function<void(AppCore&)> task);
+
+    // Main thread.
+    void apply(std::string const& label, WindowOp const& operation);
+    void deliver(std::string const& event, std::optional<std::string> const& to, OrderedJson const& payload);
+    void destroy_window(std::string const& label);
+    std::optional<int> start(RunEventHandler on_run_event);
+    int finish();
+    // Stops the plugins once (their threads hold the app, so nothing else would end them).
+    void stop_plugins();
+
+    // HostEvents
+    void page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply) override;
+    void page_loading(std::string const& label) override;
+    void close_requested(std::string const& label) override;
+
+private:
+    void invoke_event_plugin(std::string_view command, Invoke call);
+    void raise_window_event(std::shared_ptr<WindowModel> const& window, WindowEvent& event);
+
+    mutable std::mutex m_windows_mutex;
+    std::vector<std::shared_ptr<WindowModel>> m_windows;
+    EventRegistry m_events;   // main thread only
+    RunEventHandler m_on_run_event;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_plugins_stopped = false;
+
+    void raise(RunEvent event);
+};
+
+}  // namespace tovi::framework

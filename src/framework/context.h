@@ -1,0 +1,29 @@
+#pragma once
+// What the program carries from its build and hands to the framework when the app is built:
+// identity, the windows, plugin settings, the command authority and the embedded assets.
+
+#include "framework/assets.h"
+#include "framework/authority.h"
+#include "framework/json.h"
+#include "framework/tray.h"
+#include "framework/window_config.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovi::framework {
+
+struct Context {
+    std::string identifier;     // reverse-domain id; per-user folders and the instance socket derive from it
+    std::string product_name;
+    std::string version;
+    std::vector<WindowConfig> windows;
+    AssetTable assets;
+    CommandAuthority authority;
+    RgbaImage default_window_icon;
+    Json plugin_config = Json::object();   // keyed by plugin name
+    std::optional<std::string> content_security_policy;
+};
+
+}  // namespace tovi::framework

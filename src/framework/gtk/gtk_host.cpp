@@ -1,0 +1,515 @@
+#include "framework/gtk/gtk_host.h"
+
+#include "framework/gtk/bridge_script.h"
+#include "framework/gtk/tray.h"
+
+#include <X11/Xlib.h>
+#include <fmt/format.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace tovi::framework::gtk {
+
+namespace {
+
+struct Window {
+    GtkHost::State* state = nullptr;
+    std::shared_ptr<WindowModel> model;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+};
+
+struct PendingReply {
+    WebKitScriptMessageReply* reply = nullptr;
+    JSCContext* context = nullptr;
+};
+
+int to_gtk_units(std::int64_t physical, int scale) { return static_cast<int>(physical / std::max(scale, 1)); }
+
+}  // namespace
+
+struct GtkHost::State {
+    GtkHostOptions options;
+    std::thread::id main_thread = std::this_thread::get_id();
+    HostEvents* events = nullptr;
+    AssetTable assets;
+    std::optional<std::string> content_security_policy;
+    WebKitWebContext* web_context = nullptr;
+    std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
+    std::map<ReplyId, PendingReply> replies;
+    ReplyId next_reply = 1;
+    IndicatorTrays trays;
+    bool quit_before_run = false;
+
+    mutable std::mutex monitors_mutex;
+    std::vector<Monitor> monitors;
+
+    // Cursor queries come from any thread; they use a connection of their own, never GTK's.
+    mutable std::mutex pointer_mutex;
+    Display* pointer_display = nullptr;
+
+    Window* find(std::string_view label)
+    {
+        auto const found = windows.find(label);
+        return found == windows.end() ? nullptr : found->second.get();
+    }
+};
+
+namespace {
+
+void refresh_monitors(GtkHost::State& state)
+{
+    auto* display = gdk_display_get_default();
+    std::vector<Monitor> result;
+    auto* primary = gdk_display_get_primary_monitor(display);
+    int const count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) {
+        auto* monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle geometry, work_area;
+        gdk_monitor_get_geometry(monitor, &geometry);
+        gdk_monitor_get_workarea(monitor, &work_area);
+        int const scale = gdk_monitor_get_scale_factor(monitor);
+        auto const* model = gdk_monitor_get_model(monitor);
+        Monitor entry{model ? std::optional<std::string>{model} : std::nullopt,
+                      {geometry.x * scale, geometry.y * scale},
+                      {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
+                      {work_area.x * scale, work_area.y * scale},
+                      {static_cast<std::uint32_t>(work_area.width * scale), static_cast<std::uint32_t>(work_area.height * scale)},
+                      static_cast<double>(scale)};
+        if (monitor == primary)
+            result.insert(result.begin(), std::move(entry));
+        else
+            result.push_back(std::move(entry));
+    }
+    std::lock_guard lock(state.monitors_mutex);
+    state.monitors = std::move(result);
+}
+
+void send_reply(GtkHost::State& state, ReplyId id, OrderedJson const& envelope)
+{
+    auto const found = state.replies.find(id);
+    if (found == state.replies.end())
+        return;
+    auto const pending = found->second;
+    state.replies.erase(found);
+    auto* value = jsc_value_new_string(pending.context, dump_json(envelope).c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.context);
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto& state = *static_cast<GtkHost::State*>(data);
+    auto const* uri = webkit_uri_scheme_request_get_uri(request);
+    auto const fail = [&](char const* why) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+    };
+    // One origin only: app://localhost/...
+    if (!g_str_has_prefix(uri, "app://localhost/") && g_strcmp0(uri, "app://localhost") != 0)
+        return fail("unknown host");
+    auto const asset = state.assets.resolve(webkit_uri_scheme_request_get_path(request));
+    if (!asset)
+        return fail("no such asset");
+
+    auto* bytes = g_bytes_new(asset->bytes.data(), asset->bytes.size());
+    auto* stream = g_memory_input_stream_new_from_bytes(bytes);
+    auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->bytes.size()));
+    webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+    if (state.content_security_policy) {
+        auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Security-Policy", state.content_security_policy->c_str());
+        webkit_uri_scheme_response_set_http_headers(response, headers);   // takes ownership
+    }
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
+{
+    auto& window = *static_cast<Window*>(data);
+    auto& state = *window.state;
+    auto const text = std::unique_ptr<char, decltype(&g_free)>(jsc_value_to_string(value), g_free);
+    auto message = Json::parse(text ? text.get() : "", nullptr, false);
+    auto const id = state.next_reply++;
+    state.replies[id] = {webkit_script_message_reply_ref(reply),
+                         static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(value)))};
+    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+        send_reply(state, id, OrderedJson{{"ok", false}, {"error", "malformed invoke"}});
+        return TRUE;
+    }
+    // The label is the one of the web view the message came from, whatever the page says.
+    if (state.events)
+        state.events->page_invoke(window.model->label(), message["cmd"].get<std::string>(),
+                                  message.value("args", Json::object()), id);
+    return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    auto& window = *static_cast<Window*>(data);
+    if (event == WEBKIT_LOAD_STARTED && window.state->events)
+        window.state->events->page_loading(window.model->label());
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+{
+    auto& window = *static_cast<Window*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || window.state->options.allow_external_navigation)
+        return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!g_str_has_prefix(uri, "app://localhost/") && g_strcmp0(uri, "app://localhost") != 0) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto& window = *static_cast<Window*>(data);
+    if (window.state->events)
+        window.state->events->close_requested(window.model->label());
+    return TRUE;   // the framework decides; it destroys the window through apply()
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
+{
+    auto& window = *static_cast<Window*>(data);
+    int const scale = gtk_widget_get_scale_factor(widget);
+    int x = event->x, y = event->y;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    window.model->update([&](WindowState& s) {
+        s.position = {x * scale, y * scale};
+        s.size = {static_cast<std::uint32_t>(event->width * scale), static_cast<std::uint32_t>(event->height * scale)};
+    });
+    return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    auto& window = *static_cast<Window*>(data);
+    window.model->update([&](WindowState& s) {
+        s.minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        s.focused = (event->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0;
+    });
+    return FALSE;
+}
+
+void set_pass_through(GtkWidget* widget, bool ignore)
+{
+    if (!ignore) {
+        gtk_widget_input_shape_combine_region(widget, nullptr);
+        return;
+    }
+    auto* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(widget, empty);
+    cairo_region_destroy(empty);
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<GtkHost>, Error> GtkHost::create(GtkHostOptions options)
+{
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected(Error{"cannot open the display"});
+    auto state = std::make_unique<State>();
+    state->options = std::move(options);
+    state->pointer_display = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
+
+    auto* data_manager = state->options.data_folder.empty()
+                             ? webkit_website_data_manager_new_ephemeral()
+                             : webkit_website_data_manager_new("base-data-directory", state->options.data_folder.c_str(),
+                                                               "base-cache-directory", state->options.data_folder.c_str(),
+                                                               nullptr);
+    state->web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+    g_object_unref(data_manager);
+    webkit_web_context_register_uri_scheme(state->web_context, "app", serve_asset, state.get(), nullptr);
+    auto* security = webkit_web_context_get_security_manager(state->web_context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "app");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
+
+    refresh_monitors(*state);
+    g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed", G_CALLBACK(+[](State* s) { refresh_monitors(*s); }),
+                             state.get());
+    return std::unique_ptr<GtkHost>(new GtkHost(std::move(state)));
+}
+
+GtkHost::GtkHost(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+GtkHost::~GtkHost()
+{
+    g_signal_handlers_disconnect_by_data(gdk_screen_get_default(), m_state.get());
+    for (auto& [id, pending] : m_state->replies) {
+        webkit_script_message_reply_unref(pending.reply);
+        g_object_unref(pending.context);
+    }
+    for (auto& [label, window] : m_state->windows)
+        gtk_widget_destroy(window->window);
+    m_state->windows.clear();
+    if (m_state->web_context)
+        g_object_unref(m_state->web_context);
+    if (m_state->pointer_display)
+        XCloseDisplay(m_state->pointer_display);
+}
+
+void GtkHost::post(std::function<void()> task)
+{
+    auto* boxed = new std::function<void()>(std::move(task));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        boxed, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool GtkHost::is_main_thread() const { return std::this_thread::get_id() == m_state->main_thread; }
+
+std::vector<Monitor> GtkHost::monitors() const
+{
+    std::lock_guard lock(m_state->monitors_mutex);
+    return m_state->monitors;
+}
+
+std::optional<PhysicalPosition> GtkHost::cursor_position() const
+{
+    std::lock_guard lock(m_state->pointer_mutex);
+    auto* display = m_state->pointer_display;
+    if (!display)
+        return std::nullopt;
+    ::Window root_return, child_return;
+    int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root_return, &child_return, &root_x, &root_y, &window_x,
+                       &window_y, &mask))
+        return std::nullopt;
+    return PhysicalPosition{root_x, root_y};
+}
+
+void GtkHost::attach(HostEvents& events, Context const& context)
+{
+    m_state->events = &events;
+    m_state->assets = context.assets;
+    m_state->content_security_policy = context.content_security_policy;
+}
+
+void GtkHost::run()
+{
+    if (std::exchange(m_state->quit_before_run, false))
+        return;
+    gtk_main();
+}
+
+void GtkHost::quit()
+{
+    if (gtk_main_level() > 0)
+        gtk_main_quit();
+    else
+        m_state->quit_before_run = true;
+}
+
+std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> const& model)
+{
+    auto const& config = model->config();
+    auto entry = std::make_unique<Window>();
+    entry->state = m_state.get();
+    entry->model = model;
+
+    auto* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    entry->window = window;
+    auto* gtk_window = GTK_WINDOW(window);
+    gtk_window_set_title(gtk_window, config.title.c_str());
+    gtk_window_set_resizable(gtk_window, config.resizable);
+    gtk_window_set_decorated(gtk_window, config.decorations);
+    gtk_window_set_keep_above(gtk_window, config.always_on_top);
+    gtk_window_set_skip_taskbar_hint(gtk_window, config.skip_taskbar);
+    gtk_window_set_skip_pager_hint(gtk_window, config.skip_taskbar);
+    gtk_window_set_focus_on_map(gtk_window, config.focus);
+    if (config.visible_on_all_workspaces)
+        gtk_window_stick(gtk_window);
+
+    int const scale = gtk_widget_get_scale_factor(window);
+    auto const state = model->state();
+    gtk_window_set_default_size(gtk_window, to_gtk_units(state.size.width, scale), to_gtk_units(state.size.height, scale));
+    gtk_window_move(gtk_window, to_gtk_units(state.position.x, scale), to_gtk_units(state.position.y, scale));
+    if (config.min_size) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(std::lround(config.min_size->width));
+        hints.min_height = static_cast<int>(std::lround(config.min_size->height));
+        gtk_window_set_geometry_hints(gtk_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    if (config.transparent) {
+        if (auto* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+            gtk_widget_set_visual(window, visual);
+        gtk_widget_set_app_paintable(window, TRUE);
+    }
+
+    auto* content = webkit_user_content_manager_new();
+    auto const script = bridge_script(config.label, "linux");
+    auto* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+    g_signal_connect(content, (std::string{"script-message-with-reply-received::"} + message_handler_name).c_str(),
+                     G_CALLBACK(on_script_message), entry.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler_name, nullptr);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_state->web_context,
+                                              "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    entry->view = view;
+    auto* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings, config.devtools);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    if (config.transparent) {
+        GdkRGBA const clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    }
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), entry.get());
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), entry.get());
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), entry.get());
+    g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), entry.get());
+
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show(GTK_WIDGET(view));   // the window itself stays hidden until the program shows it
+    webkit_web_view_load_uri(view, (std::string{app_origin} + window_start_path(config)).c_str());
+    m_state->windows[config.label] = std::move(entry);
+    return {};
+}
+
+void GtkHost::apply(std::string const& label, WindowOp const& operation)
+{
+    auto* entry = m_state->find(label);
+    if (!entry)
+        return;
+    auto* widget = entry->window;
+    auto* window = GTK_WINDOW(widget);
+    int const scale = gtk_widget_get_scale_factor(widget);
+    struct Apply {
+        Window* entry;
+        GtkWidget* widget;
+        GtkWindow* window;
+        int scale;
+        GtkHost::State* state;
+        void operator()(op::Show const&) const { gtk_widget_show(widget); }
+        void operator()(op::Hide const&) const { gtk_widget_hide(widget); }
+        void operator()(op::SetFocus const&) const { gtk_window_present(window); }
+        void operator()(op::Unminimize const&) const { gtk_window_deiconify(window); }
+        void operator()(op::SetAlwaysOnTop const& o) const { gtk_window_set_keep_above(window, o.on); }
+        void operator()(op::SetSize const& o) const
+        {
+            gtk_window_resize(window, to_gtk_units(o.size.width, scale), to_gtk_units(o.size.height, scale));
+        }
+        void operator()(op::SetPosition const& o) const
+        {
+            gtk_window_move(window, to_gtk_units(o.position.x, scale), to_gtk_units(o.position.y, scale));
+        }
+        void operator()(op::SetIgnoreCursorEvents const& o) const { set_pass_through(widget, o.ignore); }
+        void operator()(op::SetFocusable const& o) const
+        {
+            gtk_window_set_accept_focus(window, o.focusable);
+            gtk_window_set_focus_on_map(window, o.focusable && entry->model->config().focus);
+        }
+        void operator()(op::Eval const& o) const
+        {
+            webkit_web_view_evaluate_javascript(entry->view, o.script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr);
+        }
+        void operator()(op::Destroy const&) const
+        {
+            auto const label = entry->model->label();
+            gtk_widget_destroy(widget);
+            state->windows.erase(label);
+        }
+    };
+    std::visit(Apply{entry, widget, window, scale, m_state.get()}, operation);
+}
+
+void GtkHost::answer(std::string const&, ReplyId reply, OrderedJson const& envelope)
+{
+    send_reply(*m_state, reply, envelope);
+}
+
+void GtkHost::deliver(std::string const& label, std::uint32_t handler, OrderedJson const& message)
+{
+    auto const script = fmt::format("window.__tovi_bridge && window.__tovi_bridge.deliver({}, {})", handler, dump_json(message));
+    apply(label, op::Eval{script});
+}
+
+std::expected<void, Error> GtkHost::create_tray(TrayConfig config) { return m_state->trays.create(std::move(config)); }
+
+std::expected<void, Error> GtkHost::set_tray_menu(std::string const& id, Menu menu)
+{
+    return m_state->trays.set_menu(id, std::move(menu));
+}
+
+std::expected<void, Error> GtkHost::set_tray_tooltip(std::string const& id, std::string const& tooltip)
+{
+    return m_state->trays.set_tooltip(id, tooltip);
+}
+
+bool GtkHost::has_tray(std::string const& id) const { return m_state->trays.has(id); }
+
+bool GtkHost::request_close(std::string const& label)
+{
+    auto* entry = m_state->find(label);
+    if (!entry)
+        return false;
+    gtk_widget_realize(entry->window);   // GTK ignores a close request for a window never realized
+    gtk_window_close(GTK_WINDOW(entry->window));
+    return true;
+}
+
+std::optional<NativeWindowFlags> GtkHost::native_flags(std::string const& label) const
+{
+    auto* entry = m_state->find(label);
+    if (!entry)
+        return std::nullopt;
+    auto* widget = entry->window;
+    auto* window = GTK_WINDOW(widget);
+    NativeWindowFlags flags;
+    flags.mapped = gtk_widget_get_mapped(widget);
+    flags.skip_taskbar = gtk_window_get_skip_taskbar_hint(window);
+    flags.decorated = gtk_window_get_decorated(window);
+    flags.accepts_focus = gtk_window_get_accept_focus(window);
+    flags.rgba_visual = gtk_widget_get_visual(widget) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)) &&
+                        gtk_widget_get_app_paintable(widget);
+    GdkRGBA background{};
+    webkit_web_view_get_background_color(entry->view, &background);
+    flags.transparent_background = background.alpha == 0;
+    // GTK 3 has no getter for "keep above"; once the window is mapped its state property says it.
+    if (auto* gdk_window = gtk_widget_get_window(widget)) {
+        GdkAtom type;
+        gint format = 0, length = 0;
+        guchar* data = nullptr;
+        if (gdk_property_get(gdk_window, gdk_atom_intern_static_string("_NET_WM_STATE"), gdk_atom_intern_static_string("ATOM"),
+                             0, 64, FALSE, &type, &format, &length, &data)) {
+            auto const* atoms = reinterpret_cast<GdkAtom const*>(data);
+            auto const above = gdk_atom_intern_static_string("_NET_WM_STATE_ABOVE");
+            for (gint i = 0; i < length / static_cast<gint>(sizeof(GdkAtom)); ++i)
+                flags.keep_above_requested = flags.keep_above_requested || atoms[i] == above;
+            g_free(data);
+        }
+    }
+    return flags;
+}
+
+}  // namespace tovi::framework::gtk

@@ -1,0 +1,29 @@
+#pragma once
+// Deep links: registers URL schemes for the current user so that a link launches the program with
+// the link as its argument (the single-instance plugin then hands it to the running instance).
+// Its settings name the schemes the context knows: {"desktop": {"schemes": [...]}}.
+
+#include "framework/app.h"
+#include "os/shell.h"
+
+namespace tovi::framework::plugins {
+
+class DeepLinkPlugin final : public Plugin {
+public:
+    explicit DeepLinkPlugin(os::UrlSchemes& schemes) : m_schemes(schemes) {}
+    std::string_view name() const override { return "deep-link"; }
+    std::optional<int> start(AppHandle const& app, Json const& config) override;
+
+    std::expected<void, Error> register_scheme(std::string_view scheme);
+    bool is_registered(std::string_view scheme) { return m_schemes.is_registered(scheme); }
+    std::vector<std::string> const& configured_schemes() const { return m_configured; }
+
+private:
+    os::UrlSchemes& m_schemes;
+    std::vector<std::string> m_configured;
+};
+
+// RFC 3986: a letter, then letters, digits, "+", "-" or ".".
+bool is_valid_scheme(std::string_view scheme);
+
+}  // namespace tovi::framework::plugins

@@ -1,0 +1,21 @@
+#include "framework/plugins/process.h"
+
+namespace tovi::framework::plugins {
+
+void ProcessPlugin::invoke(std::string_view command, Invoke call)
+{
+    if (command == "exit") {
+        auto const& code = call.args.is_object() ? call.args.value("code", Json{0}) : Json{0};
+        if (!code.is_number_integer())
+            return call.reject("invalid exit code");
+        call.app.exit(code.get<int>());
+        return call.resolve(nullptr);
+    }
+    if (command == "restart") {
+        call.app.restart();
+        return call.resolve(nullptr);
+    }
+    Plugin::invoke(command, std::move(call));
+}
+
+}  // namespace tovi::framework::plugins

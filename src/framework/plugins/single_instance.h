@@ -1,0 +1,46 @@
+#pragma once
+// One instance per user. The first instance listens on a per-user Unix socket; a later launch
+// connects, hands over its arguments and working directory, and ends with exit code 0 before its
+// setup runs. The first instance calls the callback with them on its main thread.
+//
+// Only a peer of the same user is heard: the socket lives in a folder only the user can enter, and
+// each connection's credentials are checked.
+
+#include "framework/app.h"
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace tovi::framework::plugins {
+
+class SingleInstancePlugin final : public Plugin {
+public:
+    using Callback = std::function<void(AppHandle const&, std::vector<std::string> const& args, std::string const& cwd)>;
+
+    // `socket_path`: where to meet; empty derives it from the context's identifier.
+    explicit SingleInstancePlugin(Callback callback, std::filesystem::path socket_path = {});
+    ~SingleInstancePlugin() override;
+
+    std::string_view name() const override { return "single-instance"; }
+    std::optional<int> start(AppHandle const& app, Json const& config) override;
+    void stop() override;
+
+    std::filesystem::path const& socket_path() const { return m_socket_path; }
+
+private:
+    void serve(AppHandle app);
+
+    Callback m_callback;
+    std::filesystem::path m_socket_path;
+    int m_listener = -1;
+    bool m_listening_path_owned = false;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+// "$XDG_RUNTIME_DIR/<identifier>.instance", or "<tmp>/<identifier>-<uid>/instance" in a folder
+// created private to the user. None when no private place can be had.
+std::optional<std::filesystem::path> default_instance_socket(std::string const& identifier);
+
+}  // namespace tovi::framework::plugins

@@ -1,0 +1,122 @@
+#include "framework/tests/test_app.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tovi::framework {
+namespace {
+
+using testing::TestApp;
+
+TEST(App, SetupRunsAtFirstReadyWithEveryWindowHiddenThenExitIsRaisedOnce)
+{
+    std::vector<std::string> seen;
+    Builder builder;
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        seen.push_back("setup");
+        for (auto const& window : app.windows())
+            if (window.is_visible().value_or(true))
+                seen.push_back("visible:" + window.label());
+        seen.push_back(fmt::format("windows:{}", app.windows().size()));
+        return {};
+    });
+    auto test = TestApp::build(builder);
+    test.start([&](AppHandle const&, RunEvent event) { seen.push_back(event == RunEvent::Ready ? "ready" : "exit"); });
+
+    EXPECT_EQ(test.app->finish(), 0);
+    EXPECT_EQ(test.app->finish(), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"setup", "windows:6", "ready", "exit"}));
+}
+
+TEST(App, FailedSetupEndsTheLoopWithAnErrorAndNoReadyEvent)
+{
+    Builder builder;
+    builder.setup([](AppHandle const&) -> std::expected<void, Error> { return std::unexpected(Error{"no tray"}); });
+    auto test = TestApp::build(builder);
+    std::vector<RunEvent> events;
+    test.start([&](AppHandle const&, RunEvent event) { events.push_back(event); });
+
+    EXPECT_TRUE(test.host->quit_requested());
+    EXPECT_EQ(test.app->finish(), 1);
+    EXPECT_EQ(events, std::vector<RunEvent>{RunEvent::Exit});
+}
+
+TEST(App, KeepsOneManagedStatePerType)
+{
+    Builder builder;
+    EXPECT_TRUE(builder.manage(std::make_shared<int>(7)));
+    EXPECT_FALSE(builder.manage(std::make_shared<int>(8)));
+    auto test = TestApp::build(builder);
+
+    ASSERT_NE(test.handle().state<int>(), nullptr);
+    EXPECT_EQ(*test.handle().state<int>(), 7);
+    EXPECT_EQ(test.handle().state<double>(), nullptr);
+}
+
+TEST(App, RefusesAnEmptyOrRepeatedWindowLabel)
+{
+    for (std::string const label : {"", "main"}) {
+        SCOPED_TRACE(label);
+        auto context = testing::test_context();
+        context.windows.push_back({.label = label});
+        Builder builder;
+        auto app = builder.build(std::move(context), std::make_unique<headless::HeadlessHost>());
+        EXPECT_FALSE(app.has_value());
+    }
+}
+
+TEST(App, RunEndsWithTheExitCodeAskedFromAnotherThread)
+{
+    Builder builder;
+    std::thread asker;
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        asker = std::thread([app] { app.exit(3); });
+        return {};
+    });
+    auto test = TestApp::build(builder);
+    int exits = 0;
+    EXPECT_EQ(test.app->run([&](AppHandle const&, RunEvent event) { exits += event == RunEvent::Exit; }), 3);
+    asker.join();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(App, RestartEndsTheLoopAndStartsAgainWithTheSameArguments)
+{
+    std::vector<std::string> restarted_with;
+    Builder builder;
+    builder.args({"tovi", "--autostart"})
+        .restarter([&](std::vector<std::string> const& args) { restarted_with = args; })
+        .setup([](AppHandle const& app) -> std::expected<void, Error> {
+            app.restart();
+            return {};
+        });
+    auto test = TestApp::build(builder);
+    EXPECT_EQ(test.app->run(), 0);
+    EXPECT_EQ(restarted_with, (std::vector<std::string>{"tovi", "--autostart"}));
+}
+
+TEST(App, MainThreadWorkQueuedFromAnyThreadRunsInOrderOnTheMainThread)
+{
+    Builder builder;
+    auto test = TestApp::build(builder);
+    test.start();
+    std::vector<int> order;
+    std::vector<bool> on_main;
+    auto const handle = test.handle();
+    ASSERT_TRUE(testing::finishes_within([&] {
+        for (int i = 0; i < 3; ++i)
+            handle.run_on_main_thread([&, i] {
+                order.push_back(i);
+                on_main.push_back(handle.is_main_thread());
+            });
+    }));
+    EXPECT_TRUE(order.empty());
+    test.host->run_until_idle();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(on_main, (std::vector<bool>{true, true, true}));
+}
+
+}  // namespace
+}  // namespace tovi::framework

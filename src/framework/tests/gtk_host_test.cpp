@@ -1,0 +1,248 @@
+// The gtk host on a real X display (the test scripts start Xvfb and export DISPLAY): the fixture
+// page is served from the embedded asset table, invokes commands, receives an event and a script
+// evaluation, and the window flags hold.
+
+#include "framework/app.h"
+#include "framework/gtk/gtk_host.h"
+
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+namespace tovi::framework {
+namespace {
+
+struct Report {
+    std::string window;
+    std::string step;
+    Json detail;
+};
+
+Context fixture_context()
+{
+    Context context;
+    context.identifier = "com.tovi.gtk-test";
+    context.assets = embedded_assets();
+    WindowConfig main{.label = "main", .url = "index.html", .title = "Main", .size = {480, 680}, .center = true};
+    WindowConfig toast{.label = "toast", .url = "/toast", .size = {160, 80}};
+    toast.resizable = false;
+    toast.focus = false;
+    toast.decorations = false;
+    toast.transparent = true;
+    toast.always_on_top = true;
+    toast.skip_taskbar = true;
+    context.windows = {main, toast};
+    for (auto const* command : {"listen", "unlisten", "emit", "emit_to"})
+        context.authority.allow(std::string{"plugin:event|"} + command, {{"*"}, std::nullopt});
+    return context;
+}
+
+bool find_step(std::vector<Report> const& reports, std::string const& window, std::string const& step, Report* out)
+{
+    for (auto const& report : reports)
+        if (report.window == window && report.step == step) {
+            *out = report;
+            return true;
+        }
+    return false;
+}
+
+// Ends the loop with code 2 if the test has not finished in time: a watchdog, not a wait.
+class Watchdog {
+public:
+    explicit Watchdog(AppHandle app) : m_app(std::move(app))
+    {
+        m_source = g_timeout_add_seconds(
+            20, +[](gpointer data) -> gboolean {
+                auto& self = *static_cast<Watchdog*>(data);
+                self.m_app.exit(2);
+                self.m_source = 0;
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+    ~Watchdog()
+    {
+        if (m_source)
+            g_source_remove(m_source);
+    }
+
+private:
+    AppHandle m_app;
+    guint m_source = 0;
+};
+
+TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto* host = created->get();
+
+    std::vector<Report> reports;
+    std::optional<gtk::NativeWindowFlags> toast_at_start, main_at_start, toast_shown;
+    Builder builder;
+    builder
+        .invoke_handler([&](Invoke call) {
+            if (call.command == "fails")
+                return call.reject("Recorder is not recording");
+            if (call.command != "fixture_report")
+                return call.reject("unexpected command " + call.command);
+            reports.push_back({call.window, call.args.value("step", ""), call.args.value("detail", Json{})});
+            call.resolve(nullptr);
+            auto const& step = reports.back().step;
+            auto const window = call.app.get_window(call.window);
+            if (call.window == "toast" && step == "listening") {
+                (void)call.app.emit_to("toast", "ping", OrderedJson{{"n", 1}});
+            } else if (call.window == "toast" && step == "event") {
+                (void)window->eval(R"(window.__updateResultContent && window.__updateResultContent("hi", null, "en", false))");
+            } else if (call.window == "toast" && step == "eval") {
+                toast_shown = host->native_flags("toast");
+            } else if (step == "failed") {
+                call.app.exit(3);
+            }
+            // Both pages run on their own; end when both are through.
+            Report ignored;
+            if (find_step(reports, "toast", "eval", &ignored) && find_step(reports, "main", "listening", &ignored))
+                call.app.exit(0);
+        })
+        .setup([&](AppHandle const& app) -> std::expected<void, Error> {
+            toast_at_start = host->native_flags("toast");
+            main_at_start = host->native_flags("main");
+            (void)app.get_window("toast")->show();
+            return {};
+        });
+    auto app = builder.build(fixture_context(), std::move(*created));
+    ASSERT_TRUE(app);
+
+    Watchdog const watchdog{app->handle()};
+    int const code = app->run();
+    ASSERT_EQ(code, 0) << "the fixture page did not finish (2: time-out, 3: page error)";
+
+    ASSERT_TRUE(toast_at_start && main_at_start && toast_shown);
+    EXPECT_FALSE(toast_at_start->mapped);
+    EXPECT_FALSE(main_at_start->mapped);
+    EXPECT_TRUE(toast_at_start->skip_taskbar);
+    EXPECT_FALSE(toast_at_start->decorated);
+    EXPECT_TRUE(toast_at_start->rgba_visual);
+    EXPECT_TRUE(toast_at_start->transparent_background);
+    EXPECT_FALSE(main_at_start->skip_taskbar);
+    EXPECT_TRUE(main_at_start->decorated);
+    EXPECT_TRUE(toast_shown->mapped);
+    EXPECT_TRUE(toast_shown->keep_above_requested);
+
+    Report report;
+    ASSERT_TRUE(find_step(reports, "toast", "loaded", &report));
+    EXPECT_EQ(report.detail, (Json{{"label", "toast"}, {"platform", "linux"}, {"path", "/toast"}}));
+    ASSERT_TRUE(find_step(reports, "main", "loaded", &report)) << "a page in a window never shown still runs";
+    EXPECT_EQ(report.detail["path"], "/");
+    ASSERT_TRUE(find_step(reports, "toast", "rejected", &report));
+    EXPECT_EQ(report.detail, (Json{{"value", "Recorder is not recording"}, {"type", "string"}}));
+    Report listening;
+    ASSERT_TRUE(find_step(reports, "toast", "listening", &listening));
+    ASSERT_TRUE(find_step(reports, "toast", "event", &report));
+    EXPECT_EQ(report.detail, (Json{{"event", "ping"}, {"id", listening.detail["eventId"]}, {"payload", {{"n", 1}}}}));
+    EXPECT_FALSE(find_step(reports, "main", "event", &report)) << "emit_to reached another window";
+    ASSERT_TRUE(find_step(reports, "toast", "eval", &report));
+    EXPECT_EQ(report.detail, (Json{{"text", "hi"}, {"original", nullptr}, {"language", "en"}, {"isError", false}}));
+}
+
+TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto* host = created->get();
+
+    std::vector<std::string> window_events;
+    bool worker_finished = false;
+    std::optional<bool> main_visible, main_exists, onboarding_exists;
+    auto context = fixture_context();
+    context.windows[1] = WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}};
+    Builder builder;
+    builder
+        .on_window_event([&](Window const& window, WindowEvent& event) {
+            bool const close = event.kind == WindowEvent::Kind::CloseRequested;
+            window_events.push_back(window.label() + (close ? ":close-requested" : ":destroyed"));
+            if (close && window.label() == "main") {
+                event.prevent_close();
+                (void)window.hide();
+            }
+        })
+        .setup([&](AppHandle const& app) -> std::expected<void, Error> {
+            auto const main = *app.get_window("main");
+            (void)main.show();
+            // The main thread now blocks until a worker has emitted, changed and queried windows:
+            // if any of those waited for the main thread, the worker would never finish.
+            app.run_on_main_thread([&, app, main] {
+                auto done = std::async(std::launch::async, [app, main] {
+                    for (int i = 0; i < 20; ++i) {
+                        (void)app.emit("tick", i);
+                        (void)main.set_size(LogicalSize{500, 600});
+                        (void)main.set_position({10, 10});
+                        (void)main.eval("void 0");
+                        (void)main.is_visible();
+                        (void)main.current_monitor();
+                        (void)app.cursor_position();
+                    }
+                });
+                worker_finished = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+                host->request_close("main");
+                host->request_close("onboarding");
+            });
+            return {};
+        });
+    auto app = builder.build(std::move(context), std::move(*created));
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    // The close requests arrive from GTK a little later; check once both were handled.
+    std::function<bool()> check = [&] {
+        if (window_events.size() < 3)
+            return false;
+        main_exists = handle.get_window("main").has_value();
+        main_visible = *main_exists && handle.get_window("main")->is_visible().value_or(true);
+        onboarding_exists = handle.get_window("onboarding").has_value() || host->native_flags("onboarding");
+        handle.exit(0);
+        return true;
+    };
+    g_timeout_add(
+        20, +[](gpointer data) -> gboolean {
+            return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        },
+        &check);
+    int const code = app->run();
+    ASSERT_EQ(code, 0) << "the close requests were not handled in time; window events: " << window_events.size();
+    EXPECT_TRUE(worker_finished);
+    EXPECT_EQ(window_events, (std::vector<std::string>{"main:close-requested", "onboarding:close-requested", "onboarding:destroyed"}));
+    EXPECT_EQ(main_exists, true);
+    EXPECT_EQ(main_visible, false);
+    EXPECT_EQ(onboarding_exists, false);
+}
+
+TEST(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto& host = **created;
+    RgbaImage const icon{std::vector<std::uint8_t>(32 * 32 * 4, 0x80), 32, 32};
+    Menu const menu{MenuItem{"settings", "Settings...", true},
+                    Submenu{"Select Microphone", true, {CheckMenuItem{"mic:A", "A", true, true}}}, MenuSeparator{},
+                    MenuItem{"version", "Version 0.1.20", false}};
+    ASSERT_TRUE(host.create_tray({.id = "main-tray", .icon = icon, .tooltip = "Tovi", .menu = menu}));
+    EXPECT_TRUE(host.has_tray("main-tray"));
+    EXPECT_FALSE(host.create_tray({.id = "main-tray", .icon = icon}));
+    EXPECT_TRUE(host.set_tray_menu("main-tray", menu));
+    EXPECT_TRUE(host.set_tray_tooltip("main-tray", "Tovi - Voice Input"));
+    EXPECT_FALSE(host.set_tray_menu("other", menu));
+}
+
+}  // namespace
+}  // namespace tovi::framework

@@ -1,0 +1,113 @@
+// Single instance across real processes: the second launch hands over and ends with 0 before setup.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+    std::string seen;
+
+    Child() = default;
+    Child(Child&& other) noexcept
+        : pid(std::exchange(other.pid, -1)), output(std::exchange(other.output, -1)), seen(std::move(other.seen)) {}
+    Child& operator=(Child&&) = delete;
+
+    static Child spawn(std::vector<std::string> args)
+    {
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0)
+            return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        Child child;
+        if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            child.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe_fds[1]);
+        child.output = pipe_fds[0];
+        return child;
+    }
+
+    // Reads until `text` appears or the output ends; gives up after `limit` without news.
+    bool read_until(std::string const& text, int limit_ms = 5000)
+    {
+        while (seen.find(text) == std::string::npos) {
+            pollfd fd{output, POLLIN, 0};
+            if (::poll(&fd, 1, limit_ms) <= 0)
+                return false;
+            char buffer[512];
+            auto const n = ::read(output, buffer, sizeof(buffer));
+            if (n <= 0)
+                return false;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    // The exit status once the output has ended (the child closed it by exiting).
+    int wait_exit()
+    {
+        read_until("\x01");   // to the end of the output
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    ~Child()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (output >= 0)
+            ::close(output);
+    }
+};
+
+TEST(SingleInstanceProcesses, SecondLaunchHandsOverItsArgumentsAndExitsZeroBeforeSetup)
+{
+    auto const folder = std::filesystem::temp_directory_path() / fmt::format("tovi-instance-processes-{}", ::getpid());
+    std::filesystem::create_directories(folder);
+    auto const socket = (folder / "instance").string();
+
+    Child first = Child::spawn({INSTANCE_PROBE, socket});
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(first.read_until("setup\n")) << first.seen;
+
+    Child second = Child::spawn({INSTANCE_PROBE, socket, "qorn-tovi://auth?ticket=abc", "--flag"});
+    ASSERT_GT(second.pid, 0);
+    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_EQ(second.seen, "exit 0\n") << "the second launch ran its setup or did more";
+
+    ASSERT_TRUE(first.read_until("exit 0\n")) << first.seen;
+    EXPECT_NE(first.seen.find(fmt::format(R"(received ["{}","qorn-tovi://auth?ticket=abc","--flag"] {})", INSTANCE_PROBE,
+                                          std::filesystem::current_path().string())),
+              std::string::npos)
+        << first.seen;
+    EXPECT_EQ(first.wait_exit(), 0);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

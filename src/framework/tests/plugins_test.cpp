@@ -1,0 +1,134 @@
+#include "framework/plugins/autostart.h"
+#include "framework/plugins/deep_link.h"
+#include "framework/plugins/opener.h"
+#include "framework/plugins/process.h"
+#include "framework/tests/test_app.h"
+
+#include <gtest/gtest.h>
+
+namespace tovi::framework {
+namespace {
+
+using testing::TestApp;
+
+struct FakeShell final : os::Shell {
+    std::vector<std::string> opened;
+    std::expected<void, Error> open_url(std::string_view url) override
+    {
+        opened.emplace_back(url);
+        return {};
+    }
+    std::expected<void, Error> open_folder(std::filesystem::path const&) override { return {}; }
+};
+
+struct FakeStartAtLogin final : os::StartAtLogin {
+    std::optional<std::vector<std::string>> entry;
+    bool fail = false;
+    std::expected<bool, Error> is_enabled() override
+    {
+        if (fail)
+            return std::unexpected(Error{"registry unavailable"});
+        return entry.has_value();
+    }
+    std::expected<void, Error> enable(std::vector<std::string> const& arguments) override
+    {
+        entry = arguments;
+        return {};
+    }
+    std::expected<void, Error> disable() override
+    {
+        entry.reset();
+        return {};
+    }
+};
+
+struct FakeUrlSchemes final : os::UrlSchemes {
+    std::vector<std::string> registered;
+    std::expected<void, Error> register_scheme(std::string_view scheme) override
+    {
+        registered.emplace_back(scheme);
+        return {};
+    }
+    bool is_registered(std::string_view scheme) override { return std::ranges::find(registered, scheme) != registered.end(); }
+};
+
+std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope ? dump_json(*envelope) : "<none>"; }
+
+struct PluginsTest : ::testing::Test {
+    void SetUp() override
+    {
+        auto context = testing::test_context();
+        for (auto const* key : {"plugin:autostart|is_enabled", "plugin:autostart|enable", "plugin:autostart|disable"})
+            context.authority.allow(key, {{"main"}, std::nullopt});
+        context.authority.allow("plugin:opener|open_url", {{"*"}, std::nullopt});
+        context.authority.add_global_scope("opener", {{"mailto:*", "tel:*", "http://*", "https://*"}, {}});
+        context.authority.allow("plugin:process|restart", {{"*"}, std::nullopt});
+        context.authority.allow("plugin:process|exit", {{"main"}, std::nullopt});
+        context.plugin_config["deep-link"] = {{"desktop", {{"schemes", {"qorn-tovi"}}}}};
+        builder.plugin(std::make_unique<plugins::AutostartPlugin>(start_at_login, std::vector<std::string>{"--autostart"}))
+            .plugin(std::make_unique<plugins::OpenerPlugin>(shell))
+            .plugin(std::make_unique<plugins::ProcessPlugin>())
+            .plugin(std::make_unique<plugins::DeepLinkPlugin>(schemes))
+            .restarter([this](auto const&) { ++restarts; });
+        test = TestApp::build(builder, std::move(context));
+        test.start();
+    }
+    FakeShell shell;
+    FakeStartAtLogin start_at_login;
+    FakeUrlSchemes schemes;
+    int restarts = 0;
+    Builder builder;
+    TestApp test;
+};
+
+TEST_F(PluginsTest, AutostartRegistersTheLaunchArgumentsFromPagesAndNatively)
+{
+    auto& main = test.page("main");
+    EXPECT_EQ(dumped(main.invoke("plugin:autostart|is_enabled")), R"({"ok":true,"value":false})");
+    EXPECT_EQ(dumped(main.invoke("plugin:autostart|enable")), R"({"ok":true,"value":null})");
+    EXPECT_EQ(start_at_login.entry, std::vector<std::string>{"--autostart"});
+    EXPECT_EQ(dumped(test.page("onboarding").invoke("plugin:autostart|disable")),
+              R"({"ok":false,"error":"plugin:autostart|disable is not allowed in window \"onboarding\""})");
+
+    auto* autostart = test.handle().plugin<plugins::AutostartPlugin>();
+    ASSERT_NE(autostart, nullptr);
+    EXPECT_EQ(autostart->is_enabled(), true);
+    ASSERT_TRUE(autostart->disable());
+    start_at_login.fail = true;
+    EXPECT_EQ(dumped(main.invoke("plugin:autostart|is_enabled")), R"({"ok":false,"error":"registry unavailable"})");
+}
+
+TEST_F(PluginsTest, OpenerOpensOnlyWhatItsScopeAdmits)
+{
+    auto& result = test.page("result");
+    EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {{"url", "https://example.com/terms"}})), R"({"ok":true,"value":null})");
+    EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {{"url", "file:///etc/passwd"}})),
+              R"({"ok":false,"error":"the URL is not allowed by the opener's scope"})");
+    EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {})), R"({"ok":false,"error":"missing url"})");
+    EXPECT_EQ(shell.opened, std::vector<std::string>{"https://example.com/terms"});
+}
+
+TEST_F(PluginsTest, ProcessExitAndRestartEndTheLoop)
+{
+    EXPECT_EQ(dumped(test.page("main").invoke("plugin:process|exit", {{"code", 4}})), R"({"ok":true,"value":null})");
+    EXPECT_TRUE(test.host->quit_requested());
+    test.page("toast").invoke("plugin:process|restart");
+    EXPECT_EQ(test.app->finish(), 0);
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(PluginsTest, DeepLinksRegisterOnlyWellFormedSchemes)
+{
+    auto* deep_link = test.handle().plugin<plugins::DeepLinkPlugin>();
+    ASSERT_NE(deep_link, nullptr);
+    EXPECT_EQ(deep_link->configured_schemes(), std::vector<std::string>{"qorn-tovi"});
+    EXPECT_TRUE(deep_link->register_scheme("qorn-tovi"));
+    EXPECT_TRUE(deep_link->register_scheme("tovimark"));
+    for (auto const* bad : {"", "9lives", "bad scheme", "x;rm -rf", "a/b"})
+        EXPECT_FALSE(deep_link->register_scheme(bad)) << bad;
+    EXPECT_EQ(schemes.registered, (std::vector<std::string>{"qorn-tovi", "tovimark"}));
+    EXPECT_TRUE(deep_link->is_registered("tovimark"));
+}
+
+}  // namespace
+}  // namespace tovi::framework
