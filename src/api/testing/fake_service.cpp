@@ -24,9 +24,10 @@ int port_of(sockaddr_storage const& address)
     return -1;
 }
 
-// Finds the server side of the connection from `remote_port` and cuts it: the peer sees the
-// connection end without an answer. cpp-httplib does not hand its sockets to handlers.
-void drop_connection(int server_port, int remote_port)
+// Finds the server side of the connection from `remote_port` (of every connection when none is
+// given) and cuts it: the peer sees the connection end without an answer. cpp-httplib does not
+// hand its sockets to handlers.
+void drop_connections(int server_port, std::optional<int> remote_port = std::nullopt)
 {
     for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         int fd = -1;
@@ -40,7 +41,7 @@ void drop_connection(int server_port, int remote_port)
         if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
             getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0)
             continue;
-        if (port_of(peer) != remote_port || port_of(local) != server_port)
+        if ((remote_port && port_of(peer) != *remote_port) || port_of(local) != server_port)
             continue;
         linger abort{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
@@ -131,7 +132,7 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
             response.status = 503;
             return;
         case Reply::Behaviour::Close:
-            drop_connection(m_port, request.remote_port);
+            drop_connections(m_port, request.remote_port);
             response.status = 500;
             return;
         case Reply::Behaviour::StallAfterHeaders:
@@ -164,6 +165,9 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
     if (m_port <= 0)
         throw std::runtime_error("the fake service cannot bind to 127.0.0.1");
     m_listener = std::thread([&server] { server.listen_after_bind(); });
+    // cpp-httplib ignores stop() until its accept loop runs.
+    for (int i = 0; i < 5000 && !server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeService::~FakeService()
@@ -235,6 +239,8 @@ void FakeService::stop()
     }
     m_changed.notify_all();
     m_server->http->stop();
+    // Idle keep-alive connections would hold the server's threads for seconds.
+    drop_connections(m_port);
     if (m_listener.joinable())
         m_listener.join();
 }
