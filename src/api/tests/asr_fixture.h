@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
@@ -85,13 +86,24 @@ public:
     Guarded<std::optional<std::string>> uid{std::optional<std::string>("U1")};
     AsrServices services{client, {sid, uid},
                          [this](std::string_view event, nlohmann::ordered_json payload) {
-                             std::lock_guard lock(m_mutex);
-                             m_events.push_back({std::string(event), std::move(payload)});
+                             {
+                                 std::lock_guard lock(m_mutex);
+                                 m_events.push_back({std::string(event), std::move(payload)});
+                             }
+                             m_changed.notify_all();
                          },
                          [this] { ++m_login_prompts; }};
 
+    // Waits (real time, with a watchdog) until `count` events have been emitted.
+    bool wait_for_events(std::size_t count) const
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] { return m_events.size() >= count; });
+    }
+
 private:
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
     std::vector<Emitted> m_events;
     std::atomic<int> m_login_prompts = 0;
 };
