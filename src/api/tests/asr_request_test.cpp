@@ -135,6 +135,9 @@ TEST(RecognitionRequest, RetriesOnlyWhatIsAllowedAndReportsEveryFailure)
         EXPECT_EQ(rig.login_prompts(), 0);
         rig.service.stop();
     }
+    EXPECT_TRUE(log.logged("[Pipeline] Server error 503 Service Unavailable [attempt 1/2], retrying in 500ms..."));
+    EXPECT_TRUE(log.logged("[Pipeline] Transient error (connect/timeout/request), retrying in 500ms..."));
+    EXPECT_TRUE(log.logged("[Pipeline] HTTP request took 0ms, status=400 Bad Request (attempt 1/2)"));
     EXPECT_TRUE(log.never_logged("S-secret-1"));
     EXPECT_TRUE(log.never_logged("Hello world"));
 }

@@ -32,6 +32,13 @@ TEST(BuildCookieHeader, JoinsTheStoredIdsAndSkipsPoisonedOnes)
     }
 }
 
+TEST(HttpClientHandle, OneClientForTheWholeProcess)
+{
+    Executor executor(system_clock(), 1);
+    auto const first = HTTP_CLIENT(executor);
+    EXPECT_EQ(HTTP_CLIENT(executor).get(), first.get());
+}
+
 TEST(TruncateForLog, CountsCodePointsNotBytes)
 {
     std::string const fifty(50, 'a');
