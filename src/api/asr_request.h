@@ -23,7 +23,7 @@ inline constexpr std::string_view asr_path = "/api/voice/asr/v2";
 inline constexpr std::string_view asr_retry_event = "asr-retry";
 inline constexpr std::string_view auth_expired_event = "auth-expired";
 inline constexpr unsigned asr_attempts = 2;
-inline constexpr std::chrono::milliseconds asr_retry_pause = 500ms;
+inline constexpr std::chrono::milliseconds asr_retry_pause = std::chrono::milliseconds(500);
 
 // Emits an event to every window. Failures to emit are the emitter's to swallow.
 using EmitEvent = std::function<void(std::string_view event, nlohmann::ordered_json payload)>;

@@ -4,14 +4,14 @@
 
 #include <fmt/format.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 
 namespace tovi::api::http {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr long idle_connection_seconds = 90;
 constexpr long kept_connections = 32;
@@ -56,7 +56,11 @@ private:
 bool is_loopback(std::string_view host)
 {
     auto const name = lower(host);
-    return name == "localhost" || name == "[::1]" || name == "::1" || name.starts_with("127.");
+    if (name == "localhost" || name == "[::1]")
+        return true;
+    // Only an address literal counts: a name such as "127.example.com" may resolve anywhere.
+    in_addr address{};
+    return inet_pton(AF_INET, name.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 bool valid_header_value(std::string_view value)

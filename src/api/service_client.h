@@ -21,15 +21,13 @@
 
 namespace tovi::api {
 
-using namespace std::chrono_literals;
-
 // Every service request but a recognition upload attempt.
-inline constexpr std::chrono::milliseconds service_request_timeout = 10s;
+inline constexpr std::chrono::milliseconds service_request_timeout = std::chrono::seconds(10);
 // Each recognition upload attempt.
-inline constexpr std::chrono::milliseconds ASR_REQUEST_TIMEOUT = 30s;
+inline constexpr std::chrono::milliseconds ASR_REQUEST_TIMEOUT = std::chrono::seconds(30);
 
 // The one client of the process, made on first use with the executor given then; later calls
-// share it (their executor argument is not used).
+// share it (their executor argument is not used), so that executor must live until exit.
 std::shared_ptr<http::HttpClient> HTTP_CLIENT(Executor& executor);
 
 // The session fields of the application state, each behind its own lock.

@@ -63,6 +63,8 @@ TEST_F(HttpClientTest, RefusesRequestsThatCannotBeBuilt)
         {"other scheme", {.url = "ftp://127.0.0.1/x"}, "builder error for url (ftp://127.0.0.1/x): URL scheme is not allowed"},
         {"plain http off loopback", {.url = "http://service.example/x", .transport = Transport::SecureOrLoopback},
          "builder error for url (http://service.example/x): plain http is refused outside the loopback address"},
+        {"a name that only looks like loopback", {.url = "http://127.example/x", .transport = Transport::SecureOrLoopback},
+         "builder error for url (http://127.example/x): plain http is refused outside the loopback address"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
