@@ -29,6 +29,27 @@ std::string build_cookie_header(SessionIds& session)
     return value;
 }
 
+std::string build_account_cookie(std::optional<std::string> const& sid, std::optional<std::string> const& uid)
+{
+    std::string value;
+    if (sid)
+        value += fmt::format("sid={}; ", *sid);
+    if (uid)
+        value += fmt::format("uid={}; ", *uid);
+    return value;
+}
+
+std::string build_cookie_header_with_tid(std::string_view tid, std::optional<std::string> const& uid,
+                                         std::optional<std::string> const& sid)
+{
+    auto value = fmt::format("tid={};", tid);
+    if (uid)
+        value += fmt::format(" uid={};", *uid);
+    if (sid)
+        value += fmt::format(" sid={};", *sid);
+    return value;
+}
+
 std::string status_text(int status)
 {
     std::string_view reason;

@@ -40,6 +40,14 @@ struct SessionIds {
 // A poisoned lock leaves its part out. Read anew for every request.
 std::string build_cookie_header(SessionIds& session);
 
+// The account commands' form, from their arguments: "sid={}; " then "uid={}; " for each given,
+// every pair ending in a semicolon and a blank; empty when neither is given.
+std::string build_account_cookie(std::optional<std::string> const& sid, std::optional<std::string> const& uid);
+
+// The usage report's form: "tid={};" then " uid={};" and " sid={};" for each given. Never empty.
+std::string build_cookie_header_with_tid(std::string_view tid, std::optional<std::string> const& uid,
+                                         std::optional<std::string> const& sid);
+
 // "404 Not Found"; "599 <unknown status code>" for a number without a standard phrase.
 std::string status_text(int status);
 

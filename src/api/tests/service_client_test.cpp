@@ -32,6 +32,16 @@ TEST(BuildCookieHeader, JoinsTheStoredIdsAndSkipsPoisonedOnes)
     }
 }
 
+TEST(CookieForms, AccountAndEventFormsFromArguments)
+{
+    EXPECT_EQ(build_account_cookie("S", "U"), "sid=S; uid=U; ");
+    EXPECT_EQ(build_account_cookie("", std::nullopt), "sid=; ");
+    EXPECT_EQ(build_account_cookie(std::nullopt, std::nullopt), "");
+    EXPECT_EQ(build_cookie_header_with_tid("T", "U", "S"), "tid=T; uid=U; sid=S;");
+    EXPECT_EQ(build_cookie_header_with_tid("T", std::nullopt, "S"), "tid=T; sid=S;");
+    EXPECT_EQ(build_cookie_header_with_tid("", std::nullopt, std::nullopt), "tid=;");
+}
+
 TEST(HttpClientHandle, OneClientForTheWholeProcess)
 {
     Executor executor(system_clock(), 1);
