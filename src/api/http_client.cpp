@@ -14,6 +14,8 @@ namespace tovi::api::http {
 namespace {
 
 constexpr long idle_connection_seconds = 90;
+// NOTE: libcurl bounds the pool as a whole, not per host; the service is a single host, so 32
+// kept connections overall is the nearest equivalent.
 constexpr long kept_connections = 32;
 constexpr int redirect_limit = 10;
 // Poll slice of a transfer; cancellation and the time limit wake it at once through the

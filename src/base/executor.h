@@ -97,7 +97,8 @@ public:
     void spawn(std::function<void()> task);
 
     // Runs `callback` on the timer thread once the clock reaches `deadline`, unless the returned
-    // registration ends first. Callbacks must be short (cancelling a source is the usual one).
+    // registration ends first; it must end before the executor does. Callbacks must be short
+    // (cancelling a source is the usual one).
     [[nodiscard]] CancelRegistration call_at(Clock::SteadyTime deadline, std::function<void()> callback);
 
     // Waits on the clock until `deadline`; false when `token` was cancelled first.
