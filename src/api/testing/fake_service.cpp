@@ -150,17 +150,10 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
             response.set_header(name, value);
         response.set_content(reply.body, reply.content_type);
     };
-    for (auto const* method : {"GET", "POST", "PUT", "DELETE"}) {
-        std::string_view const m(method);
-        if (m == "GET")
-            server.Get(".*", handler);
-        else if (m == "POST")
-            server.Post(".*", handler);
-        else if (m == "PUT")
-            server.Put(".*", handler);
-        else
-            server.Delete(".*", handler);
-    }
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Delete(".*", handler);
     m_port = server.bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("the fake service cannot bind to 127.0.0.1");
