@@ -1,0 +1,200 @@
+#include "api/http_client.h"
+#include "api/testing/fake_service.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+
+namespace tovi::api::http {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeService;
+using testing::Reply;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::clear_proxy_environment(); }
+
+    Executor executor{system_clock(), 2};
+    FakeService service;
+    HttpClient client{executor};
+};
+
+TEST_F(HttpClientTest, SendsHeadersAndReadsTheAnswer)
+{
+    service.script("/echo", {Reply{.status = 299, .body = "\xEF\xBB\xBFhi\xFF", .content_type = "text/plain",
+                                   .headers = {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}}}});
+    auto response = client.send({.method = "POST", .url = service.base_url() + "/echo?x=1",
+                                 .headers = {{"Cookie", "sid=S;"}}, .body = "{}"});
+    ASSERT_TRUE(response) << response.error().text();
+    EXPECT_EQ(response->status(), 299);
+    EXPECT_EQ(response->header("set-cookie"), "a=1");
+    EXPECT_EQ(std::ranges::count_if(response->headers(), [](auto const& h) { return h.first == "Set-Cookie"; }), 2);
+    auto text = response->text();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "hi\xEF\xBF\xBD");   // mark removed, malformed byte replaced
+
+    auto const seen = service.requests().at(0);
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.target, "/echo?x=1");
+    EXPECT_EQ(seen.body, "{}");
+    EXPECT_EQ(seen.header("Cookie"), "sid=S;");
+    EXPECT_EQ(seen.header("Accept"), "*/*");
+    EXPECT_FALSE(seen.header("User-Agent"));
+    EXPECT_FALSE(seen.header("Expect"));
+}
+
+TEST_F(HttpClientTest, RefusesRequestsThatCannotBeBuilt)
+{
+    struct Case {
+        std::string_view name;
+        Request request;
+        std::string error;
+    };
+    auto const base = service.base_url();
+    Case const cases[] = {
+        {"line break in a header value", {.url = base + "/x", .headers = {{"Cookie", "sid=S\r\nX-Injected: 1;"}}},
+         "builder error: failed to parse header value"},
+        {"control byte in a header value", {.url = base + "/x", .headers = {{"Cookie", std::string("sid=\x01;")}}},
+         "builder error: failed to parse header value"},
+        {"not an absolute URL", {.url = "/api/voice/asr/v2"}, "builder error: "},
+        {"other scheme", {.url = "ftp://127.0.0.1/x"}, "builder error for url (ftp://127.0.0.1/x): URL scheme is not allowed"},
+        {"plain http off loopback", {.url = "http://service.example/x", .transport = Transport::SecureOrLoopback},
+         "builder error for url (http://service.example/x): plain http is refused outside the loopback address"},
+        {"a name that only looks like loopback", {.url = "http://127.example/x", .transport = Transport::SecureOrLoopback},
+         "builder error for url (http://127.example/x): plain http is refused outside the loopback address"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto response = client.send(c.request);
+        ASSERT_FALSE(response);
+        EXPECT_EQ(response.error().kind, ErrorKind::Builder);
+        EXPECT_TRUE(response.error().text().starts_with(c.error)) << response.error().text();
+    }
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(HttpClientTest, CookieNeverFollowsARedirectToAnotherOrigin)
+{
+    FakeService other;
+    service.script("/away", {Reply::redirect(307, other.base_url() + "/landing")});
+    service.script("/home", {Reply::redirect(302, "/landing")});
+    service.script("/landing", {Reply::json(200, "same")});
+    other.script("/landing", {Reply::json(200, "other")});
+    Request const request{.method = "POST", .url = "", .headers = {{"Cookie", "sid=S;"}}, .body = "payload"};
+
+    auto away = request;
+    away.url = service.base_url() + "/away";
+    auto response = client.send(away);
+    ASSERT_TRUE(response) << response.error().text();
+    EXPECT_EQ(response->bytes().value_or(""), "other");
+    auto const landed = other.requests().at(0);
+    EXPECT_FALSE(landed.header("Cookie"));
+    EXPECT_EQ(landed.method, "POST");   // 307 keeps method and body
+    EXPECT_EQ(landed.body, "payload");
+
+    auto home = request;
+    home.url = service.base_url() + "/home";
+    response = client.send(home);
+    ASSERT_TRUE(response) << response.error().text();
+    auto const same = service.requests().back();
+    EXPECT_EQ(same.header("Cookie"), "sid=S;");
+    EXPECT_EQ(same.method, "GET");   // 302 turns a POST into a GET
+}
+
+TEST_F(HttpClientTest, RedirectsOnlyToHttpAndAtMostTenTimes)
+{
+    service.script("/ftp", {Reply::redirect(301, "ftp://127.0.0.1/file")});
+    service.script("/loop", {Reply::redirect(302, "/loop")});
+    auto ftp = client.send({.url = service.base_url() + "/ftp"});
+    ASSERT_FALSE(ftp);
+    EXPECT_EQ(ftp.error().text(), "error following redirect for url (ftp://127.0.0.1/file): URL scheme is not allowed");
+    auto loop = client.send({.url = service.base_url() + "/loop"});
+    ASSERT_FALSE(loop);
+    EXPECT_EQ(loop.error().text(), "error following redirect for url (" + service.base_url() + "/loop): too many redirects");
+    EXPECT_EQ(service.requests().size(), 1u + 11u);
+}
+
+TEST(HttpClientTls, VerifiesThePeerAlways)
+{
+    testing::clear_proxy_environment();
+    Executor executor(system_clock(), 1);
+    FakeService service(FakeService::Transport::Https);
+    service.script("/x", {Reply::json(200, "secure")});
+
+    HttpClient system_store(executor);
+    auto refused = system_store.send({.url = service.base_url() + "/x"});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().connect);
+    EXPECT_TRUE(refused.error().text().starts_with("error sending request for url (" + service.base_url() + "/x): "))
+        << refused.error().text();
+    EXPECT_TRUE(service.requests().empty());
+
+    HttpClient trusting_test_ca(executor, {.trusted_ca_pem = service.ca_pem()});
+    auto accepted = trusting_test_ca.send({.url = service.base_url() + "/x"});
+    ASSERT_TRUE(accepted) << accepted.error().text();
+    EXPECT_EQ(accepted->bytes().value_or(""), "secure");
+}
+
+TEST(HttpClientLimits, TimeLimitAndCancellationEndTheTransfer)
+{
+    testing::clear_proxy_environment();
+    ManualClock clock;
+    Executor executor(clock, 1);
+    FakeService service;
+    HttpClient client(executor);
+    service.script("/hang", {Reply::hang()});
+    service.script("/stall", {Reply::stall_after_headers()});
+    auto const url = service.base_url();
+
+    auto hanging = std::async(std::launch::async, [&] { return client.send({.url = url + "/hang", .timeout = 10s}); });
+    ASSERT_TRUE(service.wait_for_requests(1));
+    clock.advance(10s);
+    ASSERT_EQ(hanging.wait_for(5s), std::future_status::ready);
+    auto timed_out = hanging.get();
+    ASSERT_FALSE(timed_out);
+    EXPECT_TRUE(timed_out.error().timeout);
+    EXPECT_EQ(timed_out.error().text(), "error sending request for url (" + url + "/hang): operation timed out");
+
+    // The limit covers the body too.
+    auto stalled = client.send({.url = url + "/stall", .timeout = 10s});
+    ASSERT_TRUE(stalled) << stalled.error().text();
+    auto body = std::async(std::launch::async, [&] { return stalled->bytes(); });
+    clock.advance(10s);
+    ASSERT_EQ(body.wait_for(5s), std::future_status::ready);
+    auto body_failure = body.get();
+    ASSERT_FALSE(body_failure);
+    EXPECT_EQ(body_failure.error().kind, ErrorKind::Body);
+    EXPECT_TRUE(body_failure.error().timeout);
+
+    CancelSource cancel;
+    auto cancelled = std::async(std::launch::async, [&] { return client.send({.url = url + "/hang"}, cancel.token()); });
+    ASSERT_TRUE(service.wait_for_requests(3));
+    cancel.cancel();
+    ASSERT_EQ(cancelled.wait_for(5s), std::future_status::ready);
+    auto abandoned = cancelled.get();
+    ASSERT_FALSE(abandoned);
+    EXPECT_TRUE(abandoned.error().cancelled);
+    service.stop();
+}
+
+TEST(HttpClientFailures, ConnectionFailuresAreMarked)
+{
+    testing::clear_proxy_environment();
+    Executor executor(system_clock(), 1);
+    HttpClient client(executor);
+    std::string url;
+    {
+        FakeService gone;
+        url = gone.base_url() + "/x";
+    }
+    auto refused = client.send({.url = url});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().connect);
+    EXPECT_EQ(refused.error().kind, ErrorKind::Request);
+}
+
+}  // namespace
+}  // namespace tovi::api::http
