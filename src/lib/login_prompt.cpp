@@ -59,8 +59,7 @@ void hide_login_prompt(framework::AppHandle const& app, AppState& state)
     LOGIN_PROMPT_SHOWING.exchange(false);
     if (auto const prompt = app.get_window(login_prompt_label))
         (void)prompt->hide();
-    // FIXME: also keep the toast while the recorder records, once the recorder handle is in AppState.
-    if (state.is_processing.load()) {
+    if (is_recorder_recording(state) || state.is_processing.load()) {
         debug_log("[LoginPrompt] Skipping hide_toast: recording or processing in progress");
         return;
     }
