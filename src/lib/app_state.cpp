@@ -13,4 +13,10 @@ bool is_logged_in(AppState& state)
     return sid && **sid && !(**sid)->empty();
 }
 
+bool is_recorder_recording(AppState& state)
+{
+    auto recorder = state.recorder.lock();
+    return recorder && (*recorder)->is_recording();
+}
+
 }  // namespace tovi

@@ -3,8 +3,13 @@
 // the framework; threads that hold the application handle look it up. Each field has its own lock
 // (or is atomic), and every access holds only that lock for a copy or a store.
 
+#include "audio/mic_test.h"
+#include "audio/playback.h"
+#include "audio/recorder.h"
+#include "base/clock.h"
 #include "base/guarded.h"
 #include "lib/result_content.h"
+#include "os/audio_engine.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,15 +30,19 @@ inline constexpr std::uint32_t default_opus_bitrate = 32000;
 inline constexpr std::string_view poisoned_lock_error = "poisoned lock: another task failed inside";
 
 struct AppState {
-    // FIXME: the recorder handle, the last recording and the microphone test's stop channel join
-    // when the audio module lands.
+    // Starts the recorder thread on `engine`, which must outlive the state.
+    explicit AppState(os::AudioEngine& engine, Clock& clock = system_clock()) : recorder(engine, clock) {}
+
+    Guarded<audio::Recorder> recorder;
     Guarded<std::string> api_base_url{default_api_base_url};
     Guarded<std::optional<std::string>> selected_input_device;
     Guarded<std::optional<std::string>> sid;
     Guarded<std::optional<std::string>> uid;
+    audio::LastRecording last_recording;
     Guarded<std::uint32_t> opus_bitrate{default_opus_bitrate};
     Guarded<std::optional<ResultContent>> pending_result;
     Guarded<std::optional<ResultContent>> current_result;
+    audio::MicTestSlot mic_test_stop;
     Guarded<bool> debug_mode{false};
     Guarded<bool> mute_other_audio{true};
     Guarded<AudioFormat> audio_format{AudioFormat::OggOpus};
@@ -43,5 +52,8 @@ struct AppState {
 
 // True exactly when a non-empty session id is stored; a poisoned lock reads as signed out.
 bool is_logged_in(AppState& state);
+
+// Whether the recorder is recording; a poisoned recorder lock reads as not recording.
+bool is_recorder_recording(AppState& state);
 
 }  // namespace tovi

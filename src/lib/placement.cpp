@@ -23,27 +23,40 @@ Int saturating(double value)
 std::int32_t saturating_i32(double value) { return saturating<std::int32_t>(value); }
 std::uint32_t saturating_u32(double value) { return saturating<std::uint32_t>(value); }
 
-PhysicalPoint bottom_centre(MonitorGeometry const& monitor, double logical_width, double logical_distance)
+framework::PhysicalPosition bottom_centre(framework::Monitor const& monitor, double logical_width,
+                                          double logical_distance)
 {
-    double const s = monitor.scale;
-    double const logical_monitor_width = static_cast<double>(monitor.width) / s;
-    double const logical_monitor_height = static_cast<double>(monitor.height) / s;
+    double const s = monitor.scale_factor;
+    double const logical_monitor_width = static_cast<double>(monitor.size.width) / s;
+    double const logical_monitor_height = static_cast<double>(monitor.size.height) / s;
     return {
-        saturating_i32(static_cast<double>(monitor.x) + std::trunc((logical_monitor_width - logical_width) * 0.5 * s)),
-        saturating_i32(static_cast<double>(monitor.y) + std::trunc((logical_monitor_height - logical_distance) * s)),
+        saturating_i32(monitor.position.x + std::trunc((logical_monitor_width - logical_width) * 0.5 * s)),
+        saturating_i32(monitor.position.y + std::trunc((logical_monitor_height - logical_distance) * s)),
     };
 }
 
-std::optional<MonitorGeometry> monitor_containing(std::span<MonitorGeometry const> monitors, PhysicalPoint point)
+std::optional<framework::Monitor> monitor_under_cursor(framework::AppHandle const& app)
 {
-    for (auto const& monitor : monitors) {
-        auto const inside = [](std::int64_t value, std::int64_t start, std::int64_t length) {
-            return start <= value && value < start + length;
-        };
-        if (inside(point.x, monitor.x, monitor.width) && inside(point.y, monitor.y, monitor.height))
-            return monitor;
-    }
-    return std::nullopt;
+    if (auto const cursor = app.cursor_position())
+        for (auto const& monitor : app.available_monitors())
+            if (monitor.contains(*cursor))
+                return monitor;
+    return app.primary_monitor();
+}
+
+void place_at_bottom_centre(framework::Window const& window, framework::Monitor const& monitor,
+                            framework::LogicalSize size, double logical_distance)
+{
+    // Sized at the target monitor's scale: the window may still be on another monitor, whose scale
+    // would give it the wrong size once it arrives.
+    (void)window.set_size(framework::to_physical(size, monitor.scale_factor));
+    (void)window.set_position(bottom_centre(monitor, size.width, logical_distance));
+}
+
+void reraise_window(framework::Window const& window)
+{
+    (void)window.set_always_on_top(false);
+    (void)window.set_always_on_top(true);
 }
 
 }  // namespace tovi

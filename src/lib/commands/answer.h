@@ -27,6 +27,14 @@ Answer to_answer(T&& value)
 }
 
 template <class T>
+Answer to_answer(std::optional<T>&& value)
+{
+    if (!value)
+        return nullptr;
+    return to_answer(std::move(*value));
+}
+
+template <class T>
 Answer to_answer(std::expected<T, std::string>&& result)
 {
     if (!result)

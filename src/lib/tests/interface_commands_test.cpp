@@ -1,6 +1,7 @@
 #include "lib/interface_commands.h"
 
 #include "log/testing/log_capture.h"
+#include "os/sim/audio_engine.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -84,7 +85,8 @@ TEST_F(WriteTextFile, ReportsSystemErrorsAndLeavesNothingHalfWritten)
 TEST(InterfaceCommands, FlagsConstantsAndLogLines)
 {
     log::testing::LogCapture log;
-    AppState state;
+    os::sim::AudioEngine engine;
+    AppState state(engine);
     state.is_processing = true;
     clear_processing(state);
     clear_processing(state);

@@ -1,6 +1,7 @@
 #include "lib/settings_commands.h"
 
 #include "log/testing/log_capture.h"
+#include "os/sim/audio_engine.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 
 TEST(SettingsCommands, OpusBitrateAcceptsOnlyItsRange)
 {
-    AppState state;
+    os::sim::AudioEngine engine;
+    AppState state(engine);
     struct Case {
         std::uint32_t bitrate;
         std::string error;
@@ -50,7 +52,8 @@ TEST(SettingsCommands, AudioFormatByNameInAnyCase)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.format);
-        AppState state;
+        os::sim::AudioEngine engine;
+    AppState state(engine);
         auto const result = set_audio_format(state, c.format);
         EXPECT_EQ(result ? "" : result.error(), c.error);
         EXPECT_EQ(get_audio_format(state), c.answer);
@@ -79,7 +82,8 @@ TEST(SettingsCommands, ApiBaseUrlLosesTrailingSlashesAndMustBeSafeForTheCookie)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.url);
-        AppState state;
+        os::sim::AudioEngine engine;
+    AppState state(engine);
         auto const result = set_api_base_url(state, c.url);
         EXPECT_EQ(result.has_value(), c.accepted);
         EXPECT_EQ(get_api_base_url_cmd(state), c.accepted ? c.stored : std::string(default_api_base_url));
@@ -88,7 +92,8 @@ TEST(SettingsCommands, ApiBaseUrlLosesTrailingSlashesAndMustBeSafeForTheCookie)
 
 TEST(SettingsCommands, PoisonedFieldAnswersTheLockErrorAndStaysUnchanged)
 {
-    AppState state;
+    os::sim::AudioEngine engine;
+    AppState state(engine);
     state.mute_other_audio.poison();
     EXPECT_EQ(set_mute_other_audio(state, false).error(), "poisoned lock: another task failed inside");
     EXPECT_EQ(get_mute_other_audio(state).error(), "poisoned lock: another task failed inside");
@@ -99,7 +104,8 @@ TEST(SettingsCommands, PoisonedFieldAnswersTheLockErrorAndStaysUnchanged)
 TEST(SettingsCommands, DebugModeGoesToStandardOutputNotTheLog)
 {
     log::testing::LogCapture log;
-    AppState state;
+    os::sim::AudioEngine engine;
+    AppState state(engine);
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(set_debug_mode(state, true));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[App] Debug mode: true\n");
@@ -109,7 +115,8 @@ TEST(SettingsCommands, DebugModeGoesToStandardOutputNotTheLog)
 
 TEST(IsLoggedIn, NeedsANonEmptySessionId)
 {
-    AppState state;
+    os::sim::AudioEngine engine;
+    AppState state(engine);
     EXPECT_FALSE(is_logged_in(state));
     **state.sid.lock() = "";
     EXPECT_FALSE(is_logged_in(state));

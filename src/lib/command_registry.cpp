@@ -1,0 +1,157 @@
+#include "lib/command_registry.h"
+
+#include "audio/mic_test.h"
+#include "audio/playback.h"
+#include "audio/stream_setup.h"
+#include "hook/hotkey_commands.h"
+#include "lib/interface_commands.h"
+#include "lib/login_prompt.h"
+#include "lib/main_window.h"
+#include "lib/result_window.h"
+#include "lib/settings_commands.h"
+#include "lib/toast_window.h"
+#include "lib/tray.h"
+#include "log/debug_log.h"
+
+#include <fmt/format.h>
+
+namespace tovi {
+namespace {
+
+using commands::Arg;
+using commands::fixed_true;
+using Ctx = CommandContext;
+
+template <auto Body, class... Args>
+constexpr auto sync(std::string_view name)
+{
+    return commands::sync<Ctx, Body, Args...>(name);
+}
+
+// Events from the core's modules go to every window.
+auto emitter(framework::AppHandle const& app)
+{
+    return [app](std::string_view event, nlohmann::ordered_json payload) { (void)app.emit(std::string(event), std::move(payload)); };
+}
+
+using Text = std::string;
+using Texts = std::vector<std::string>;
+
+// NOTE: the bit rate is read as an unsigned 32-bit number, the type the setting has everywhere else.
+constexpr commands::CommandEntry<Ctx> entries[] = {
+    fixed_true<Ctx>("check_accessibility_granted"),
+    fixed_true<Ctx>("request_accessibility_permission"),
+
+    // Settings and state.
+    sync<[](Ctx& c) { return get_debug_mode(c.state); }>("get_debug_mode"),
+    sync<[](Ctx& c, bool enabled) { return set_debug_mode(c.state, enabled); }, Arg<bool, "enabled">>("set_debug_mode"),
+    sync<[](Ctx& c) { return get_audio_format(c.state); }>("get_audio_format"),
+    sync<[](Ctx& c, Text format) { return set_audio_format(c.state, format); }, Arg<Text, "format">>("set_audio_format"),
+    sync<[](Ctx& c) { return get_opus_bitrate(c.state); }>("get_opus_bitrate"),
+    sync<[](Ctx& c, std::uint32_t bitrate) { return set_opus_bitrate(c.state, bitrate); }, Arg<std::uint32_t, "bitrate">>(
+        "set_opus_bitrate"),
+    sync<[](Ctx& c) { return get_api_base_url_cmd(c.state); }>("get_api_base_url_cmd"),
+    sync<[](Ctx& c, Text url) { return set_api_base_url(c.state, std::move(url)); }, Arg<Text, "url">>("set_api_base_url"),
+    sync<[](Ctx& c) { return get_mute_other_audio(c.state); }>("get_mute_other_audio"),
+    sync<[](Ctx& c, bool enabled) { return set_mute_other_audio(c.state, enabled); }, Arg<bool, "enabled">>(
+        "set_mute_other_audio"),
+    sync<[](Ctx& c) { show_main_window(c.app); }>("show_main_window"),
+    sync<[](Ctx& c) { return mark_update_pending(c.platform.known_folders); }>("mark_update_pending"),
+    sync<[](Ctx& c, Text lang) { set_app_language(c.app, lang); }, Arg<Text, "lang">>("set_app_language"),
+
+    // Debug log.
+    sync<[](Ctx&) { return log::get_session_log(); }>("get_session_log"),
+    sync<[](Ctx&) { return log::get_debug_log_path(); }>("get_debug_log_path"),
+
+    // Windows.
+    sync<[](Ctx& c) { hide_toast_window(c.app); }>("hide_toast_window"),
+    sync<[](Ctx& c, Text text, Text language) { return show_result_window(c.app, c.state, text, language); },
+         Arg<Text, "text">, Arg<Text, "language">>("show_result_window"),
+    sync<[](Ctx& c) { return get_pending_result(c.state); }>("get_pending_result"),
+    sync<[](Ctx& c) { clear_pending_result(c.state); }>("clear_pending_result"),
+    sync<[](Ctx& c, double height) { return fit_result_window(c.app, height); }, Arg<double, "contentHeight">>(
+        "fit_result_window"),
+    sync<[](Ctx& c) { return hide_result_window(c.app, c.platform.clock); }>("hide_result_window"),
+    sync<[](Ctx& c) { notify_result_window_hidden(c.platform.clock); }>("notify_result_window_hidden"),
+    sync<[](Ctx& c) { return get_result_content_if_visible(c.app, c.state); }>("get_result_content_if_visible"),
+    sync<[](Ctx& c) { dismiss_login_prompt(c.app, c.state); }>("dismiss_login_prompt"),
+    sync<[](Ctx& c, Text tip) { show_feature_tip_cmd(c.app, tip); }, Arg<Text, "tipType">>("show_feature_tip_cmd"),
+    sync<[](Ctx& c) { dismiss_feature_tip(c.app); }>("dismiss_feature_tip"),
+
+    // Audio.
+    sync<[](Ctx& c) { return audio::list_audio_input_devices(c.platform.audio); }>("list_audio_input_devices"),
+    sync<[](Ctx&, Text name) { audio::set_audio_input_device(name); }, Arg<Text, "deviceName">>("set_audio_input_device"),
+    sync<[](Ctx& c) { return audio::get_last_recording_ogg(c.state.last_recording); }>("get_last_recording_ogg"),
+    sync<[](Ctx& c) { return audio::get_last_recording_wav(c.state.last_recording); }>("get_last_recording_wav"),
+    sync<[](Ctx& c) { return audio::play_last_recording(c.state.last_recording, c.platform.audio); }>(
+        "play_last_recording"),
+    sync<[](Ctx& c) { return audio::start_mic_test(c.state.mic_test_stop, c.platform.audio, emitter(c.app), c.platform.clock); }>(
+        "start_mic_test"),
+    sync<[](Ctx& c) { return audio::stop_mic_test(c.state.mic_test_stop); }>("stop_mic_test"),
+
+    // Hotkey.
+    sync<[](Ctx&) { return hook::get_trigger_key(); }>("get_trigger_key"),
+    sync<[](Ctx&) { return hook::get_trigger_key_display_name(); }>("get_trigger_key_display_name"),
+    sync<[](Ctx& c, Text key) { return hook::set_trigger_key(key, emitter(c.app)); }, Arg<Text, "key">>("set_trigger_key"),
+    sync<[](Ctx&) { return hook::get_hotkey_config(); }>("get_hotkey_config"),
+    sync<[](Ctx& c, Text key, Texts modifiers) { hook::set_hotkey_config(key, modifiers, emitter(c.app)); },
+         Arg<Text, "key">, Arg<Texts, "modifiers">>("set_hotkey_config"),
+    sync<[](Ctx&, bool enabled) { hook::set_hotkey_enabled(enabled); }, Arg<bool, "enabled">>("set_hotkey_enabled"),
+    sync<[](Ctx&) { return hook::is_hotkey_enabled(); }>("is_hotkey_enabled"),
+
+    // Answered by the command interface itself.
+    sync<[](Ctx&) { return can_paste_to_focused(); }>("can_paste_to_focused"),
+    sync<[](Ctx&) { return check_app_location_cmd(); }>("check_app_location_cmd"),
+    sync<[](Ctx&) { return check_microphone_granted(); }>("check_microphone_granted"),
+    sync<[](Ctx&) { return cleanup_all_app_data_cmd(); }>("cleanup_all_app_data_cmd"),
+    sync<[](Ctx& c) { clear_processing(c.state); }>("clear_processing"),
+    sync<[](Ctx&) { return get_app_version(); }>("get_app_version"),
+    sync<[](Ctx&, Text name) { return greet(name); }, Arg<Text, "name">>("greet"),
+    sync<[](Ctx&) { return is_autostart_launch(); }>("is_autostart_launch"),
+    sync<[](Ctx&, Text message) { log_from_frontend(message); }, Arg<Text, "message">>("log_from_frontend"),
+    sync<[](Ctx&) { request_microphone_permission(); }>("request_microphone_permission"),
+    sync<[](Ctx& c, bool enabled) { set_onboarding_mode(c.state, enabled); }, Arg<bool, "enabled">>("set_onboarding_mode"),
+    // FIXME: accept the paths the save dialog returned once the dialog plugin lands; until then no
+    // path counts as chosen.
+    sync<[](Ctx&, Text path, Text content) {
+             return write_text_file(path, content, [](std::filesystem::path const&) { return false; });
+         },
+         Arg<Text, "path">, Arg<Text, "content">>("write_text_file"),
+};
+
+void answer(framework::Invoke& call, commands::Answer const& result)
+{
+    if (result)
+        call.resolve(*result);
+    else
+        call.reject(result.error());
+}
+
+}  // namespace
+
+std::span<commands::CommandEntry<CommandContext> const> command_table() { return entries; }
+
+void invoke_handler(framework::Invoke call)
+{
+    auto const* entry = commands::find_command(command_table(), call.command);
+    if (!entry) {
+        call.reject(fmt::format("Command {} not found", call.command));
+        return;
+    }
+    if (entry->kind == commands::CommandKind::Fixed) {
+        call.resolve(true);
+        return;
+    }
+    auto run = [entry](framework::Invoke& invoke) {
+        CommandContext context{invoke.app, app_state(invoke.app), platform(invoke.app)};
+        commands::Payload const payload = invoke.args;
+        answer(invoke, entry->run(context, commands::Arguments(invoke.command, payload)));
+    };
+    if (entry->kind == commands::CommandKind::Sync) {
+        run(call);
+        return;
+    }
+    platform(call.app).executor.spawn([run, call = std::make_shared<framework::Invoke>(std::move(call))] { run(*call); });
+}
+
+}  // namespace tovi

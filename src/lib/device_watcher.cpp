@@ -1,0 +1,87 @@
+#include "lib/device_watcher.h"
+
+#include "lib/app_state.h"
+#include "lib/platform.h"
+#include "lib/tray.h"
+#include "log/debug_log.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+namespace tovi {
+namespace {
+
+std::optional<std::string> default_device_name(os::AudioEngine& engine)
+{
+    auto device = engine.default_input_device();
+    if (!device)
+        return std::nullopt;
+    auto name = device->name();
+    return name ? std::optional(*name) : std::nullopt;
+}
+
+// Names of the devices that can record, sorted byte-wise; an enumeration failure gives none.
+std::vector<std::string> device_names(os::AudioEngine& engine)
+{
+    std::vector<std::string> names;
+    if (auto devices = engine.input_devices()) {
+        for (auto const& device : *devices) {
+            auto const configs = device->supported_input_configs();
+            auto name = device->name();
+            if (configs && !configs->empty() && name)
+                names.push_back(std::move(*name));
+        }
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+}  // namespace
+
+void DeviceWatcher::pass()
+{
+    auto& engine = platform(m_app).audio;
+    auto default_name = default_device_name(engine);
+    auto names = device_names(engine);
+    if (m_names == names && m_default_name == default_name)
+        return;
+
+    debug_log("[Tray] Audio devices changed, updating menu");
+    bool const device_appeared = std::ranges::any_of(names, [&](std::string const& name) {
+        return !m_names || std::ranges::find(*m_names, name) == m_names->end();
+    });
+    // NOTE: the recorder always records from the default device; when that changes (or the device in
+    // use went away) the recorder re-opens too, or recordings would come from a dead device.
+    bool const default_changed = m_default_name != default_name && default_name.has_value();
+    m_names = std::move(names);
+    m_default_name = std::move(default_name);
+
+    if (device_appeared || default_changed) {
+        debug_log(device_appeared ? "[Tray] New audio input device detected, triggering recorder reinit"
+                                  : "[Tray] Default audio input device changed, triggering recorder reinit");
+        if (auto recorder = app_state(m_app).recorder.lock())
+            (*recorder)->reinit_if_idle();
+    }
+    (void)m_app.emit("audio-devices-changed");
+    m_app.run_on_main_thread([app = m_app] { refresh_tray_menu(app); });
+}
+
+void tray_device_watcher(framework::AppHandle const& app, std::stop_token stop)
+{
+    DeviceWatcher watcher(app);
+    auto& clock = platform(app).clock;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::stop_callback on_stop(stop, [&] {
+        std::lock_guard lock(mutex);
+        wake.notify_all();
+    });
+    while (!stop.stop_requested()) {
+        watcher.pass();
+        std::unique_lock lock(mutex);
+        clock.wait_for(wake, lock, device_poll_interval, [&] { return stop.stop_requested(); });
+    }
+}
+
+}  // namespace tovi

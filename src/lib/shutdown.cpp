@@ -1,0 +1,37 @@
+#include "lib/shutdown.h"
+
+#include "audio/mute.h"
+#include "lib/background_threads.h"
+#include "lib/platform.h"
+#include "log/debug_log.h"
+
+#include <fmt/format.h>
+
+namespace tovi {
+namespace {
+
+constexpr auto exit_cleanup_pause = std::chrono::milliseconds(100);
+
+}  // namespace
+
+void cleanup_on_exit(framework::AppHandle const& app)
+{
+    debug_log("[App] Stopping keyboard hook and polling thread...");
+    // FIXME: stop the keyboard hook here once it exists.
+    platform(app).clock.sleep_for(exit_cleanup_pause);
+    debug_log("[App] Cleanup completed");
+}
+
+void on_run_event(framework::AppHandle const& app, framework::RunEvent event)
+{
+    if (event != framework::RunEvent::Exit)
+        return;
+    debug_log("[App] RunEvent::Exit - Application exiting, performing cleanup...");
+    if (auto unmuted = audio::unmute_other_apps(platform(app).audio_sessions); !unmuted)
+        debug_log(fmt::format("[App] Failed to unmute other apps on exit: {}", unmuted.error()));
+    cleanup_on_exit(app);
+    background_threads(app).stop_all();
+    log::flush_debug_log();
+}
+
+}  // namespace tovi

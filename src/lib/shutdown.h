@@ -1,0 +1,17 @@
+#pragma once
+// The end of the program: the clean-up that the tray's quit and the exit event both run, and the
+// exit event's own steps. Main thread.
+
+#include "framework/app.h"
+
+namespace tovi {
+
+// Stops the keyboard hook and pauses briefly so its thread can leave its message loop. Harmless
+// when run twice (the tray's quit runs it, then the exit event does).
+void cleanup_on_exit(framework::AppHandle const& app);
+
+// The exit event: restores other applications' sound, cleans up, stops the shell's threads and
+// writes the log lines still held back.
+void on_run_event(framework::AppHandle const& app, framework::RunEvent event);
+
+}  // namespace tovi

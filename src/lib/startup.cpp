@@ -1,0 +1,276 @@
+#include "lib/startup.h"
+
+#include "framework/plugins/autostart.h"
+#include "framework/plugins/deep_link.h"
+#include "framework/plugins/opener.h"
+#include "framework/plugins/process.h"
+#include "framework/plugins/single_instance.h"
+#include "base/utf8.h"
+#include "lib/app_context.h"
+#include "lib/app_state.h"
+#include "lib/background_threads.h"
+#include "lib/command_registry.h"
+#include "lib/interface_commands.h"
+#include "lib/launch_arguments.h"
+#include "lib/main_window.h"
+#include "lib/shutdown.h"
+#include "lib/tray.h"
+#include "log/debug_log.h"
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace tovi {
+namespace {
+
+using framework::AppHandle;
+
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+constexpr std::string_view onboarding_label = "onboarding";
+constexpr double onboarding_max_width = 960, onboarding_max_height = 640, onboarding_share = 0.8;
+
+// Runs `work` on a thread with a stack of `stack_size` bytes and waits for it.
+std::expected<framework::Context, Error> on_big_stack(std::size_t stack_size, framework::Context (*work)())
+{
+    struct Job {
+        framework::Context (*work)();
+        std::optional<framework::Context> result;
+    } job{work, std::nullopt};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stack_size);
+    pthread_t thread;
+    auto const body = [](void* argument) -> void* {
+        auto* running = static_cast<Job*>(argument);
+        try {
+            running->result = running->work();
+        } catch (...) {
+            running->result.reset();
+        }
+        return nullptr;
+    };
+    int const created = pthread_create(&thread, &attributes, body, &job);
+    pthread_attr_destroy(&attributes);
+    if (created != 0)
+        return std::unexpected(Error("unable to create thread with 8MiB stack"));
+    pthread_join(thread, nullptr);
+    if (!job.result)
+        return std::unexpected(Error("the generated context failed during creation"));
+    return std::move(*job.result);
+}
+
+log::LogLocations log_locations(os::KnownFolders const& folders)
+{
+    return {
+        .local_app_data = folders.folder(os::KnownFolder::LocalAppData),
+        .executable = folders.executable_path(),
+        .profile = folders.folder(os::KnownFolder::Profile),
+        .temp = folders.folder(os::KnownFolder::Temp).value_or("/tmp"),
+        .working_dir = folders.working_directory(),
+    };
+}
+
+void reregister_autostart(AppHandle const& app)
+{
+    auto* autostart = app.plugin<framework::plugins::AutostartPlugin>();
+    if (!autostart)
+        return;
+    auto const enabled = autostart->is_enabled();
+    if (!enabled || !*enabled)
+        return;
+    debug_log("[App] Re-registering autostart to ensure --autostart flag is present");
+    (void)autostart->disable();
+    (void)autostart->enable();
+}
+
+void audio_prewarm_thread(AppHandle const& app)
+{
+    std::string failure;
+    if (auto recorder = app_state(app).recorder.lock()) {
+        if (auto initialised = (*recorder)->init(); !initialised)
+            failure = initialised.error().display();
+    } else {
+        failure = std::string(poisoned_lock_error);
+    }
+    if (failure.empty())
+        debug_log("[App] Audio pre-warm successful");
+    else
+        debug_log(fmt::format("[App] WARNING: Audio pre-warm failed: {}", failure));
+}
+
+void register_schemes(AppHandle const& app)
+{
+    auto* deep_links = app.plugin<framework::plugins::DeepLinkPlugin>();
+    for (auto scheme : {sign_in_scheme, mark_scheme}) {
+        auto registered = deep_links ? deep_links->register_scheme(scheme)
+                                     : std::expected<void, Error>(std::unexpected(Error("deep-link plugin missing")));
+        if (!registered)
+            debug_log(fmt::format("[App] Deep link registration skipped ({}): {}", scheme, registered.error().text()));
+    }
+}
+
+void size_onboarding_window(AppHandle const& app)
+{
+    auto const onboarding = app.get_window(onboarding_label);
+    if (!onboarding)
+        return;
+    auto const monitor = onboarding->current_monitor();
+    if (!monitor || !*monitor)
+        return;
+    auto const target = onboarding_target_size(**monitor);
+    debug_log(fmt::format("[App] Adjusting onboarding window: screen={}x{}, scale={}, target_logical={}x{}",
+                          (*monitor)->size.width, (*monitor)->size.height, (*monitor)->scale_factor, target.width,
+                          target.height));
+    (void)onboarding->set_size(target);
+    (void)onboarding->center();
+}
+
+void handle_update_marker(AppHandle const& app)
+{
+    auto const app_data = platform(app).known_folders.folder(os::KnownFolder::LocalAppData);
+    if (!app_data)
+        return;
+    auto const marker = *app_data / log::app_data_folder_name / ".update-pending";
+    std::error_code error;
+    if (!std::filesystem::exists(marker, error))
+        return;
+    std::filesystem::remove(marker, error);
+    // The line is written even when the removal failed: the marker is then handled again next start.
+    debug_log("[App] Post-update launch detected, marker removed");
+    if (auto const main = app.get_window(main_label)) {
+        (void)main->set_always_on_top(true);
+        (void)main->set_always_on_top(false);
+        (void)main->set_focus();
+        debug_log("[App] Main window brought to foreground (post-update)");
+    }
+}
+
+}  // namespace
+
+framework::LogicalSize onboarding_target_size(framework::Monitor const& monitor)
+{
+    double const s = monitor.scale_factor;
+    double const width = monitor.size.width / s * onboarding_share;
+    double const height = monitor.size.height / s * onboarding_share;
+    return {std::min(width, onboarding_max_width), std::min(height, onboarding_max_height)};
+}
+
+std::expected<void, Error> setup(AppHandle const& app)
+{
+    log::init_debug_log(log_locations(platform(app).known_folders));
+    debug_log("[App] Tovi client starting...");
+    auto const& arguments = app.launch_args();
+    bool const autostart = has_autostart_argument(arguments);
+    IS_AUTOSTART_LAUNCH.store(autostart);
+    debug_log(fmt::format("[App] Autostart launch: {}, {} launch arguments", autostart, arguments.size()));
+
+    reregister_autostart(app);
+    if (autostart) {
+        debug_log("[App] Main window stays hidden (autostart)");
+    } else if (auto const main = app.get_window(main_label)) {
+        (void)main->show();
+        (void)main->set_focus();
+        debug_log("[App] Main window shown (manual launch)");
+    }
+
+    debug_log("[FocusTracker] Module initialized (2-layer strategy: window + UIA lenient)");
+    // FIXME: start the UI Automation warm-up thread once the focus module lands.
+
+    if (auto tray = create_system_tray(app); !tray)
+        return tray;
+
+    debug_log("[App] Pre-warming audio device (background)...");
+    background_threads(app).start([app](std::stop_token) { audio_prewarm_thread(app); });
+    // FIXME: install the keyboard hook and its event handler (setup_hotkey) once the hook lands.
+    // FIXME: start the Alt-menu guard poll once windows expose their native handles.
+    register_schemes(app);
+    size_onboarding_window(app);
+    handle_update_marker(app);
+    debug_log("[App] Setup complete");
+    return {};
+}
+
+void on_window_event(framework::Window const& window, framework::WindowEvent& event)
+{
+    if (event.kind != framework::WindowEvent::Kind::CloseRequested)
+        return;
+    if (window.label() == main_label) {
+        event.prevent_close();
+        (void)window.hide();
+        debug_log("[App] Main window hidden (click tray icon to show)");
+    } else if (window.label() == onboarding_label) {
+        debug_log("[App] Onboarding window closed, showing main window");
+        bring_main_window_to_front(window.app());
+    }
+}
+
+void single_instance_callback(AppHandle const& app, std::vector<std::string> const& arguments, std::string const&)
+{
+    debug_log("[App] Another instance tried to start, focusing existing window");
+    debug_log(fmt::format("[App] Second instance arguments: {}", arguments.size()));
+    if (has_autostart_argument(arguments)) {
+        debug_log("[App] Second instance is autostart, not showing window");
+        return;
+    }
+    for (auto const& argument : arguments) {
+        if (!is_deep_link(argument))
+            continue;
+        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)",
+                              replace_invalid_utf8(argument).size()));
+        auto links = framework::OrderedJson::array();
+        links.push_back(replace_invalid_utf8(argument));
+        (void)app.emit("deep-link://new-url", std::move(links));
+    }
+
+    auto onboarding = app.get_window("onboarding-v2");
+    if (!onboarding)
+        onboarding = app.get_window(onboarding_label);
+    if (onboarding && onboarding->is_visible().value_or(false)) {
+        debug_log("[App] Focusing onboarding window");
+        (void)onboarding->show();
+        (void)onboarding->unminimize();
+        (void)onboarding->set_focus();
+        return;
+    }
+    if (auto const main = app.get_window(main_label)) {
+        (void)main->show();
+        (void)main->unminimize();
+        (void)main->set_focus();
+    }
+}
+
+std::expected<framework::App, Error> build_app(ProgramParts parts)
+{
+    framework::Builder builder;
+    builder.plugin(std::make_unique<framework::plugins::AutostartPlugin>(parts.start_at_login,
+                                                                          std::vector<std::string>{std::string(autostart_argument)}))
+        .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.shell))
+        .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
+        .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(parts.url_schemes))
+        .plugin(std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
+                                                                            parts.instance_socket));
+    builder.manage(std::make_shared<AppState>(parts.platform.audio, parts.platform.clock));
+    builder.manage(std::make_shared<Platform>(parts.platform));
+    builder.manage(std::make_shared<BackgroundThreads>());
+    builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(parts.arguments);
+
+    auto context = on_big_stack(context_stack_size, generate_context);
+    if (!context)
+        return std::unexpected(context.error());
+    return builder.build(std::move(*context), std::move(parts.host));
+}
+
+int run(ProgramParts parts)
+{
+    auto app = build_app(std::move(parts));
+    if (!app) {
+        std::fprintf(stderr, "fatal: %s\n", app.error().text().c_str());
+        return 101;
+    }
+    return app->run(on_run_event);
+}
+
+}  // namespace tovi

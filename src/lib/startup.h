@@ -1,0 +1,41 @@
+#pragma once
+// The program's spine: `run` builds the application (plugins in order, managed state, the command
+// dispatcher, the setup hook and the window-event listener), builds the context on a thread with an
+// 8 MiB stack, and runs the event loop on the calling thread until the program ends.
+
+#include "framework/app.h"
+#include "lib/platform.h"
+#include "os/shell.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovi {
+
+// What the entry point composes: the windowing host and the operating-system services.
+struct ProgramParts {
+    std::unique_ptr<framework::Host> host;
+    Platform platform;
+    os::Shell& shell;
+    os::StartAtLogin& start_at_login;
+    os::UrlSchemes& url_schemes;
+    std::vector<std::string> arguments;   // the program path first
+    std::filesystem::path instance_socket = {};   // empty: derived from the identifier
+};
+
+// Steps up to a built application; the event loop has not started.
+std::expected<framework::App, Error> build_app(ProgramParts parts);
+// Builds and runs; answers the exit code (101 when the context could not be built).
+int run(ProgramParts parts);
+
+std::expected<void, Error> setup(framework::AppHandle const& app);
+void on_window_event(framework::Window const& window, framework::WindowEvent& event);
+void single_instance_callback(framework::AppHandle const& app, std::vector<std::string> const& arguments,
+                              std::string const& working_directory);
+
+// The onboarding window: 80 % of its monitor's logical size, at most 960 x 640.
+framework::LogicalSize onboarding_target_size(framework::Monitor const& monitor);
+
+}  // namespace tovi

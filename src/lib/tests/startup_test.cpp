@@ -1,0 +1,178 @@
+#include "audio/mute.h"
+#include "lib/interface_commands.h"
+#include "lib/startup.h"
+#include "lib/tests/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace tovi {
+namespace {
+
+using framework::OrderedJson;
+using testing::ShellFixture;
+using testing::ShellOptions;
+namespace fs = std::filesystem;
+
+TEST(Setup, ManualLaunchShowsMainAndCompletes)
+{
+    ShellFixture shell;
+    EXPECT_TRUE(shell.window_state("main").visible);
+    for (auto const* label : {"toast", "result", "login-prompt", "feature-tip", "onboarding"})
+        EXPECT_FALSE(shell.window_state(label).visible) << label;
+    EXPECT_FALSE(is_autostart_launch());
+    EXPECT_TRUE(shell.app().has_tray("main-tray"));
+    EXPECT_TRUE(shell.url_schemes.is_registered("qorn-tovi"));
+    EXPECT_TRUE(shell.url_schemes.is_registered("tovimark"));
+
+    // The order of the start-up steps, as the log tells it.
+    std::vector<std::string> const milestones{
+        "[App] Tovi client starting...", "[App] Main window shown (manual launch)",
+        "[FocusTracker] Module initialized", "[App] System tray created", "[App] Pre-warming audio device",
+        "[App] Setup complete"};
+    auto const lines = shell.log.lines();
+    auto at = lines.begin();
+    for (auto const& milestone : milestones) {
+        at = std::find_if(at, lines.end(), [&](std::string const& line) { return line.find(milestone) != std::string::npos; });
+        ASSERT_NE(at, lines.end()) << "missing or out of order: " << milestone;
+    }
+    EXPECT_TRUE(fs::exists(shell.folders.root() / "appdata" / "com.tovi.app" / "logs" / "tovi-debug.log"));
+}
+
+TEST(Setup, AutostartLaunchStaysHiddenAndReRegisters)
+{
+    ShellFixture shell(ShellOptions{.arguments = {"/usr/bin/tovi", "--autostart"}, .start = false});
+    shell.start_at_login.enabled = true;
+    shell.start();
+    EXPECT_FALSE(shell.window_state("main").visible);
+    EXPECT_TRUE(is_autostart_launch());
+    EXPECT_EQ(shell.start_at_login.calls, (std::vector<std::string>{"disable", "enable --autostart"}));
+    EXPECT_TRUE(shell.log.logged("[App] Main window stays hidden (autostart)"));
+    IS_AUTOSTART_LAUNCH = false;
+}
+
+TEST(Setup, AutostartMatchesTheWholeArgumentOnly)
+{
+    ShellFixture shell(ShellOptions{.arguments = {"/usr/bin/tovi", "--Autostart", "--autostart=1"}});
+    EXPECT_TRUE(shell.window_state("main").visible);
+    EXPECT_TRUE(shell.start_at_login.calls.empty());   // not enabled: nothing re-registered
+}
+
+TEST(Setup, SchemeRegistrationFailureIsLoggedAndStartUpGoesOn)
+{
+    ShellFixture shell(ShellOptions{.start = false});
+    shell.url_schemes.refuse = "qorn-tovi";
+    shell.start();
+    EXPECT_TRUE(shell.log.logged("[App] Deep link registration skipped (qorn-tovi): registry refused"));
+    EXPECT_TRUE(shell.url_schemes.is_registered("tovimark"));
+    EXPECT_TRUE(shell.log.logged("[App] Setup complete"));
+}
+
+TEST(Setup, UpdateMarkerIsRemovedAndMainBroughtForward)
+{
+    ShellFixture shell(ShellOptions{.start = false});
+    auto const marker = shell.folders.root() / "appdata" / "com.tovi.app" / ".update-pending";
+    fs::create_directories(marker.parent_path());
+    std::ofstream(marker).put('\n');
+    shell.start();
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(shell.log.logged("[App] Post-update launch detected, marker removed"));
+    EXPECT_TRUE(shell.log.logged("[App] Main window brought to foreground (post-update)"));
+}
+
+TEST(Setup, OnboardingWindowFitsItsMonitor)
+{
+    struct Case {
+        std::uint32_t width, height;
+        double scale;
+        double expected_width, expected_height;
+    };
+    Case const cases[] = {
+        {2560, 1440, 1.5, 960, 640},
+        {1366, 768, 1.25, 874.24, 491.52},
+        {1280, 720, 1.0, 960, 576},
+    };
+    for (auto const& c : cases) {
+        auto const size = onboarding_target_size(framework::Monitor{.size = {c.width, c.height}, .scale_factor = c.scale});
+        EXPECT_NEAR(size.width, c.expected_width, 1e-9);
+        EXPECT_NEAR(size.height, c.expected_height, 1e-9);
+    }
+    ShellFixture shell;
+    EXPECT_EQ(shell.window_state("onboarding").size, (framework::PhysicalSize{960, 640}));
+}
+
+TEST(WindowEvents, ClosingMainHidesItAndClosingOnboardingBringsMainBack)
+{
+    ShellFixture shell;
+    shell.host().request_close("main");
+    shell.run();
+    EXPECT_FALSE(shell.window_state("main").visible);
+    EXPECT_FALSE(shell.window_state("main").destroyed);
+    EXPECT_TRUE(shell.log.logged("[App] Main window hidden (click tray icon to show)"));
+
+    shell.host().request_close("onboarding");
+    shell.run();
+    EXPECT_TRUE(shell.window_state("main").visible);
+    EXPECT_TRUE(shell.log.logged("[App] Onboarding window closed, showing main window"));
+}
+
+TEST(SingleInstance, ForwardsOurDeepLinksInOrderAndFocusesMain)
+{
+    ShellFixture shell;
+    (void)shell.window("main").hide();
+    shell.run();
+    single_instance_callback(shell.app(),
+                             {"/usr/bin/tovi", "qorn-tovi://auth?ticket=1", "qorn-tovi:/auth", "QORN-TOVI://x",
+                              "tovimark://note", "qorn-tovi:"},
+                             "/");
+    shell.run();
+    EXPECT_EQ(shell.received("main", "deep-link://new-url"),
+              (std::vector<OrderedJson>{OrderedJson::array({"qorn-tovi://auth?ticket=1"}),
+                                        OrderedJson::array({"tovimark://note"})}));
+    EXPECT_TRUE(shell.window_state("main").visible);
+    EXPECT_TRUE(shell.log.never_logged("ticket=1"));
+}
+
+TEST(SingleInstance, VisibleOnboardingIsPreferredAndAutostartChangesNothing)
+{
+    ShellFixture shell;
+    (void)shell.window("onboarding").show();
+    (void)shell.window("main").hide();
+    shell.run();
+    single_instance_callback(shell.app(), {"/usr/bin/tovi", "--autostart", "qorn-tovi://auth"}, "/");
+    shell.run();
+    EXPECT_TRUE(shell.received("main", "deep-link://new-url").empty());
+    EXPECT_FALSE(shell.window_state("main").visible);
+
+    single_instance_callback(shell.app(), {"/usr/bin/tovi"}, "/");
+    shell.run();
+    EXPECT_TRUE(shell.log.logged("[App] Focusing onboarding window"));
+    EXPECT_FALSE(shell.window_state("main").visible);
+}
+
+TEST(Shutdown, TrayQuitCleansUpThenTheExitEventCleansUpAgain)
+{
+    ShellFixture shell;
+    shell.sessions.add({.process_id = 42, .instance_id = "player"});
+    ASSERT_TRUE(audio::mute_other_apps(shell.sessions));
+    ASSERT_EQ(shell.sessions.muted("player"), true);
+    shell.host().click_menu("main-tray", "quit");
+    shell.run();
+    EXPECT_TRUE(shell.host().quit_requested());
+    shell.finish();
+
+    std::vector<std::string> shutdown;
+    for (auto const& line : shell.log.lines())
+        for (auto const* step : {"[Tray] Quit requested", "[App] Stopping keyboard hook", "[App] Cleanup completed",
+                                 "[App] RunEvent::Exit"})
+            if (line.find(step) != std::string::npos)
+                shutdown.emplace_back(step);
+    EXPECT_EQ(shutdown, (std::vector<std::string>{"[Tray] Quit requested", "[App] Stopping keyboard hook",
+                                                  "[App] Cleanup completed", "[App] RunEvent::Exit",
+                                                  "[App] Stopping keyboard hook", "[App] Cleanup completed"}));
+    EXPECT_EQ(shell.sessions.muted("player"), false);   // nobody is left silenced
+}
+
+}  // namespace
+}  // namespace tovi
