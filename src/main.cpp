@@ -1,20 +1,33 @@
-// The real program: the GTK/WebKitGTK host on Linux services.
+// The real program: the GTK/WebKitGTK host on the Linux services.
 
+#include "base/executor.h"
+#include "framework/gtk/gtk_host.h"
+#include "lib/app_context.h"
+#include "lib/startup.h"
 #include "log/debug_log.h"
-#include "os/linux/known_folders.h"
+#include "os/linux/services.h"
 
-int main()
+#include <fmt/format.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
 {
-    os::lnx::KnownFolders folders;
-    tovi::log::init_debug_log({
-        .local_app_data = folders.folder(os::KnownFolder::LocalAppData),
-        .executable = folders.executable_path(),
-        .profile = folders.folder(os::KnownFolder::Profile),
-        .temp = folders.folder(os::KnownFolder::Temp).value_or("/tmp"),
-        .working_dir = folders.working_directory(),
+    using namespace tovi;
+    os::lnx::Services services{std::string(app_identifier), std::string(product_name)};
+    Executor executor(system_clock(), 4, [](std::string_view failure) { debug_log(fmt::format("[App] Task failed: {}", failure)); });
+
+    // The web views keep their local storage (the web UI's settings) between runs.
+    auto const app_data = services.known_folders().folder(os::KnownFolder::LocalAppData);
+    auto host = framework::gtk::GtkHost::create(
+        {.data_folder = app_data ? (*app_data / app_identifier / "webview").string() : std::string()});
+    if (!host) {
+        std::fprintf(stderr, "Tovi cannot open a window: %s\n", host.error().text().c_str());
+        return 1;
+    }
+    return run({
+        .host = std::move(*host),
+        .platform = {services, system_clock(), executor},
+        .arguments = {argv, argv + argc},
     });
-    tovi::debug_log("[App] Starting");
-    tovi::debug_log("[App] Exiting");
-    tovi::log::flush_debug_log();
-    return 0;
 }

@@ -730,3 +730,9 @@ std::expected<App, Error> Builder::build(Context context, std::unique_ptr<Host> 
 }
 
 }  // namespace tovi::framework
+
+namespace tovi::framework {
+
+AppHandle Window::app() const { return AppHandle(m_core); }
+
+}  // namespace tovi::framework

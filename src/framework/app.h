@@ -33,6 +33,8 @@ class Plugin;
 class Window {
 public:
     std::string const& label() const;
+    // The application the window belongs to.
+    AppHandle app() const;
 
     std::expected<void, Error> show() const;
     std::expected<void, Error> hide() const;
@@ -136,6 +138,7 @@ public:
 private:
     friend class AppCore;
     friend class App;
+    friend class Window;
     explicit AppHandle(std::shared_ptr<AppCore> core) : m_core(std::move(core)) {}
     std::shared_ptr<void> find_state(std::type_index type) const;
     std::vector<Plugin*> plugins() const;

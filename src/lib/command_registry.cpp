@@ -56,7 +56,7 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx& c, bool enabled) { return set_mute_other_audio(c.state, enabled); }, Arg<bool, "enabled">>(
         "set_mute_other_audio"),
     sync<[](Ctx& c) { show_main_window(c.app); }>("show_main_window"),
-    sync<[](Ctx& c) { return mark_update_pending(c.platform.known_folders); }>("mark_update_pending"),
+    sync<[](Ctx& c) { return mark_update_pending(c.platform.os.known_folders()); }>("mark_update_pending"),
     sync<[](Ctx& c, Text lang) { set_app_language(c.app, lang); }, Arg<Text, "lang">>("set_app_language"),
 
     // Debug log.
@@ -79,13 +79,13 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx& c) { dismiss_feature_tip(c.app); }>("dismiss_feature_tip"),
 
     // Audio.
-    sync<[](Ctx& c) { return audio::list_audio_input_devices(c.platform.audio); }>("list_audio_input_devices"),
+    sync<[](Ctx& c) { return audio::list_audio_input_devices(c.platform.os.audio_engine()); }>("list_audio_input_devices"),
     sync<[](Ctx&, Text name) { audio::set_audio_input_device(name); }, Arg<Text, "deviceName">>("set_audio_input_device"),
     sync<[](Ctx& c) { return audio::get_last_recording_ogg(c.state.last_recording); }>("get_last_recording_ogg"),
     sync<[](Ctx& c) { return audio::get_last_recording_wav(c.state.last_recording); }>("get_last_recording_wav"),
-    sync<[](Ctx& c) { return audio::play_last_recording(c.state.last_recording, c.platform.audio); }>(
+    sync<[](Ctx& c) { return audio::play_last_recording(c.state.last_recording, c.platform.os.audio_engine()); }>(
         "play_last_recording"),
-    sync<[](Ctx& c) { return audio::start_mic_test(c.state.mic_test_stop, c.platform.audio, emitter(c.app), c.platform.clock); }>(
+    sync<[](Ctx& c) { return audio::start_mic_test(c.state.mic_test_stop, c.platform.os.audio_engine(), emitter(c.app), c.platform.clock); }>(
         "start_mic_test"),
     sync<[](Ctx& c) { return audio::stop_mic_test(c.state.mic_test_stop); }>("stop_mic_test"),
 

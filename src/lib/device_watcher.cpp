@@ -41,7 +41,7 @@ std::vector<std::string> device_names(os::AudioEngine& engine)
 
 void DeviceWatcher::pass()
 {
-    auto& engine = platform(m_app).audio;
+    auto& engine = platform(m_app).os.audio_engine();
     auto default_name = default_device_name(engine);
     auto names = device_names(engine);
     if (m_names == names && m_default_name == default_name)

@@ -1,21 +1,17 @@
 #pragma once
-// The operating-system services and the clock the shell works with, managed by the framework next
-// to AppState so that every handler and thread that holds the application handle reaches them.
-// The services outlive the application.
+// The operating-system services, the clock and the executor the shell works with, managed by the
+// framework next to AppState so that every handler and thread holding the application handle
+// reaches them. All three outlive the application.
 
 #include "base/clock.h"
 #include "base/executor.h"
 #include "framework/app.h"
-#include "os/audio_engine.h"
-#include "os/audio_sessions.h"
-#include "os/known_folders.h"
+#include "os/services.h"
 
 namespace tovi {
 
 struct Platform {
-    os::AudioEngine& audio;
-    os::AudioSessions& audio_sessions;
-    os::KnownFolders& known_folders;
+    os::Services& os;
     Clock& clock;
     Executor& executor;   // asynchronous commands and the recognition pipeline
 };

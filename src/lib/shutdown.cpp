@@ -27,7 +27,7 @@ void on_run_event(framework::AppHandle const& app, framework::RunEvent event)
     if (event != framework::RunEvent::Exit)
         return;
     debug_log("[App] RunEvent::Exit - Application exiting, performing cleanup...");
-    if (auto unmuted = audio::unmute_other_apps(platform(app).audio_sessions); !unmuted)
+    if (auto unmuted = audio::unmute_other_apps(platform(app).os.audio_sessions()); !unmuted)
         debug_log(fmt::format("[App] Failed to unmute other apps on exit: {}", unmuted.error()));
     cleanup_on_exit(app);
     background_threads(app).stop_all();

@@ -130,7 +130,7 @@ void size_onboarding_window(AppHandle const& app)
 
 void handle_update_marker(AppHandle const& app)
 {
-    auto const app_data = platform(app).known_folders.folder(os::KnownFolder::LocalAppData);
+    auto const app_data = platform(app).os.known_folders().folder(os::KnownFolder::LocalAppData);
     if (!app_data)
         return;
     auto const marker = *app_data / log::app_data_folder_name / ".update-pending";
@@ -160,7 +160,7 @@ framework::LogicalSize onboarding_target_size(framework::Monitor const& monitor)
 
 std::expected<void, Error> setup(AppHandle const& app)
 {
-    log::init_debug_log(log_locations(platform(app).known_folders));
+    log::init_debug_log(log_locations(platform(app).os.known_folders()));
     debug_log("[App] Tovi client starting...");
     auto const& arguments = app.launch_args();
     bool const autostart = has_autostart_argument(arguments);
@@ -245,14 +245,14 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
 std::expected<framework::App, Error> build_app(ProgramParts parts)
 {
     framework::Builder builder;
-    builder.plugin(std::make_unique<framework::plugins::AutostartPlugin>(parts.start_at_login,
+    builder.plugin(std::make_unique<framework::plugins::AutostartPlugin>(parts.platform.os.start_at_login(),
                                                                           std::vector<std::string>{std::string(autostart_argument)}))
-        .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.shell))
+        .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.platform.os.shell()))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
-        .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(parts.url_schemes))
+        .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(parts.platform.os.url_schemes()))
         .plugin(std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
                                                                             parts.instance_socket));
-    builder.manage(std::make_shared<AppState>(parts.platform.audio, parts.platform.clock));
+    builder.manage(std::make_shared<AppState>(parts.platform.os.audio_engine(), parts.platform.clock));
     builder.manage(std::make_shared<Platform>(parts.platform));
     builder.manage(std::make_shared<BackgroundThreads>());
     builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(parts.arguments);

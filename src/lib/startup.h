@@ -5,7 +5,6 @@
 
 #include "framework/app.h"
 #include "lib/platform.h"
-#include "os/shell.h"
 
 #include <filesystem>
 #include <memory>
@@ -18,9 +17,6 @@ namespace tovi {
 struct ProgramParts {
     std::unique_ptr<framework::Host> host;
     Platform platform;
-    os::Shell& shell;
-    os::StartAtLogin& start_at_login;
-    os::UrlSchemes& url_schemes;
     std::vector<std::string> arguments;   // the program path first
     std::filesystem::path instance_socket = {};   // empty: derived from the identifier
 };

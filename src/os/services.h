@@ -2,6 +2,8 @@
 // Every operating-system service in one place, so that the program's modules take a single
 // `os::Services&`: os/linux composes the real ones, sim::Desktop the simulated ones.
 
+#include "os/audio_engine.h"
+#include "os/audio_sessions.h"
 #include "os/clipboard.h"
 #include "os/display.h"
 #include "os/input.h"
@@ -28,8 +30,8 @@ public:
     virtual StartAtLogin& start_at_login() = 0;
     virtual UrlSchemes& url_schemes() = 0;
     virtual InterfaceLanguage& interface_language() = 0;
-    // AUDIO: the audio engine (os/audio_engine.h) and the audio sessions (os/audio_sessions.h) join
-    // here, as `virtual AudioEngine& audio_engine() = 0;` and `virtual AudioSessions& audio_sessions() = 0;`.
+    virtual AudioEngine& audio_engine() = 0;
+    virtual AudioSessions& audio_sessions() = 0;
 };
 
 }  // namespace os

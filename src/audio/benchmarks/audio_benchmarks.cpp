@@ -78,8 +78,8 @@ void BM_LibopusAlone(benchmark::State& state)
 BENCHMARK(BM_LibopusAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 struct Recording {
-    os::sim::AudioEngine engine;
-    std::shared_ptr<os::sim::InputDevice> device = engine.add_input_device({"Bench", os::InputConfig{48000, 1, os::SampleFormat::F32}});
+    sim::AudioEngine engine;
+    std::shared_ptr<sim::InputDevice> device = engine.add_input_device({"Bench", os::InputConfig{48000, 1, os::SampleFormat::F32}});
     Recorder recorder{engine};
 
     explicit Recording(double seconds)

@@ -16,7 +16,7 @@ using os::SampleFormat;
 struct Rig {
     log::testing::LogCapture capture;
     ManualClock clock;
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     MicTestSlot slot;
     std::mutex mutex;
     std::vector<float> levels;
@@ -37,7 +37,7 @@ struct Rig {
     std::expected<void, std::string> start() { return start_mic_test(slot, engine, emitter(), clock); }
     bool slot_filled() { return (*slot.lock())->has_value(); }
     // The test thread drops its stream after the stop; wait for that (watchdog 2 s).
-    static bool closed(os::sim::InputDevice& device)
+    static bool closed(sim::InputDevice& device)
     {
         for (auto until = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < until;)
             if (device.open_streams() == 0)
@@ -82,7 +82,7 @@ TEST(MicTest, FailedStartIsReportedAndClearsTheSlot)
 {
     struct Case {
         char const* name;
-        std::function<void(os::sim::AudioEngine&)> setup;
+        std::function<void(sim::AudioEngine&)> setup;
         std::string error;
     };
     Case const cases[] = {

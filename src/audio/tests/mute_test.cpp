@@ -8,7 +8,7 @@ namespace tovi::audio {
 namespace {
 
 struct Desk {
-    os::sim::AudioSessions sessions{1};
+    sim::AudioSessions sessions{1};
     MutedSessions registry;
 
     void mute() { ASSERT_TRUE(mute_other_apps(sessions, registry)); }

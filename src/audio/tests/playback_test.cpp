@@ -22,7 +22,7 @@ RecordingResult mono_second()
 
 TEST(LastRecordingCommands, AnswerFromTheSlot)
 {
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     LastRecording last;
     for (auto const& error : {get_last_recording_ogg(last).error(), get_last_recording_wav(last).error(),
                               play_last_recording(last, engine).error()})
@@ -42,7 +42,7 @@ TEST(LastRecordingCommands, AnswerFromTheSlot)
 
 TEST(PlayRecording, PlaysTheWavOnTheDefaultOutput)
 {
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(play_recording(engine, mono_second()));
     auto const out = testing::internal::GetCapturedStdout();
@@ -61,7 +61,7 @@ TEST(PlayRecording, PlaysTheWavOnTheDefaultOutput)
 
 TEST(PlayLastRecording, ReturnsAtOnceAndPlaysACopy)
 {
-    static os::sim::AudioEngine engine;   // outlives the detached playback thread
+    static sim::AudioEngine engine;   // outlives the detached playback thread
     LastRecording last;
     **last.lock() = mono_second();
     auto const before = engine.played().size();

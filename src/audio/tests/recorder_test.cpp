@@ -21,12 +21,12 @@ using Kind = RecorderError::Kind;
 struct Rig {
     log::testing::LogCapture capture;
     ManualClock clock;
-    os::sim::AudioEngine engine;
-    std::shared_ptr<os::sim::InputDevice> device;
+    sim::AudioEngine engine;
+    std::shared_ptr<sim::InputDevice> device;
     std::vector<float> levels;
     std::unique_ptr<Recorder> recorder;
 
-    explicit Rig(os::sim::InputDeviceSpec spec = {"Sim Mic", os::InputConfig{48000, 2, SampleFormat::I16}})
+    explicit Rig(sim::InputDeviceSpec spec = {"Sim Mic", os::InputConfig{48000, 2, SampleFormat::I16}})
         : device(engine.add_input_device(std::move(spec)))
     {
         device->set_source(std::vector<float>(48000 * 2 * 3, 0.25f));

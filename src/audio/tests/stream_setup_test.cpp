@@ -11,7 +11,7 @@ namespace {
 using os::SampleFormat;
 
 struct Fixture {
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     std::shared_ptr<CaptureShared> shared =
         std::make_shared<CaptureShared>(std::make_shared<std::atomic<bool>>(false), system_clock());
 };
@@ -29,7 +29,7 @@ TEST(InitAudioStream, ChoosesTheConfiguration)
 {
     struct Case {
         char const* name;
-        os::sim::InputDeviceSpec spec;
+        sim::InputDeviceSpec spec;
         std::optional<os::InputConfig> buildable;
         std::string error;                        // display text, empty on success
         std::vector<os::InputConfig> attempts;

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <fmt/format.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -314,7 +315,18 @@ void GtkHost::run()
 {
     if (std::exchange(m_state->quit_before_run, false))
         return;
+    // A session that ends (or a terminal's Ctrl+C) ends the loop like a quit, so the exit event
+    // still runs its clean-up.
+    auto const end_loop = [](gpointer) -> gboolean {
+        if (gtk_main_level() > 0)
+            gtk_main_quit();
+        return G_SOURCE_CONTINUE;
+    };
+    guint const on_terminate = g_unix_signal_add(SIGTERM, end_loop, nullptr);
+    guint const on_interrupt = g_unix_signal_add(SIGINT, end_loop, nullptr);
     gtk_main();
+    g_source_remove(on_terminate);
+    g_source_remove(on_interrupt);
 }
 
 void GtkHost::quit()

@@ -85,7 +85,7 @@ TEST_F(WriteTextFile, ReportsSystemErrorsAndLeavesNothingHalfWritten)
 TEST(InterfaceCommands, FlagsConstantsAndLogLines)
 {
     log::testing::LogCapture log;
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     AppState state(engine);
     state.is_processing = true;
     clear_processing(state);

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 TEST(SettingsCommands, OpusBitrateAcceptsOnlyItsRange)
 {
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     AppState state(engine);
     struct Case {
         std::uint32_t bitrate;
@@ -52,7 +52,7 @@ TEST(SettingsCommands, AudioFormatByNameInAnyCase)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.format);
-        os::sim::AudioEngine engine;
+        sim::AudioEngine engine;
     AppState state(engine);
         auto const result = set_audio_format(state, c.format);
         EXPECT_EQ(result ? "" : result.error(), c.error);
@@ -82,7 +82,7 @@ TEST(SettingsCommands, ApiBaseUrlLosesTrailingSlashesAndMustBeSafeForTheCookie)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.url);
-        os::sim::AudioEngine engine;
+        sim::AudioEngine engine;
     AppState state(engine);
         auto const result = set_api_base_url(state, c.url);
         EXPECT_EQ(result.has_value(), c.accepted);
@@ -92,7 +92,7 @@ TEST(SettingsCommands, ApiBaseUrlLosesTrailingSlashesAndMustBeSafeForTheCookie)
 
 TEST(SettingsCommands, PoisonedFieldAnswersTheLockErrorAndStaysUnchanged)
 {
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     AppState state(engine);
     state.mute_other_audio.poison();
     EXPECT_EQ(set_mute_other_audio(state, false).error(), "poisoned lock: another task failed inside");
@@ -104,7 +104,7 @@ TEST(SettingsCommands, PoisonedFieldAnswersTheLockErrorAndStaysUnchanged)
 TEST(SettingsCommands, DebugModeGoesToStandardOutputNotTheLog)
 {
     log::testing::LogCapture log;
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     AppState state(engine);
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(set_debug_mode(state, true));
@@ -115,7 +115,7 @@ TEST(SettingsCommands, DebugModeGoesToStandardOutputNotTheLog)
 
 TEST(IsLoggedIn, NeedsANonEmptySessionId)
 {
-    os::sim::AudioEngine engine;
+    sim::AudioEngine engine;
     AppState state(engine);
     EXPECT_FALSE(is_logged_in(state));
     **state.sid.lock() = "";

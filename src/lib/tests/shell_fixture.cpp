@@ -6,66 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 
 namespace tovi::testing {
-
-namespace fs = std::filesystem;
-
-std::expected<void, Error> FakeStartAtLogin::enable(std::vector<std::string> const& arguments)
-{
-    calls.push_back(fmt::format("enable {}", fmt::join(arguments, " ")));
-    enabled = true;
-    return {};
-}
-
-std::expected<void, Error> FakeStartAtLogin::disable()
-{
-    calls.push_back("disable");
-    enabled = false;
-    return {};
-}
-
-std::expected<void, Error> FakeUrlSchemes::register_scheme(std::string_view scheme)
-{
-    if (refuse == scheme)
-        return std::unexpected(Error("registry refused"));
-    registered.emplace(scheme);
-    return {};
-}
-
-std::expected<void, Error> FakeShell::open_url(std::string_view url)
-{
-    opened.emplace_back(url);
-    return {};
-}
-
-std::expected<void, Error> FakeShell::open_folder(fs::path const& folder)
-{
-    opened.push_back(folder.string());
-    return {};
-}
-
-TempFolders::TempFolders()
-{
-    static std::atomic<int> next{0};
-    m_root = fs::path(::testing::TempDir()) / fmt::format("tovi-shell-{}-{}", ::getpid(), next++);
-    fs::remove_all(m_root);
-    fs::create_directories(m_root / "appdata");
-    fs::create_directories(m_root / "home");
-}
-
-TempFolders::~TempFolders() { fs::remove_all(m_root); }
-
-std::optional<fs::path> TempFolders::folder(os::KnownFolder which) const
-{
-    switch (which) {
-    case os::KnownFolder::LocalAppData: return m_root / "appdata";
-    case os::KnownFolder::Profile: return m_root / "home";
-    case os::KnownFolder::Temp: return m_root;
-    }
-    return std::nullopt;
-}
 
 ShellFixture::ShellFixture(ShellOptions options)
 {
@@ -73,12 +15,9 @@ ShellFixture::ShellFixture(ShellOptions options)
     m_host = host.get();
     auto built = build_app(ProgramParts{
         .host = std::move(host),
-        .platform = {audio, sessions, folders, system_clock(), m_executor},
-        .shell = shell,
-        .start_at_login = start_at_login,
-        .url_schemes = url_schemes,
+        .platform = {desktop, system_clock(), m_executor},
         .arguments = std::move(options.arguments),
-        .instance_socket = folders.root() / "instance.sock",
+        .instance_socket = desktop.root() / "instance.sock",
     });
     if (!built) {
         ADD_FAILURE() << built.error().text();

@@ -1,5 +1,5 @@
 #pragma once
-// The real program's start-up on the headless host and the simulated audio engine, for tests of the
+// The real program's start-up on the headless host and the simulated desktop, for tests of the
 // shell. The test thread is the main thread; run() pumps queued window work. The fixture ends the
 // app (the exit event) when it goes away.
 
@@ -9,50 +9,12 @@
 #include "lib/app_state.h"
 #include "lib/startup.h"
 #include "log/testing/log_capture.h"
-#include "os/sim/audio_engine.h"
-#include "os/sim/audio_sessions.h"
+#include "os/sim/desktop.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 
 namespace tovi::testing {
-
-// Small recording stand-ins for the desktop's start-at-login, URL-scheme and opener services.
-struct FakeStartAtLogin final : os::StartAtLogin {
-    bool enabled = false;
-    std::vector<std::string> calls;
-    std::expected<bool, Error> is_enabled() override { return enabled; }
-    std::expected<void, Error> enable(std::vector<std::string> const& arguments) override;
-    std::expected<void, Error> disable() override;
-};
-
-struct FakeUrlSchemes final : os::UrlSchemes {
-    std::set<std::string, std::less<>> registered;
-    std::optional<std::string> refuse;   // a scheme whose registration fails
-    std::expected<void, Error> register_scheme(std::string_view scheme) override;
-    bool is_registered(std::string_view scheme) override { return registered.contains(scheme); }
-};
-
-struct FakeShell final : os::Shell {
-    std::vector<std::string> opened;
-    std::expected<void, Error> open_url(std::string_view url) override;
-    std::expected<void, Error> open_folder(std::filesystem::path const& folder) override;
-};
-
-class TempFolders final : public os::KnownFolders {
-public:
-    TempFolders();
-    ~TempFolders() override;
-    std::optional<std::filesystem::path> folder(os::KnownFolder which) const override;
-    std::optional<std::filesystem::path> executable_path() const override { return m_root / "bin" / "tovi"; }
-    std::optional<std::filesystem::path> working_directory() const override { return m_root; }
-    std::filesystem::path const& root() const { return m_root; }
-
-private:
-    std::filesystem::path m_root;
-};
 
 struct ShellOptions {
     std::vector<std::string> arguments = {"/usr/bin/tovi"};
@@ -81,12 +43,9 @@ public:
                                   framework::Json args = framework::Json::object());
 
     log::testing::LogCapture log;
-    TempFolders folders;
-    os::sim::AudioEngine audio;
-    os::sim::AudioSessions sessions;
-    FakeStartAtLogin start_at_login;
-    FakeUrlSchemes url_schemes;
-    FakeShell shell;
+    sim::Desktop desktop{system_clock()};
+    sim::AudioEngine& audio = desktop.audio_engine();
+    sim::AudioSessions& sessions = desktop.audio_sessions();
 
 private:
     Executor m_executor{system_clock(), 2};

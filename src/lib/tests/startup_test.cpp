@@ -23,8 +23,8 @@ TEST(Setup, ManualLaunchShowsMainAndCompletes)
         EXPECT_FALSE(shell.window_state(label).visible) << label;
     EXPECT_FALSE(is_autostart_launch());
     EXPECT_TRUE(shell.app().has_tray("main-tray"));
-    EXPECT_TRUE(shell.url_schemes.is_registered("qorn-tovi"));
-    EXPECT_TRUE(shell.url_schemes.is_registered("tovimark"));
+    EXPECT_TRUE(shell.desktop.url_schemes().is_registered("qorn-tovi"));
+    EXPECT_TRUE(shell.desktop.url_schemes().is_registered("tovimark"));
 
     // The order of the start-up steps, as the log tells it.
     std::vector<std::string> const milestones{
@@ -37,17 +37,19 @@ TEST(Setup, ManualLaunchShowsMainAndCompletes)
         at = std::find_if(at, lines.end(), [&](std::string const& line) { return line.find(milestone) != std::string::npos; });
         ASSERT_NE(at, lines.end()) << "missing or out of order: " << milestone;
     }
-    EXPECT_TRUE(fs::exists(shell.folders.root() / "appdata" / "com.tovi.app" / "logs" / "tovi-debug.log"));
+    auto const app_data = *shell.desktop.known_folders().folder(os::KnownFolder::LocalAppData);
+    EXPECT_TRUE(fs::exists(app_data / "com.tovi.app" / "logs" / "tovi-debug.log"));
 }
 
 TEST(Setup, AutostartLaunchStaysHiddenAndReRegisters)
 {
     ShellFixture shell(ShellOptions{.arguments = {"/usr/bin/tovi", "--autostart"}, .start = false});
-    shell.start_at_login.enabled = true;
+    auto& entry = shell.desktop.start_at_login();
+    ASSERT_TRUE(entry.enable({}));   // an entry from an older version, without the flag
     shell.start();
     EXPECT_FALSE(shell.window_state("main").visible);
     EXPECT_TRUE(is_autostart_launch());
-    EXPECT_EQ(shell.start_at_login.calls, (std::vector<std::string>{"disable", "enable --autostart"}));
+    EXPECT_NE(entry.command_line().value_or("").find("--autostart"), std::string::npos);
     EXPECT_TRUE(shell.log.logged("[App] Main window stays hidden (autostart)"));
     IS_AUTOSTART_LAUNCH = false;
 }
@@ -56,23 +58,24 @@ TEST(Setup, AutostartMatchesTheWholeArgumentOnly)
 {
     ShellFixture shell(ShellOptions{.arguments = {"/usr/bin/tovi", "--Autostart", "--autostart=1"}});
     EXPECT_TRUE(shell.window_state("main").visible);
-    EXPECT_TRUE(shell.start_at_login.calls.empty());   // not enabled: nothing re-registered
+    EXPECT_FALSE(shell.desktop.start_at_login().command_line());   // not enabled: nothing registered
 }
 
 TEST(Setup, SchemeRegistrationFailureIsLoggedAndStartUpGoesOn)
 {
     ShellFixture shell(ShellOptions{.start = false});
-    shell.url_schemes.refuse = "qorn-tovi";
+    shell.desktop.url_schemes().fail_next(Error("registry refused"));
     shell.start();
     EXPECT_TRUE(shell.log.logged("[App] Deep link registration skipped (qorn-tovi): registry refused"));
-    EXPECT_TRUE(shell.url_schemes.is_registered("tovimark"));
+    EXPECT_TRUE(shell.desktop.url_schemes().is_registered("tovimark"));
     EXPECT_TRUE(shell.log.logged("[App] Setup complete"));
 }
 
 TEST(Setup, UpdateMarkerIsRemovedAndMainBroughtForward)
 {
     ShellFixture shell(ShellOptions{.start = false});
-    auto const marker = shell.folders.root() / "appdata" / "com.tovi.app" / ".update-pending";
+    auto const marker =
+        *shell.desktop.known_folders().folder(os::KnownFolder::LocalAppData) / "com.tovi.app" / ".update-pending";
     fs::create_directories(marker.parent_path());
     std::ofstream(marker).put('\n');
     shell.start();

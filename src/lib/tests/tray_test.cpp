@@ -116,7 +116,8 @@ TEST(Tray, LanguageChangeRebuildsTextsAndTooltip)
 
 TEST(DeviceWatcher, ActsOnlyOnChangesAndReopensTheRecorderWhenNeeded)
 {
-    ShellFixture shell;
+    // Not started: no tray and no watcher thread of its own racing this one.
+    ShellFixture shell(testing::ShellOptions{.start = false});
     DeviceWatcher watcher(shell.app());
     auto count = [&](std::string_view line) { return shell.log.lines_containing(line).size(); };
 
@@ -142,8 +143,6 @@ TEST(DeviceWatcher, ActsOnlyOnChangesAndReopensTheRecorderWhenNeeded)
     watcher.pass();
     EXPECT_EQ(count("[Tray] Audio devices changed"), 4u);
     EXPECT_EQ(count("[Tray] Default audio input device changed, triggering recorder reinit"), 1u);
-    shell.run();
-    EXPECT_EQ(microphones(tray_menu(shell)).items.size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The real program's operating-system services on Linux, composed once in main.
 
+#include "os/linux/audio_engine.h"
+#include "os/linux/audio_sessions.h"
 #include "os/linux/clipboard.h"
 #include "os/linux/display.h"
 #include "os/linux/input.h"
@@ -30,7 +32,8 @@ public:
     os::StartAtLogin& start_at_login() override { return m_start_at_login; }
     os::UrlSchemes& url_schemes() override { return m_url_schemes; }
     os::InterfaceLanguage& interface_language() override { return m_language; }
-    // AUDIO: the PulseAudio audio engine and audio sessions join here when os::Services gains them.
+    os::AudioEngine& audio_engine() override { return m_audio; }
+    os::AudioSessions& audio_sessions() override { return m_audio_sessions; }
 
 private:
     KeyboardHook m_hook;
@@ -44,6 +47,8 @@ private:
     StartAtLogin m_start_at_login;
     UrlSchemes m_url_schemes;
     InterfaceLanguage m_language;
+    AudioEngine m_audio;
+    AudioSessions m_audio_sessions;
 };
 
 }  // namespace os::lnx

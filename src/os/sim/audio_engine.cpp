@@ -8,7 +8,7 @@
 #include <iterator>
 #include <limits>
 
-namespace os::sim {
+namespace sim {
 namespace {
 
 constexpr auto device_removed_text = "The audio device was removed";
@@ -411,4 +411,4 @@ std::vector<PlayedSound> AudioEngine::played() const
     return m_played;
 }
 
-}  // namespace os::sim
+}  // namespace sim

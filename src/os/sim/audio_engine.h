@@ -16,7 +16,15 @@
 #include <optional>
 #include <thread>
 
-namespace os::sim {
+namespace sim {
+
+// The audio vocabulary of the os layer, used unqualified below.
+using os::InputBuffer;
+using os::InputConfig;
+using os::InputDataCallback;
+using os::SampleFormat;
+using os::StreamErrorCallback;
+using os::SupportedInputRange;
 
 class AudioEngine;
 class InputStream;
@@ -117,4 +125,4 @@ private:
     std::vector<PlayedSound> m_played;
 };
 
-}  // namespace os::sim
+}  // namespace sim

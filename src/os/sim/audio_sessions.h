@@ -8,7 +8,9 @@
 #include <mutex>
 #include <optional>
 
-namespace os::sim {
+namespace sim {
+
+using os::SessionsFailure;
 
 struct SessionSpec {
     std::uint32_t process_id = 1000;
@@ -42,4 +44,4 @@ private:
     std::uint32_t m_own_process_id;
 };
 
-}  // namespace os::sim
+}  // namespace sim

@@ -8,6 +8,8 @@
 #include "base/clock.h"
 #include "os/services.h"
 #include "os/sim/app.h"
+#include "os/sim/audio_engine.h"
+#include "os/sim/audio_sessions.h"
 #include "os/sim/clipboard.h"
 #include "os/sim/display.h"
 #include "os/sim/input.h"
@@ -47,7 +49,8 @@ public:
     StartAtLogin& start_at_login() override { return m_start_at_login; }
     UrlSchemes& url_schemes() override { return m_url_schemes; }
     InterfaceLanguage& interface_language() override { return m_language; }
-    // AUDIO: the simulated audio engine and audio sessions join here when os::Services gains them.
+    AudioEngine& audio_engine() override { return m_audio; }
+    AudioSessions& audio_sessions() override { return m_audio_sessions; }
 
     // The clock given at construction; the desktop's own ManualClock when none was.
     tovi::ManualClock& clock();
@@ -80,6 +83,8 @@ private:
     StartAtLogin m_start_at_login;
     UrlSchemes m_url_schemes;
     InterfaceLanguage m_language;
+    AudioEngine m_audio;
+    AudioSessions m_audio_sessions;
 };
 
 }  // namespace sim

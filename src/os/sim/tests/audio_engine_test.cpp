@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace os::sim {
+namespace sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -122,4 +122,4 @@ TEST(SimAudioEngine, FaultsReachTheStream)
 }
 
 }  // namespace
-}  // namespace os::sim
+}  // namespace sim
