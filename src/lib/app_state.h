@@ -3,6 +3,7 @@
 // the framework; threads that hold the application handle look it up. Each field has its own lock
 // (or is atomic), and every access holds only that lock for a copy or a store.
 
+#include "api/asr_request.h"
 #include "audio/mic_test.h"
 #include "audio/playback.h"
 #include "audio/recorder.h"
@@ -20,7 +21,7 @@
 namespace tovi {
 
 // The form in which recordings are uploaded.
-enum class AudioFormat : std::uint8_t { OggOpus = 0, Wav = 1 };
+using AudioFormat = api::AudioFormat;
 std::string_view audio_format_debug_text(AudioFormat format);   // "OggOpus", "Wav"
 
 // The service's address until the web UI sends the user's: a deployment value, replaced at start.

@@ -8,6 +8,7 @@
 #include "lib/login_prompt.h"
 #include "lib/main_window.h"
 #include "lib/result_window.h"
+#include "lib/service_wiring.h"
 #include "lib/settings_commands.h"
 #include "lib/toast_window.h"
 #include "lib/tray.h"
@@ -98,6 +99,12 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
          Arg<Text, "key">, Arg<Texts, "modifiers">>("set_hotkey_config"),
     sync<[](Ctx&, bool enabled) { hook::set_hotkey_enabled(enabled); }, Arg<bool, "enabled">>("set_hotkey_enabled"),
     sync<[](Ctx&) { return hook::is_hotkey_enabled(); }>("is_hotkey_enabled"),
+
+    // The service.
+    sync<[](Ctx& c, std::optional<Text> sid, std::optional<Text> uid) { return set_auth_sid(c.state, sid, uid); },
+         Arg<std::optional<Text>, "sid">, Arg<std::optional<Text>, "uid">>("set_auth_sid"),
+    commands::async<Ctx, [](Ctx& c, Text api_url, Text selected) { return send_to_asr_v2(c.app, c.state, api_url, selected); },
+                    Arg<Text, "apiUrl">, Arg<Text, "selectedText">>("send_to_asr_v2"),
 
     // Answered by the command interface itself.
     sync<[](Ctx&) { return can_paste_to_focused(); }>("can_paste_to_focused"),

@@ -26,13 +26,13 @@ Decoded<Int> read_integer(json const& value, std::string_view expected)
     }
     if (value.is_number_integer()) {
         auto const number = value.get<std::int64_t>();
-        if constexpr (std::is_unsigned_v<Int>) {
+        bool const fits = std::is_unsigned_v<Int>
+                              ? number >= 0 && static_cast<std::uint64_t>(number) <= std::numeric_limits<Int>::max()
+                              : number >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
+                                    number <= static_cast<std::int64_t>(std::numeric_limits<Int>::max());
+        if (!fits)
             return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", number, expected));
-        } else {
-            if (number < std::numeric_limits<Int>::min() || number > std::numeric_limits<Int>::max())
-                return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", number, expected));
-            return static_cast<Int>(number);
-        }
+        return static_cast<Int>(number);
     }
     return std::unexpected(invalid_type(value, expected));
 }
