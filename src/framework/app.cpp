@@ -217,6 +217,15 @@ std::expected<WindowState, Error> Window::state() const
     return state;
 }
 
+std::expected<std::uintptr_t, Error> Window::native_handle() const
+{
+    if (m_model->state().destroyed)
+        return std::unexpected(window_gone(label()));
+    if (auto handle = m_core->host->native_handle(label()))
+        return *handle;
+    return std::unexpected(Error("the window has no native handle"));
+}
+
 std::expected<bool, Error> Window::is_visible() const
 {
     return from_state(state(), [](WindowState const& s) { return s.visible; });

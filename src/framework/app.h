@@ -62,6 +62,8 @@ public:
     std::expected<double, Error> scale_factor() const;
     std::expected<std::optional<Monitor>, Error> current_monitor() const;
     std::expected<WindowState, Error> state() const;
+    // The handle the operating system knows the window by; an error when the host has none.
+    std::expected<std::uintptr_t, Error> native_handle() const;
 
 private:
     friend class AppCore;

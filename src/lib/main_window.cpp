@@ -1,5 +1,6 @@
 #include "lib/main_window.h"
 
+#include "lib/alt_menu_guard.h"
 #include "log/debug_log.h"
 
 namespace tovi {
@@ -15,7 +16,8 @@ void bring_main_window_to_front(framework::AppHandle const& app)
     (void)main->set_always_on_top(true);
     (void)main->set_always_on_top(false);
     (void)main->set_focus();
-    // FIXME: install the Alt-menu guard on "main" and "result" once windows expose native handles.
+    guard_window(app, main_label);
+    guard_window(app, "result");
 }
 
 void show_main_window(framework::AppHandle const& app)

@@ -1,5 +1,6 @@
 #include "lib/result_window.h"
 
+#include "lib/alt_menu_guard.h"
 #include "lib/placement.h"
 #include "lib/toast_window.h"
 #include "log/debug_log.h"
@@ -70,7 +71,7 @@ void show_result_content(framework::AppHandle const& app, std::string const& tex
     else
         (void)window->set_size(result_size);
     (void)window->show();
-    // FIXME: install the Alt-menu guard here once windows expose their native handle.
+    guard_window(app, result_label);
     reraise_window(*window);
     (void)window->set_focus();
 }
@@ -125,7 +126,7 @@ std::expected<void, std::string> show_result_window(framework::AppHandle const& 
     }
     debug_log("[Result] Showing result window...");
     debug_log(fmt::format("[Result] show() result: {}", outcome(window->show())));
-    // FIXME: install the Alt-menu guard here once windows expose their native handle.
+    guard_window(app, result_label);
     if (toast_visible)
         if (auto const toast = app.get_window(toast_label))
             reraise_window(*toast);   // the pill stays above the card

@@ -6,6 +6,7 @@
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
 #include "base/utf8.h"
+#include "lib/alt_menu_guard.h"
 #include "lib/app_context.h"
 #include "lib/app_state.h"
 #include "lib/background_threads.h"
@@ -185,7 +186,7 @@ std::expected<void, Error> setup(AppHandle const& app)
     debug_log("[App] Pre-warming audio device (background)...");
     background_threads(app).start([app](std::stop_token) { audio_prewarm_thread(app); });
     // FIXME: install the keyboard hook and its event handler (setup_hotkey) once the hook lands.
-    // FIXME: start the Alt-menu guard poll once windows expose their native handles.
+    background_threads(app).start([app](std::stop_token stop) { keymenu_blocker_poll_thread(app, platform(app).clock, stop); });
     register_schemes(app);
     size_onboarding_window(app);
     handle_update_marker(app);

@@ -276,3 +276,21 @@ bool HeadlessHost::click_icon(std::string const& tray_id, TrayIconEvent const& e
 }
 
 }  // namespace tovi::framework::headless
+
+namespace tovi::framework::headless {
+
+void HeadlessHost::set_native_handle(std::string const& label, std::uintptr_t handle)
+{
+    std::lock_guard lock(m_mutex);
+    m_native_handles[label] = handle;
+}
+
+std::optional<std::uintptr_t> HeadlessHost::native_handle(std::string const& label) const
+{
+    std::lock_guard lock(m_mutex);
+    if (auto found = m_native_handles.find(label); found != m_native_handles.end())
+        return found->second;
+    return std::nullopt;
+}
+
+}  // namespace tovi::framework::headless

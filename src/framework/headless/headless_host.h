@@ -78,6 +78,8 @@ public:
     void request_close(std::string const& label);
     void set_monitors(std::vector<Monitor> monitors);   // any thread
     void set_cursor(std::optional<PhysicalPosition> position);   // any thread
+    // The handle a window answers as its native one (a simulated desktop's window, say).
+    void set_native_handle(std::string const& label, std::uintptr_t handle);   // any thread
     TrayModel const* tray(std::string const& id) const;
     // Chooses a menu entry as the user would: disabled or missing entries answer false.
     bool click_menu(std::string const& tray_id, std::string const& menu_id);
@@ -99,6 +101,7 @@ public:
     std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) override;
     std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) override;
     bool has_tray(std::string const& id) const override { return m_trays.contains(id); }
+    std::optional<std::uintptr_t> native_handle(std::string const& label) const override;
     // Whether quit() was asked since the loop last ended.
     bool quit_requested() const;
 
@@ -115,6 +118,7 @@ private:
     bool m_quit = false;
     std::vector<Monitor> m_monitors;
     std::optional<PhysicalPosition> m_cursor;
+    std::map<std::string, std::uintptr_t, std::less<>> m_native_handles;
 
     std::map<std::string, Page, std::less<>> m_pages;   // main thread
     std::map<std::string, TrayModel, std::less<>> m_trays;

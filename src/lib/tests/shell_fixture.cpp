@@ -1,5 +1,6 @@
 #include "lib/tests/shell_fixture.h"
 
+#include "lib/alt_menu_guard.h"
 #include "lib/shutdown.h"
 
 #include <fmt/format.h>
@@ -11,8 +12,12 @@ namespace tovi::testing {
 
 ShellFixture::ShellFixture(ShellOptions options)
 {
+    reset_alt_menu_guard();
     auto host = std::make_unique<framework::headless::HeadlessHost>();
     m_host = host.get();
+    // Our windows are the simulated desktop's own windows.
+    for (auto label : sim::own_window_labels)
+        m_host->set_native_handle(std::string(label), os::raw(desktop.own_window(label)));
     auto built = build_app(ProgramParts{
         .host = std::move(host),
         .platform = {desktop, system_clock(), m_executor},
