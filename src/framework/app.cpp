@@ -745,3 +745,16 @@ namespace tovi::framework {
 AppHandle Window::app() const { return AppHandle(m_core); }
 
 }  // namespace tovi::framework
+
+namespace tovi::framework {
+
+WeakAppHandle AppHandle::weak() const { return WeakAppHandle(m_core); }
+
+std::optional<AppHandle> WeakAppHandle::lock() const
+{
+    if (auto core = m_core.lock())
+        return AppHandle(std::move(core));
+    return std::nullopt;
+}
+
+}  // namespace tovi::framework

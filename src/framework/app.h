@@ -94,8 +94,14 @@ private:
 struct Invoke;
 using InvokeHandler = std::function<void(Invoke)>;
 
+class WeakAppHandle;
+
 class AppHandle {
 public:
+    // A handle that does not keep the application alive: for callbacks the application itself
+    // stores (tray handlers, a recorder's emitter), which would otherwise keep it from ever ending.
+    WeakAppHandle weak() const;
+
     template <class T>
     std::shared_ptr<T> state() const
     {
@@ -141,10 +147,22 @@ private:
     friend class AppCore;
     friend class App;
     friend class Window;
+    friend class WeakAppHandle;
     explicit AppHandle(std::shared_ptr<AppCore> core) : m_core(std::move(core)) {}
     std::shared_ptr<void> find_state(std::type_index type) const;
     std::vector<Plugin*> plugins() const;
     std::shared_ptr<AppCore> m_core;
+};
+
+class WeakAppHandle {
+public:
+    // The application, unless it has gone.
+    std::optional<AppHandle> lock() const;
+
+private:
+    friend class AppHandle;
+    explicit WeakAppHandle(std::weak_ptr<AppCore> core) : m_core(std::move(core)) {}
+    std::weak_ptr<AppCore> m_core;
 };
 
 struct Invoke {

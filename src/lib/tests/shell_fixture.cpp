@@ -48,9 +48,14 @@ void ShellFixture::start()
 
 void ShellFixture::finish()
 {
-    if (m_app && m_started)
+    if (!m_app)
+        return;
+    // Work still queued for the main thread holds the application; run it before and after the
+    // exit event (which stops the background threads that queue more).
+    run();
+    if (std::exchange(m_started, false))
         m_app->finish();
-    m_started = false;
+    run();
 }
 
 ShellFixture::~ShellFixture() { finish(); }
