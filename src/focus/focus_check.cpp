@@ -237,6 +237,11 @@ nlohmann::ordered_json optional_json(std::optional<T> const& value)
 
 }  // namespace
 
+void log_focus_tracker_initialized()
+{
+    debug_log("[FocusTracker] Module initialized (2-layer strategy: window + UIA lenient)");
+}
+
 FocusCheckResult check_focus_before_paste(os::Services& services, Clock& clock, bool check_ui_automation)
 {
     auto const current = services.windows().foreground_window();

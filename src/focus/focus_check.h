@@ -47,6 +47,9 @@ struct FocusCheckResult {
 
 inline constexpr auto focus_check_limit = std::chrono::milliseconds(500);
 
+// The start-up line that announces the focus tracker; the set-up calls it once.
+void log_focus_tracker_initialized();
+
 // `check_ui_automation` is the argument "checkUiAutomation". Never fails.
 FocusCheckResult check_focus_before_paste(os::Services& services, Clock& clock, bool check_ui_automation);
 // The answer as the web UI receives it, keys in their fixed order.
