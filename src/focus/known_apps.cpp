@@ -1,18 +1,6 @@
 #include "focus/known_apps.h"
 
-#include <algorithm>
-
 namespace tovi::focus {
-namespace {
-
-template <std::size_t N>
-bool contains_any(std::string_view app, std::array<std::string_view, N> const& fragments)
-{
-    return std::any_of(fragments.begin(), fragments.end(),
-                       [&](std::string_view fragment) { return app.find(fragment) != std::string_view::npos; });
-}
-
-}  // namespace
 
 bool is_known_app(std::string_view app)
 {

@@ -19,6 +19,22 @@ inline constexpr std::array<std::string_view, 14> KNOWN_ELECTRON_APPS = {
     "slack", "discord", "teams", "skype", "notion", "atom", "postman", "figma", "doubao", "tencentdocs", "feishu",
     "dingtalk", "yuanbao", "outlook"};
 
+// True when `text` contains one of `fragments`.
+template <class Fragments>
+bool contains_any(std::string_view text, Fragments const& fragments)
+{
+    for (std::string_view const fragment : fragments)
+        if (text.find(fragment) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+// The two chat applications whose DirectUI controls get rules of their own (exact names).
+inline bool is_chat_app(std::string_view app)
+{
+    return app == "qq.exe" || app == "tim.exe";
+}
+
 // `app` is the lower-cased process file name. A mini-program host whose name contains "wechatappex"
 // is not a known application, though it contains "wechat".
 bool is_known_app(std::string_view app);

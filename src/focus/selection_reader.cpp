@@ -7,12 +7,16 @@
 #include "platform/windows/foreground.h"
 #include "platform/windows/text_length.h"
 
+#include <array>
 #include <fmt/format.h>
 
 namespace tovi::focus {
 namespace {
 
 using platform::char_count;
+
+// Document editors whose text pattern reports no selection even when there is one.
+constexpr std::array<std::string_view, 3> electron_doc_editors = {"dingtalk", "tencentdocs", "notion"};
 
 std::size_t chars_of(std::optional<std::string> const& text)
 {
@@ -76,13 +80,11 @@ SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
         return info;
     }
 
-    bool const is_electron_doc_editor = app.find("dingtalk") != std::string::npos ||
-                                        app.find("tencentdocs") != std::string::npos ||
-                                        app.find("notion") != std::string::npos;
-    bool const is_chat_app = app == "qq.exe" || app == "tim.exe";
+    bool const is_electron_doc_editor = contains_any(app, electron_doc_editors);
+    bool const chat_app = is_chat_app(app);
     bool const is_terminal = (info.control_type == os::UIA_PaneControlTypeId ||
                               info.control_type == os::UIA_TextControlTypeId) &&
-                             !is_chat_app && !is_electron_doc_editor;
+                             !chat_app && !is_electron_doc_editor;
     bool const editable = info.editability != Editability::NonEditable;
     bool const should_fallback = editable && !is_terminal &&
                                  (!info.has_text_pattern || !info.has_value_pattern || is_electron_doc_editor);
@@ -93,7 +95,7 @@ SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
     if (!should_fallback)
         return info;
     info.selected_text = copy_selection(services, clock);
-    if (info.selected_text && is_chat_app && !info.has_value_pattern &&
+    if (info.selected_text && chat_app && !info.has_value_pattern &&
         info.control_type != os::UIA_PaneControlTypeId) {
         debug_log("[Selection] QQ: clipboard has text + no ValuePattern -> demoting to NonEditable (popup)");
         info.editability = Editability::NonEditable;

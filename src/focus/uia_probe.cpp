@@ -22,26 +22,12 @@ constexpr std::array<std::string_view, 3> explorer_shell_classes = {"Progman", "
 constexpr std::uint32_t address_bar_depth = 12;
 
 template <std::size_t N>
-bool contains_any(std::string_view text, std::array<std::string_view, N> const& fragments)
-{
-    for (auto const fragment : fragments)
-        if (text.find(fragment) != std::string_view::npos)
-            return true;
-    return false;
-}
-
-template <std::size_t N>
 bool equals_any(std::string_view text, std::array<std::string_view, N> const& names)
 {
     for (auto const name : names)
         if (text == name)
             return true;
     return false;
-}
-
-bool is_chat_app(std::string_view app)
-{
-    return app == "qq.exe" || app == "tim.exe";
 }
 
 bool supports_text_pattern(os::UiaElement& element)

@@ -3,6 +3,8 @@
 // clock): each module keeps its threads in a ThreadSet and offers a way to wait for them, so tests
 // and the program's exit end cleanly instead of leaving detached threads behind.
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -14,17 +16,27 @@ class ThreadSet {
 public:
     ~ThreadSet() { join_all(); }
 
-    // Starts `body` on a new thread. Exceptions from libraries stop at the thread's edge.
+    // Starts `body` on a new thread; threads that have ended are joined on the way, so a long
+    // session does not pile them up. Exceptions from libraries stop at the thread's edge.
     template <class Body>
     void start(Body body)
     {
-        std::lock_guard lock(m_mutex);
-        m_threads.emplace_back([body = std::move(body)]() mutable {
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([body = std::move(body), ended]() mutable {
             try {
                 body();
             } catch (...) {
             }
+            ended->store(true);
         });
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_threads, [](Entry& entry) {
+            if (!entry.ended->load())
+                return false;
+            entry.thread.join();
+            return true;
+        });
+        m_threads.push_back(Entry{std::move(thread), std::move(ended)});
     }
 
     // Joins every thread started so far, including those started while waiting. Never called from
@@ -32,21 +44,26 @@ public:
     void join_all()
     {
         for (;;) {
-            std::vector<std::thread> threads;
+            std::vector<Entry> threads;
             {
                 std::lock_guard lock(m_mutex);
                 threads.swap(m_threads);
             }
             if (threads.empty())
                 return;
-            for (auto& thread : threads)
-                thread.join();
+            for (auto& entry : threads)
+                entry.thread.join();
         }
     }
 
 private:
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+
     std::mutex m_mutex;
-    std::vector<std::thread> m_threads;
+    std::vector<Entry> m_threads;
 };
 
 }  // namespace tovi::platform
