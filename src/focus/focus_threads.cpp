@@ -1,0 +1,16 @@
+#include "focus/focus_threads.h"
+
+namespace tovi::focus {
+
+platform::ThreadSet& focus_threads()
+{
+    static auto* created = new platform::ThreadSet;   // lives for the process: threads may run during exit
+    return *created;
+}
+
+void wait_for_focus_threads()
+{
+    focus_threads().join_all();
+}
+
+}  // namespace tovi::focus

@@ -1,0 +1,13 @@
+#pragma once
+// The focus module's short-lived threads (selection probes, the UI Automation warm-up, focus-check
+// helpers). They touch the os services and the clock, so they must end before those do:
+// wait_for_focus_threads joins them (tests, the program's exit).
+
+#include "platform/windows/thread_set.h"
+
+namespace tovi::focus {
+
+platform::ThreadSet& focus_threads();
+void wait_for_focus_threads();
+
+}  // namespace tovi::focus

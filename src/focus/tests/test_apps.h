@@ -1,0 +1,38 @@
+#pragma once
+// Simulated applications for the focus module's tests: a process name, window class and title
+// around one focused UI Automation element.
+
+#include "os/sim/desktop.h"
+
+#include <string>
+
+namespace tovi::focus::testing {
+
+inline sim::AppSpec app_with(sim::UiaNode focused, std::string process = "notepad.exe",
+                             std::string window_class = "Notepad", std::string title = "Untitled")
+{
+    auto spec = sim::edit_box("pick me", 0, 4);
+    spec.image_path = R"(C:\Apps\)" + process;
+    spec.window_class = std::move(window_class);
+    spec.title = std::move(title);
+    focused.focused = true;
+    spec.uia = sim::UiaNode{.control_type = os::UIA_WindowControlTypeId, .class_name = spec.window_class,
+                            .keyboard_focusable = false, .children = {std::move(focused)}};
+    return spec;
+}
+
+inline constexpr auto present = sim::UiaNode::Pattern::Present;
+inline constexpr int custom_control = 50025;
+inline constexpr int group_control = 50026;
+
+// COM initialised on the calling thread for a scope.
+struct Com {
+    explicit Com(os::UiAutomation& automation) : automation(automation)
+    {
+        automation.co_initialize(os::Apartment::SingleThreaded);
+    }
+    ~Com() { automation.co_uninitialize(); }
+    os::UiAutomation& automation;
+};
+
+}  // namespace tovi::focus::testing

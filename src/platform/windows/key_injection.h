@@ -1,0 +1,47 @@
+#pragma once
+// Building and sending the synthetic keys of a paste, a copy and typing. Every event carries
+// INJECTION_MARKER so that the program's own keyboard hook lets it through.
+
+#include "os/input.h"
+#include "os/window_system.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tovi::platform {
+
+os::KeyInput key_down(std::uint16_t vk);
+os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags = 0);
+// Ctrl down, key down, key up, Ctrl up.
+std::array<os::KeyInput, 4> ctrl_chord(std::uint16_t vk);
+// The legacy single-event call for one prepared event.
+void keybd_event(os::Input& input, os::KeyInput const& key);
+
+// What became of a Ctrl chord whose SendInput fell short.
+enum class ChordFallback {
+    None,            // SendInput inserted every event
+    CompletedKeys,   // the key went down; only the missing key-ups were sent, so the action is not repeated
+    MessagePosted,   // the key never went down; the window message was posted instead
+    NoWindow,        // ...but nothing has the foreground
+    MessageRefused,  // ...but the window would not take the message (higher rights, gone)
+};
+
+struct ChordResult {
+    os::SendResult sent = {};
+    ChordFallback fallback = ChordFallback::None;
+    os::WindowHandle window = os::no_window;   // where the message went, for the fallbacks that post one
+    bool delivered() const { return fallback != ChordFallback::NoWindow && fallback != ChordFallback::MessageRefused; }
+};
+
+// Sends Ctrl+`vk` with one SendInput call. When it falls short, exactly one fallback follows: a
+// partly inserted chord whose key went down is completed with the missing key-ups; otherwise any
+// Ctrl left down is released and `message` is posted to the foreground window. Sending the whole
+// chord again, or both the keys and the message, would paste (or copy) twice.
+ChordResult send_ctrl_chord(os::Input& input, os::WindowSystem& windows, std::uint16_t vk, std::uint32_t message);
+
+// "0x" and upper-case hexadecimal without leading zeros, as window handles are logged.
+std::string hex(std::uintptr_t value);
+inline std::string hex(os::WindowHandle window) { return hex(os::raw(window)); }
+
+}  // namespace tovi::platform

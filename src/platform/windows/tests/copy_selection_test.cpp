@@ -1,0 +1,133 @@
+#include "log/testing/log_capture.h"
+#include "os/sim/desktop.h"
+#include "platform/windows/clipboard_operation.h"
+#include "platform/windows/copy_selection.h"
+#include "platform/windows/paste.h"
+#include "platform/windows/testing/clock_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tovi::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::run_on_clock;
+
+sim::ClipboardContent text_content(std::string text)
+{
+    return sim::ClipboardContent{.text = std::move(text)};
+}
+
+struct Scene {
+    Scene() { clipboard_operation_active() = false; }
+    ~Scene() { restore_pending_clipboard_now(); }
+    std::optional<std::string> copy(std::function<void()> const& on_first_wait = {})
+    {
+        return run_on_clock(
+            desk.clock(), [&] { return copy_selection_via_clipboard(desk.services(), desk.clock()); }, on_first_wait);
+    }
+    sim::Desktop desk;
+    log::testing::LogCapture log{desk.clock()};
+};
+
+TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
+{
+    struct Case {
+        std::string_view name;
+        sim::AppSpec target;
+        sim::ClipboardContent before;
+        std::optional<std::string> copied;
+        sim::ClipboardContent after;
+    };
+    auto slow = sim::edit_box("pick me", 0, 4);
+    slow.copy_delay = 150ms;   // misses the first read, caught by the second
+    auto too_slow = sim::edit_box("pick me", 0, 4);
+    too_slow.copy_delay = 400ms;
+    Case const cases[] = {
+        {"selection", sim::edit_box("pick me", 0, 4), text_content("abc"), "pick", text_content("abc")},
+        {"nothing selected", sim::edit_box("pick me"), text_content("abc"), std::nullopt, text_content("abc")},
+        {"slow copy", slow, text_content("abc"), "pick", text_content("abc")},
+        {"copy slower than both reads", too_slow, text_content("abc"), std::nullopt, text_content("abc")},
+        // An empty clipboard is not restored: it keeps what Ctrl+C put there.
+        {"empty clipboard before", sim::edit_box("pick me", 0, 4), {}, "pick", text_content("pick")},
+        {"empty clipboard, nothing selected", sim::edit_box("pick me"), {}, std::nullopt, text_content("")},
+        {"target ignores Ctrl+C", sim::deaf_app(), text_content("abc"), std::nullopt, text_content("abc")},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.desk.launch_focused(c.target);
+        scene.desk.clipboard().set(c.before);
+        EXPECT_EQ(scene.copy(), c.copied);
+        EXPECT_EQ(scene.desk.clipboard().content(), c.after);
+        EXPECT_TRUE(clipboard_operation_active()) << "a probe never clears the flag";
+        EXPECT_TRUE(scene.log.never_logged("pick"));
+    }
+}
+
+TEST(CopySelection, IsNeverSentToAConsole)
+{
+    Scene scene;
+    auto console = sim::console_app();
+    console.text = "running build";
+    console.selection_start = 0;
+    console.selection_end = 7;
+    auto& app = scene.desk.launch_focused(console);
+    scene.desk.clipboard().set(text_content("abc"));
+    EXPECT_EQ(copy_selection_via_clipboard(scene.desk.services(), scene.desk.clock()), std::nullopt);
+    EXPECT_EQ(app.interrupts(), 0);
+    EXPECT_TRUE(scene.desk.input().injections().empty());
+    EXPECT_EQ(scene.desk.clipboard().history().size(), 1u) << "the clipboard is not touched";
+}
+
+TEST(CopySelection, FallsBackOnceWhenCtrlCFallsShort)
+{
+    struct Case {
+        std::string_view name;
+        std::function<void(sim::Desktop&)> fault;
+    };
+    Case const cases[] = {
+        {"SendInput refused: WM_COPY", [](sim::Desktop& d) { d.input().fail_next(87); }},
+        {"partly inserted: completed", [](sim::Desktop& d) { d.input().insert_only_next(2); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.desk.launch_focused(sim::edit_box("pick me", 0, 4));
+        EXPECT_EQ(scene.copy([&] { c.fault(scene.desk); }), "pick");
+        EXPECT_FALSE(scene.desk.input().async_key_state(os::vk::control) < 0) << "Ctrl left held down";
+    }
+}
+
+TEST(CopySelection, ReleasesTheModifiersWithTheLegacyCallWhenSendInputFails)
+{
+    Scene scene;
+    scene.desk.launch_focused(sim::edit_box("pick me", 0, 4));
+    scene.desk.input().fail_next(5);
+    EXPECT_EQ(scene.copy(), "pick");
+    auto const injections = scene.desk.input().injections();
+    ASSERT_GE(injections.size(), 6u);
+    EXPECT_EQ(injections[1].call, sim::Input::Injection::Call::KeybdEvent);
+    EXPECT_EQ(injections[3].events[0].flags, os::KEYEVENTF_KEYUP | os::KEYEVENTF_EXTENDEDKEY) << "Right Alt";
+    EXPECT_TRUE(scene.log.logged("[Selection] keybd_event modifier release sent"));
+}
+
+TEST(CopySelection, ProbeAfterAPasteHandsTheUsersOriginalBack)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    desk.launch_focused(sim::edit_box("pick me", 0, 4));
+    desk.clipboard().set(text_content("original"));
+    ASSERT_TRUE(run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "dictated"); }));
+    desk.focus(desk.launch(sim::edit_box("select this", 0, 6)));
+    EXPECT_EQ(scene.copy(), "select");
+    desk.clock().advance(clipboard_restore_delay);
+    wait_for_clipboard_restores();
+    EXPECT_EQ(desk.clipboard().text(), "original");
+    EXPECT_TRUE(scene.log.logged("[Paste] Clipboard restore cancelled (new operation started)"));
+}
+
+}  // namespace
+}  // namespace tovi::platform

@@ -1,0 +1,316 @@
+#include "hook/injection_marker.h"
+#include "log/testing/log_capture.h"
+#include "os/sim/desktop.h"
+#include "platform/windows/clipboard_operation.h"
+#include "platform/windows/paste.h"
+#include "platform/windows/testing/clock_driver.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tovi::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::run_on_clock;
+
+os::ClipboardImage const picture{.width = 2, .height = 1, .rgba = {1, 2, 3, 4, 5, 6, 7, 8}};
+
+sim::ClipboardContent text_content(std::string text)
+{
+    return sim::ClipboardContent{.text = std::move(text)};
+}
+
+// One desktop with the debug log captured; no restore thread outlives it.
+struct Scene {
+    Scene() { clipboard_operation_active() = false; }
+    ~Scene() { restore_pending_clipboard_now(); }
+
+    std::expected<void, Error> paste(std::string_view text, std::function<void()> const& on_first_wait = {})
+    {
+        return run_on_clock(
+            desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), text); }, on_first_wait);
+    }
+    // Lets the restore delay pass and waits for the restore thread to finish.
+    void let_restore_run()
+    {
+        desk.clock().advance(clipboard_restore_delay);
+        wait_for_clipboard_restores();
+    }
+
+    sim::Desktop desk;
+    log::testing::LogCapture log{desk.clock()};
+};
+
+TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
+{
+    struct Case {
+        std::string_view name;
+        sim::ClipboardContent before;
+        std::string_view description;
+        sim::ClipboardContent after;   // once the restore delay has passed
+        bool restore_scheduled;
+    };
+    sim::ClipboardContent const files{.other = {{.id = 15, .name = "CF_HDROP"}}};
+    Case const cases[] = {
+        {"text", text_content("abc"), "text (3B)", text_content("abc"), true},
+        {"image", {.image = picture}, "image", {.image = picture}, true},
+        {"empty clipboard", {}, "empty", text_content("hello"), false},
+        {"empty text", text_content(""), "empty", text_content("hello"), false},
+        // FIXME: files cannot be saved through os::Clipboard yet; the pasted text stays instead.
+        {"only files", files, "empty", text_content("hello"), false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto& desk = scene.desk;
+        auto& log = scene.log;
+        auto& app = desk.launch_focused(sim::edit_box());
+        desk.clipboard().set(c.before);
+
+        auto const result = run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); });
+        ASSERT_TRUE(result) << result.error().text();
+        EXPECT_EQ(app.pasted(), std::vector<std::string>{"hello"}) << "the clipboard held the text when Ctrl+V arrived";
+        EXPECT_EQ(desk.clipboard().text(), "hello") << "nothing is restored before the delay";
+        desk.clock().advance(clipboard_restore_delay);
+        wait_for_clipboard_restores();
+
+        EXPECT_EQ(app.text(), "hello");
+        EXPECT_EQ(desk.clipboard().content(), c.after);
+        EXPECT_TRUE(log.logged(fmt::format("[Paste] Step 3: Clipboard original content: {}", c.description)));
+        EXPECT_EQ(log.logged(fmt::format("[Paste] Step 7: Scheduling clipboard restore in 800ms ({})", c.description)),
+                  c.restore_scheduled);
+        EXPECT_EQ(log.logged(fmt::format("[Paste] Clipboard restored ({})", c.description)), c.restore_scheduled);
+        EXPECT_EQ(clipboard_operation_active().load(), !c.restore_scheduled);
+        EXPECT_TRUE(log.never_logged("hello"));
+    }
+}
+
+TEST(Paste, RestoresOnlyAfterTheDelay)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    auto& app = desk.launch_focused(sim::edit_box());
+    desk.clipboard().set(text_content("abc"));
+    ASSERT_TRUE(scene.paste("hello"));
+    auto const keys_sent = desk.clock().steady_now();
+    scene.let_restore_run();
+    auto const history = desk.clipboard().history();
+    ASSERT_EQ(history.back().content, text_content("abc"));
+    EXPECT_GE(history.back().time - keys_sent, 790ms) << "the target must have had time to read the clipboard";
+    EXPECT_EQ(app.pasted().size(), 1u);
+}
+
+TEST(Paste, EveryInjectedKeyCarriesTheMarker)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    desk.launch_focused(sim::edit_box());
+    ASSERT_TRUE(scene.paste("hello"));
+    auto const injections = desk.input().injections();
+    ASSERT_EQ(injections.size(), 2u) << "modifier release, then Ctrl+V";
+    EXPECT_EQ(injections[1].events.size(), 4u);
+    for (auto const& injection : injections)
+        for (auto const& key : injection.events)
+            EXPECT_EQ(key.extra_info, hook::INJECTION_MARKER);
+}
+
+TEST(Paste, ClipboardWriteFailureIsAnErrorAndSendsNoKeys)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    auto& app = desk.launch_focused(sim::edit_box("x"));
+    desk.clipboard().set(text_content("abc"));
+    desk.clipboard().fail_next(sim::Clipboard::Op::WriteText, Error("clipboard busy"));
+
+    auto const result = scene.paste("hello");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text(), "Failed to write to clipboard: clipboard busy");
+    scene.let_restore_run();
+    EXPECT_EQ(app.text(), "x");
+    EXPECT_EQ(desk.input().injections().size(), 1u) << "only the modifier release";
+    EXPECT_EQ(desk.clipboard().text(), "abc");
+    EXPECT_TRUE(clipboard_operation_active());
+}
+
+TEST(Paste, VerifiesTheClipboardBeforeSendingKeys)
+{
+    struct Case {
+        std::string_view name;
+        std::function<void(sim::Clipboard&)> fault;
+        int failed_attempts;
+    };
+    Case const cases[] = {
+        {"read back as written", [](sim::Clipboard&) {}, 0},
+        {"line ends converted, 2 bytes shorter", [](sim::Clipboard& c) { c.shorten_text_reads(2); }, 0},
+        {"3 bytes shorter", [](sim::Clipboard& c) { c.shorten_text_reads(3); }, 5},
+        // The snapshot's read takes the first failure.
+        {"two failed reads", [](sim::Clipboard& c) { c.fail_next(sim::Clipboard::Op::ReadText, Error("busy"), 3); }, 2},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto& desk = scene.desk;
+        auto& log = scene.log;
+        auto& app = desk.launch_focused(sim::edit_box());
+        // An empty clipboard: the snapshot reads nothing, so the faults meet the verification.
+        c.fault(desk.clipboard());
+        auto const result = run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); });
+        ASSERT_TRUE(result);
+        EXPECT_EQ(log.lines_containing("[Paste] Clipboard verify attempt").size(),
+                  static_cast<std::size_t>(c.failed_attempts));
+        EXPECT_EQ(log.logged("[Paste] WARNING: Clipboard content not verified after 5 attempts, proceeding anyway"),
+                  c.failed_attempts == 5);
+        EXPECT_EQ(app.pasted().size(), 1u) << "the keys are sent either way";
+    }
+}
+
+TEST(Paste, FallsBackOnceWhenCtrlVFallsShort)
+{
+    struct Case {
+        std::string_view name;
+        std::function<void(sim::Desktop&)> fault;   // armed after the modifier release
+        std::string_view log_line;
+    };
+    Case const cases[] = {
+        {"SendInput refused", [](sim::Desktop& d) { d.input().fail_next(87); },
+         "[Paste] Step 6c: WM_PASTE posted to HWND="},
+        {"only Ctrl inserted", [](sim::Desktop& d) { d.input().insert_only_next(1); },
+         "[Paste] Step 6c: WM_PASTE posted to HWND="},
+        {"Ctrl and V down inserted", [](sim::Desktop& d) { d.input().insert_only_next(2); },
+         "[Paste] Step 6b: V went down; completed the missing 2 key-up(s) with keybd_event"},
+        {"all but Ctrl up inserted", [](sim::Desktop& d) { d.input().insert_only_next(3); },
+         "[Paste] Step 6b: V went down; completed the missing 1 key-up(s) with keybd_event"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto& desk = scene.desk;
+        auto& log = scene.log;
+        auto& app = desk.launch_focused(sim::edit_box());
+        desk.clipboard().set(text_content("abc"));
+        auto const result = run_on_clock(
+            desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); },
+            [&] { c.fault(desk); });
+        ASSERT_TRUE(result) << result.error().text();
+        desk.clock().advance(clipboard_restore_delay);
+        wait_for_clipboard_restores();
+        EXPECT_EQ(app.text(), "hello") << "inserted exactly once";
+        EXPECT_TRUE(log.logged(c.log_line));
+        EXPECT_FALSE(desk.input().async_key_state(os::vk::control) < 0) << "Ctrl left held down";
+        EXPECT_FALSE(desk.input().async_key_state(os::vk::key_v) < 0) << "V left held down";
+        EXPECT_EQ(desk.clipboard().text(), "abc");
+    }
+}
+
+TEST(Paste, UndeliverableCtrlVIsAnErrorAndLeavesTheTextOnTheClipboard)
+{
+    struct Case {
+        std::string_view name;
+        sim::AppSpec target;
+        bool focus_nothing;
+    };
+    auto elevated = sim::edit_box();
+    elevated.elevated = true;
+    Case const cases[] = {
+        {"elevated window", elevated, false},
+        {"nothing in the foreground, SendInput refused", sim::edit_box(), true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto& desk = scene.desk;
+        auto& log = scene.log;
+        auto& app = desk.launch_focused(c.target);
+        if (c.focus_nothing)
+            desk.focus_nothing();
+        desk.clipboard().set(text_content("abc"));
+        auto const result = run_on_clock(
+            desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); },
+            [&] { desk.input().fail_next(5); });
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().text().starts_with("Failed to paste: Ctrl+V could not be sent")) << result.error().text();
+        desk.clock().advance(clipboard_restore_delay);
+        wait_for_clipboard_restores();
+        EXPECT_EQ(app.text(), "");
+        EXPECT_EQ(desk.clipboard().text(), "hello") << "kept for the user to paste by hand";
+        EXPECT_FALSE(log.logged("[Paste] Completed"));
+        EXPECT_FALSE(log.logged("[Paste] Clipboard restored"));
+    }
+}
+
+TEST(Paste, SecondPasteWithinTheDelayKeepsTheUsersOriginal)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    auto& log = scene.log;
+    auto& app = desk.launch_focused(sim::edit_box());
+    desk.clipboard().set(text_content("original"));
+    ASSERT_TRUE(scene.paste("first"));
+    ASSERT_TRUE(scene.paste("second"));
+    scene.let_restore_run();
+    EXPECT_EQ(app.pasted(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(desk.clipboard().text(), "original");
+    EXPECT_TRUE(log.logged("[Paste] Clipboard restore cancelled (new operation started)"));
+    EXPECT_TRUE(log.logged("[Paste] Step 3: Clipboard original content: text (8B)"));
+    EXPECT_EQ(log.lines_containing("[Paste] Clipboard restored (text (8B))").size(), 1u);
+}
+
+TEST(Paste, FailedWriteAfterAnEarlierPasteStillRestoresTheOriginal)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    desk.launch_focused(sim::edit_box());
+    desk.clipboard().set(text_content("original"));
+    ASSERT_TRUE(scene.paste("first"));
+    desk.clipboard().fail_next(sim::Clipboard::Op::WriteText, Error("busy"));
+    ASSERT_FALSE(scene.paste("second"));
+    scene.let_restore_run();
+    EXPECT_EQ(desk.clipboard().text(), "original");
+}
+
+TEST(Paste, RestoreIsSkippedWhenTheClipboardChangedAfterOurWrite)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    auto& log = scene.log;
+    desk.launch_focused(sim::edit_box());
+    desk.clipboard().set(text_content("original"));
+    ASSERT_TRUE(scene.paste("hello"));
+    desk.clipboard().set(text_content("copied by the user meanwhile"));
+    scene.let_restore_run();
+    EXPECT_EQ(desk.clipboard().text(), "copied by the user meanwhile");
+    EXPECT_TRUE(log.logged("[Paste] Clipboard restore skipped (clipboard changed since the paste)"));
+}
+
+TEST(Paste, PendingRestoreCanBeHurriedAtExit)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    desk.launch_focused(sim::edit_box());
+    desk.clipboard().set(text_content("original"));
+    ASSERT_TRUE(scene.paste("hello"));
+    restore_pending_clipboard_now();
+    EXPECT_EQ(desk.clipboard().text(), "original");
+}
+
+TEST(Paste, ReplaceAndSimulateLogLengthsOnly)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    auto& log = scene.log;
+    auto& app = desk.launch_focused(sim::edit_box("say hi", 4, 6));
+    std::string const chinese = "你好吗";
+    ASSERT_TRUE(run_on_clock(desk.clock(), [&] { return replace_selection(desk.services(), desk.clock(), chinese); }));
+    EXPECT_EQ(app.text(), "say 你好吗");
+    ASSERT_TRUE(run_on_clock(desk.clock(), [&] { return simulate_paste(desk.services(), desk.clock(), chinese); }));
+    EXPECT_TRUE(log.logged("[ReplaceSelection] Replacing selection with 3 chars"));
+    EXPECT_TRUE(log.logged("[Paste] Simulating paste, text_len=9..."));
+    EXPECT_TRUE(log.logged("[Paste] Step 3: Clipboard write OK (9B)"));
+    EXPECT_TRUE(log.never_logged(chinese));
+}
+
+}  // namespace
+}  // namespace tovi::platform
