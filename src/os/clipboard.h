@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,24 @@ struct ClipboardImage {
     friend bool operator==(ClipboardImage const&, ClipboardImage const&) = default;
 };
 
+// A format the program does not interpret (a list of files, rich text), kept as the bytes the
+// clipboard hands out so that it can be put back as it was.
+struct OpaqueClipboardFormat {
+    std::uint32_t id = 0;          // the clipboard format number
+    std::string name = {};         // its registered name, for logs
+    std::vector<std::uint8_t> data = {};
+    friend bool operator==(OpaqueClipboardFormat const&, OpaqueClipboardFormat const&) = default;
+};
+
+// Everything the clipboard holds at one moment.
+struct ClipboardContents {
+    std::optional<std::string> text = {};
+    std::optional<ClipboardImage> image = {};
+    std::vector<OpaqueClipboardFormat> other = {};
+    bool empty() const { return !text && !image && other.empty(); }
+    friend bool operator==(ClipboardContents const&, ClipboardContents const&) = default;
+};
+
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
@@ -30,6 +49,10 @@ public:
     // Each write empties the clipboard first, so it replaces every format.
     virtual std::expected<void, tovi::Error> write_text(std::string_view utf8) = 0;
     virtual std::expected<void, tovi::Error> write_image(ClipboardImage const& image) = 0;
+    // Every format present, read while the clipboard is open once (EnumClipboardFormats).
+    virtual std::expected<ClipboardContents, tovi::Error> read_all() = 0;
+    // Empties the clipboard and puts every format of `contents` there in one opening.
+    virtual std::expected<void, tovi::Error> write_all(ClipboardContents const& contents) = 0;
     // GetClipboardSequenceNumber: changes on every write, by anyone.
     virtual std::uint32_t sequence_number() = 0;
 };

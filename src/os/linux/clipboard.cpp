@@ -6,36 +6,42 @@ std::expected<std::string, tovi::Error> Clipboard::read_text()
 {
     m_note.note();
     std::lock_guard lock(m_mutex);
-    if (!m_text)
+    if (!m_contents.text)
         return std::unexpected(tovi::Error("The clipboard holds no text"));
-    return *m_text;
+    return *m_contents.text;
 }
 
 std::expected<ClipboardImage, tovi::Error> Clipboard::read_image()
 {
     m_note.note();
     std::lock_guard lock(m_mutex);
-    if (!m_image)
+    if (!m_contents.image)
         return std::unexpected(tovi::Error("The clipboard holds no image"));
-    return *m_image;
+    return *m_contents.image;
 }
 
 std::expected<void, tovi::Error> Clipboard::write_text(std::string_view utf8)
 {
-    m_note.note();
-    std::lock_guard lock(m_mutex);
-    m_text = std::string(utf8);
-    m_image.reset();
-    ++m_sequence;
-    return {};
+    return write_all({.text = std::string(utf8)});
 }
 
 std::expected<void, tovi::Error> Clipboard::write_image(ClipboardImage const& image)
 {
+    return write_all({.image = image});
+}
+
+std::expected<ClipboardContents, tovi::Error> Clipboard::read_all()
+{
     m_note.note();
     std::lock_guard lock(m_mutex);
-    m_image = image;
-    m_text.reset();
+    return m_contents;
+}
+
+std::expected<void, tovi::Error> Clipboard::write_all(ClipboardContents const& contents)
+{
+    m_note.note();
+    std::lock_guard lock(m_mutex);
+    m_contents = contents;
     ++m_sequence;
     return {};
 }

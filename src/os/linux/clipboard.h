@@ -17,14 +17,15 @@ public:
     std::expected<ClipboardImage, tovi::Error> read_image() override;
     std::expected<void, tovi::Error> write_text(std::string_view utf8) override;
     std::expected<void, tovi::Error> write_image(ClipboardImage const& image) override;
+    std::expected<ClipboardContents, tovi::Error> read_all() override;
+    std::expected<void, tovi::Error> write_all(ClipboardContents const& contents) override;
     std::uint32_t sequence_number() override;
 
 private:
     // FIXME: reach the desktop's clipboard (through the GTK host) instead of a process-local one.
     NoCounterpart m_note{"[OS] Clipboard is local to this process on Linux: other applications do not see it"};
     std::mutex m_mutex;
-    std::optional<std::string> m_text;
-    std::optional<ClipboardImage> m_image;
+    ClipboardContents m_contents;
     std::uint32_t m_sequence = 1;
 };
 

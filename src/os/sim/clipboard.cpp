@@ -53,6 +53,25 @@ std::expected<void, tovi::Error> Clipboard::write_image(os::ClipboardImage const
     return {};
 }
 
+std::expected<os::ClipboardContents, tovi::Error> Clipboard::read_all()
+{
+    if (auto failure = m_faults.enter(Op::ReadAll))
+        return std::unexpected(*failure);
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    return m_content;
+}
+
+std::expected<void, tovi::Error> Clipboard::write_all(os::ClipboardContents const& contents)
+{
+    if (auto failure = m_faults.enter(Op::WriteAll))
+        return std::unexpected(*failure);
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    store_locked(core_writer, contents, m_clock.steady_now());
+    return {};
+}
+
 std::uint32_t Clipboard::sequence_number()
 {
     std::lock_guard lock(m_mutex);

@@ -16,27 +16,15 @@
 
 namespace sim {
 
-// A format the program never interprets, such as a list of files.
-struct OpaqueFormat {
-    std::uint32_t id = 0;
-    std::string name = {};
-    friend bool operator==(OpaqueFormat const&, OpaqueFormat const&) = default;
-};
-
-struct ClipboardContent {
-    std::optional<std::string> text = {};
-    std::optional<os::ClipboardImage> image = {};
-    std::vector<OpaqueFormat> other = {};
-    bool empty() const { return !text && !image && other.empty(); }
-    friend bool operator==(ClipboardContent const&, ClipboardContent const&) = default;
-};
+using OpaqueFormat = os::OpaqueClipboardFormat;
+using ClipboardContent = os::ClipboardContents;
 
 inline constexpr char const* core_writer = "core";   // the program under test
 inline constexpr char const* user_writer = "user";   // the test, acting as the user
 
 class Clipboard final : public os::Clipboard {
 public:
-    enum class Op { ReadText, ReadImage, WriteText, WriteImage };
+    enum class Op { ReadText, ReadImage, WriteText, WriteImage, ReadAll, WriteAll };
     struct TimedWrite {
         tovi::Clock::SteadyTime time = {};
         std::string writer = {};
@@ -50,6 +38,8 @@ public:
     std::expected<os::ClipboardImage, tovi::Error> read_image() override;
     std::expected<void, tovi::Error> write_text(std::string_view utf8) override;
     std::expected<void, tovi::Error> write_image(os::ClipboardImage const& image) override;
+    std::expected<os::ClipboardContents, tovi::Error> read_all() override;
+    std::expected<void, tovi::Error> write_all(os::ClipboardContents const& contents) override;
     std::uint32_t sequence_number() override;
 
     // Test controls, which the program never sees.

@@ -1,31 +1,43 @@
 #include "platform/windows/clipboard_snapshot.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <vector>
 
 namespace tovi::platform {
 
 std::string ClipboardSnapshot::describe() const
 {
-    if (auto const* text = std::get_if<Text>(&content))
-        return fmt::format("text ({}B)", text->size());
-    return std::holds_alternative<Image>(content) ? "image" : "empty";
+    std::vector<std::string> parts;
+    if (content.text)
+        parts.push_back(fmt::format("text ({}B)", content.text->size()));
+    if (content.image)
+        parts.emplace_back("image");
+    if (!content.other.empty())
+        parts.push_back(fmt::format("{} other format{}", content.other.size(), content.other.size() == 1 ? "" : "s"));
+    return parts.empty() ? "empty" : fmt::format("{}", fmt::join(parts, ", "));
 }
 
+// g++ 12 mistakes the optional text inside the expected for uninitialised here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 ClipboardSnapshot snapshot_clipboard(os::Clipboard& clipboard)
 {
-    if (auto text = clipboard.read_text(); text && !text->empty())
-        return {std::move(*text)};
-    if (auto image = clipboard.read_image())
-        return {std::move(*image)};
-    return {};
+    auto read = clipboard.read_all();
+    if (!read)
+        return {};
+    ClipboardSnapshot snapshot{std::move(*read)};
+    auto& text = snapshot.content.text;
+    if (text && text->empty())
+        text.reset();
+    return snapshot;
 }
+#pragma GCC diagnostic pop
 
 void restore_clipboard(os::Clipboard& clipboard, ClipboardSnapshot const& snapshot)
 {
-    if (auto const* text = std::get_if<ClipboardSnapshot::Text>(&snapshot.content))
-        (void)clipboard.write_text(*text);
-    else if (auto const* image = std::get_if<ClipboardSnapshot::Image>(&snapshot.content))
-        (void)clipboard.write_image(*image);
+    (void)clipboard.write_all(snapshot.content);
 }
 
 }  // namespace tovi::platform

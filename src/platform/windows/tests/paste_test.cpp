@@ -53,14 +53,15 @@ TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
         sim::ClipboardContent after;   // once the restore delay has passed
         bool restore_scheduled;
     };
-    sim::ClipboardContent const files{.other = {{.id = 15, .name = "CF_HDROP"}}};
+    sim::ClipboardContent const files{.other = {{.id = 15, .name = "CF_HDROP", .data = {'C', ':', '\\', 0}}}};
     Case const cases[] = {
         {"text", text_content("abc"), "text (3B)", text_content("abc"), true},
         {"image", {.image = picture}, "image", {.image = picture}, true},
         {"empty clipboard", {}, "empty", text_content("hello"), false},
         {"empty text", text_content(""), "empty", text_content("hello"), false},
-        // FIXME: files cannot be saved through os::Clipboard yet; the pasted text stays instead.
-        {"only files", files, "empty", text_content("hello"), false},
+        {"only files", files, "1 other format", files, true},
+        {"text and files", {.text = "abc", .other = files.other}, "text (3B), 1 other format",
+         {.text = "abc", .other = files.other}, true},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,8 +147,8 @@ TEST(Paste, VerifiesTheClipboardBeforeSendingKeys)
         {"read back as written", [](sim::Clipboard&) {}, 0},
         {"line ends converted, 2 bytes shorter", [](sim::Clipboard& c) { c.shorten_text_reads(2); }, 0},
         {"3 bytes shorter", [](sim::Clipboard& c) { c.shorten_text_reads(3); }, 5},
-        // The snapshot's read takes the first failure.
-        {"two failed reads", [](sim::Clipboard& c) { c.fail_next(sim::Clipboard::Op::ReadText, Error("busy"), 3); }, 2},
+        // The snapshot reads every format at once, so text-read faults meet only the verification.
+        {"three failed reads", [](sim::Clipboard& c) { c.fail_next(sim::Clipboard::Op::ReadText, Error("busy"), 3); }, 3},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
