@@ -85,7 +85,7 @@ void guard_window(framework::AppHandle const& app, std::string_view label)
     if (!window)
         return;
     if (auto handle = window->native_handle())
-        install_keymenu_blocker(platform(app).os.windows(), os::WindowHandle{*handle});
+        install_keymenu_blocker(platform_of(app).os.windows(), os::WindowHandle{*handle});
 }
 
 void reset_alt_menu_guard()

@@ -3,6 +3,9 @@
 #include "audio/mic_test.h"
 #include "audio/playback.h"
 #include "audio/stream_setup.h"
+#include "focus/focus_check.h"
+#include "focus/selection_probe.h"
+#include "focus/selection_reader.h"
 #include "hook/hotkey_commands.h"
 #include "lib/interface_commands.h"
 #include "lib/login_prompt.h"
@@ -13,6 +16,8 @@
 #include "lib/toast_window.h"
 #include "lib/tray.h"
 #include "log/debug_log.h"
+#include "platform/windows/paste.h"
+#include "platform/windows/typing.h"
 
 #include <fmt/format.h>
 
@@ -33,6 +38,14 @@ constexpr auto sync(std::string_view name)
 auto emitter(framework::AppHandle const& app)
 {
     return [app](std::string_view event, nlohmann::ordered_json payload) { (void)app.emit(std::string(event), std::move(payload)); };
+}
+
+// Failures of the lower modules reach the page as their text.
+std::expected<void, std::string> error_text(std::expected<void, Error> const& result)
+{
+    if (!result)
+        return std::unexpected(result.error().text());
+    return {};
 }
 
 using Text = std::string;
@@ -100,6 +113,18 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx&, bool enabled) { hook::set_hotkey_enabled(enabled); }, Arg<bool, "enabled">>("set_hotkey_enabled"),
     sync<[](Ctx&) { return hook::is_hotkey_enabled(); }>("is_hotkey_enabled"),
 
+    // The focused application.
+    sync<[](Ctx& c) { return focus::get_selected_text(c.platform.os, c.platform.clock); }>("get_selected_text"),
+    sync<[](Ctx&) { return focus::get_pre_recorded_selected_text(); }>("get_pre_recorded_selected_text"),
+    sync<[](Ctx& c, bool check_ui_automation) {
+             return focus::to_json(focus::check_focus_before_paste(c.platform.os, c.platform.clock, check_ui_automation));
+         },
+         Arg<bool, "checkUiAutomation">>("check_focus_before_paste"),
+    sync<[](Ctx& c, Text text) { return error_text(platform::simulate_paste(c.platform.os, c.platform.clock, text)); },
+         Arg<Text, "text">>("simulate_paste"),
+    sync<[](Ctx& c, Text text) { return error_text(platform::type_text(c.platform.os, c.platform.clock, text)); },
+         Arg<Text, "text">>("type_text"),
+
     // The service.
     sync<[](Ctx& c, std::optional<Text> sid, std::optional<Text> uid) { return set_auth_sid(c.state, sid, uid); },
          Arg<std::optional<Text>, "sid">, Arg<std::optional<Text>, "uid">>("set_auth_sid"),
@@ -150,7 +175,7 @@ void invoke_handler(framework::Invoke call)
         return;
     }
     auto run = [entry](framework::Invoke& invoke) {
-        CommandContext context{invoke.app, app_state(invoke.app), platform(invoke.app)};
+        CommandContext context{invoke.app, app_state(invoke.app), platform_of(invoke.app)};
         commands::Payload const payload = invoke.args;
         answer(invoke, entry->run(context, commands::Arguments(invoke.command, payload)));
     };
@@ -158,7 +183,7 @@ void invoke_handler(framework::Invoke call)
         run(call);
         return;
     }
-    platform(call.app).executor.spawn([run, call = std::make_shared<framework::Invoke>(std::move(call))] { run(*call); });
+    platform_of(call.app).executor.spawn([run, call = std::make_shared<framework::Invoke>(std::move(call))] { run(*call); });
 }
 
 }  // namespace tovi

@@ -41,7 +41,7 @@ std::vector<std::string> device_names(os::AudioEngine& engine)
 
 void DeviceWatcher::pass()
 {
-    auto& engine = platform(m_app).os.audio_engine();
+    auto& engine = platform_of(m_app).os.audio_engine();
     auto default_name = default_device_name(engine);
     auto names = device_names(engine);
     if (m_names == names && m_default_name == default_name)
@@ -70,7 +70,7 @@ void DeviceWatcher::pass()
 void tray_device_watcher(framework::AppHandle const& app, std::stop_token stop)
 {
     DeviceWatcher watcher(app);
-    auto& clock = platform(app).clock;
+    auto& clock = platform_of(app).clock;
     std::mutex mutex;
     std::condition_variable wake;
     std::stop_callback on_stop(stop, [&] {

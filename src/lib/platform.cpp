@@ -4,7 +4,7 @@
 
 namespace tovi {
 
-Platform& platform(framework::AppHandle const& app) { return *app.state<Platform>(); }
+Platform& platform_of(framework::AppHandle const& app) { return *app.state<Platform>(); }
 
 AppState& app_state(framework::AppHandle const& app) { return *app.state<AppState>(); }
 

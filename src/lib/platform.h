@@ -17,7 +17,7 @@ struct Platform {
 };
 
 // The managed Platform; the program manages one before the event loop starts.
-Platform& platform(framework::AppHandle const& app);
+Platform& platform_of(framework::AppHandle const& app);
 // The managed AppState.
 struct AppState;
 AppState& app_state(framework::AppHandle const& app);

@@ -33,7 +33,7 @@ api::AsrServices asr_services(framework::AppHandle const& app)
 {
     auto& state = app_state(app);
     return {
-        .client = *api::HTTP_CLIENT(platform(app).executor),
+        .client = *api::HTTP_CLIENT(platform_of(app).executor),
         .session = {state.sid, state.uid},
         .emit = [app](std::string_view event, nlohmann::ordered_json payload) {
             (void)app.emit(std::string(event), std::move(payload));
@@ -85,7 +85,7 @@ std::expected<void, std::string> send_to_asr_v2(framework::AppHandle const& app,
 
     api::ResendServices const services{
         .asr = asr_services(app),
-        .executor = platform(app).executor,
+        .executor = platform_of(app).executor,
         .show_result_content = [app](std::string text, std::optional<std::string> original, std::string language,
                                      bool is_error) { show_result_content(app, text, original, language, is_error); },
     };

@@ -1,9 +1,11 @@
 #include "lib/shutdown.h"
 
 #include "audio/mute.h"
+#include "focus/focus_threads.h"
 #include "lib/background_threads.h"
 #include "lib/platform.h"
 #include "log/debug_log.h"
+#include "platform/windows/clipboard_operation.h"
 
 #include <fmt/format.h>
 
@@ -18,7 +20,7 @@ void cleanup_on_exit(framework::AppHandle const& app)
 {
     debug_log("[App] Stopping keyboard hook and polling thread...");
     // FIXME: stop the keyboard hook here once it exists.
-    platform(app).clock.sleep_for(exit_cleanup_pause);
+    platform_of(app).clock.sleep_for(exit_cleanup_pause);
     debug_log("[App] Cleanup completed");
 }
 
@@ -27,10 +29,13 @@ void on_run_event(framework::AppHandle const& app, framework::RunEvent event)
     if (event != framework::RunEvent::Exit)
         return;
     debug_log("[App] RunEvent::Exit - Application exiting, performing cleanup...");
-    if (auto unmuted = audio::unmute_other_apps(platform(app).os.audio_sessions()); !unmuted)
+    if (auto unmuted = audio::unmute_other_apps(platform_of(app).os.audio_sessions()); !unmuted)
         debug_log(fmt::format("[App] Failed to unmute other apps on exit: {}", unmuted.error()));
     cleanup_on_exit(app);
+    // The user's clipboard goes back now rather than after the usual delay, which the exit would cut.
+    platform::restore_pending_clipboard_now();
     background_threads(app).stop_all();
+    focus::wait_for_focus_threads();
     log::flush_debug_log();
 }
 

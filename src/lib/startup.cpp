@@ -6,6 +6,8 @@
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
 #include "base/utf8.h"
+#include "focus/focus_check.h"
+#include "focus/uia_probe.h"
 #include "lib/alt_menu_guard.h"
 #include "lib/app_context.h"
 #include "lib/app_state.h"
@@ -131,7 +133,7 @@ void size_onboarding_window(AppHandle const& app)
 
 void handle_update_marker(AppHandle const& app)
 {
-    auto const app_data = platform(app).os.known_folders().folder(os::KnownFolder::LocalAppData);
+    auto const app_data = platform_of(app).os.known_folders().folder(os::KnownFolder::LocalAppData);
     if (!app_data)
         return;
     auto const marker = *app_data / log::app_data_folder_name / ".update-pending";
@@ -161,7 +163,7 @@ framework::LogicalSize onboarding_target_size(framework::Monitor const& monitor)
 
 std::expected<void, Error> setup(AppHandle const& app)
 {
-    log::init_debug_log(log_locations(platform(app).os.known_folders()));
+    log::init_debug_log(log_locations(platform_of(app).os.known_folders()));
     debug_log("[App] Tovi client starting...");
     auto const& arguments = app.launch_args();
     bool const autostart = has_autostart_argument(arguments);
@@ -177,8 +179,8 @@ std::expected<void, Error> setup(AppHandle const& app)
         debug_log("[App] Main window shown (manual launch)");
     }
 
-    debug_log("[FocusTracker] Module initialized (2-layer strategy: window + UIA lenient)");
-    // FIXME: start the UI Automation warm-up thread once the focus module lands.
+    focus::log_focus_tracker_initialized();
+    focus::start_uia_warmup_thread(platform_of(app).os, platform_of(app).clock);
 
     if (auto tray = create_system_tray(app); !tray)
         return tray;
@@ -186,7 +188,7 @@ std::expected<void, Error> setup(AppHandle const& app)
     debug_log("[App] Pre-warming audio device (background)...");
     background_threads(app).start([app](std::stop_token) { audio_prewarm_thread(app); });
     // FIXME: install the keyboard hook and its event handler (setup_hotkey) once the hook lands.
-    background_threads(app).start([app](std::stop_token stop) { keymenu_blocker_poll_thread(app, platform(app).clock, stop); });
+    background_threads(app).start([app](std::stop_token stop) { keymenu_blocker_poll_thread(app, platform_of(app).clock, stop); });
     register_schemes(app);
     size_onboarding_window(app);
     handle_update_marker(app);

@@ -41,7 +41,7 @@ std::string text(framework::AppHandle const& app, std::string_view key)
 // mark; with none chosen, the default device does.
 std::vector<framework::MenuEntry> microphone_entries(framework::AppHandle const& app)
 {
-    auto& engine = platform(app).os.audio_engine();
+    auto& engine = platform_of(app).os.audio_engine();
     std::optional<std::string> default_name;
     if (auto device = engine.default_input_device())
         if (auto name = device->name())
