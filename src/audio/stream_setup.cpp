@@ -95,12 +95,17 @@ std::expected<StreamSetup, RecorderError> init_audio_stream(os::AudioEngine& eng
     return std::unexpected(error);
 }
 
-std::expected<std::vector<AudioInputDevice>, std::string> list_audio_input_devices(os::AudioEngine& engine)
+std::optional<std::string> default_input_device_name(os::AudioEngine& engine)
 {
-    std::optional<std::string> default_name;
     if (auto device = engine.default_input_device())
         if (auto name = device->name())
-            default_name = *name;
+            return *name;
+    return std::nullopt;
+}
+
+std::expected<std::vector<AudioInputDevice>, std::string> list_audio_input_devices(os::AudioEngine& engine)
+{
+    auto const default_name = default_input_device_name(engine);
     auto const devices = engine.input_devices();
     if (!devices)
         return std::unexpected("Failed to enumerate devices: " + devices.error().text());

@@ -35,7 +35,11 @@ struct AudioInputDevice {
 void to_json(nlohmann::ordered_json& json, AudioInputDevice const& device);
 
 // Command bodies. Capture always uses the default device; the choice is only noted.
+// The devices that can record (a device without configurations or a readable name is left out), in
+// the engine's order.
 std::expected<std::vector<AudioInputDevice>, std::string> list_audio_input_devices(os::AudioEngine& engine);
+// None when there is no default input device or its name cannot be read.
+std::optional<std::string> default_input_device_name(os::AudioEngine& engine);
 void set_audio_input_device(std::string_view device_name);
 
 }  // namespace tovi::audio

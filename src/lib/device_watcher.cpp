@@ -1,5 +1,6 @@
 #include "lib/device_watcher.h"
 
+#include "audio/stream_setup.h"
 #include "lib/app_state.h"
 #include "lib/platform.h"
 #include "lib/tray.h"
@@ -12,27 +13,13 @@
 namespace tovi {
 namespace {
 
-std::optional<std::string> default_device_name(os::AudioEngine& engine)
-{
-    auto device = engine.default_input_device();
-    if (!device)
-        return std::nullopt;
-    auto name = device->name();
-    return name ? std::optional(*name) : std::nullopt;
-}
-
 // Names of the devices that can record, sorted byte-wise; an enumeration failure gives none.
 std::vector<std::string> device_names(os::AudioEngine& engine)
 {
     std::vector<std::string> names;
-    if (auto devices = engine.input_devices()) {
-        for (auto const& device : *devices) {
-            auto const configs = device->supported_input_configs();
-            auto name = device->name();
-            if (configs && !configs->empty() && name)
-                names.push_back(std::move(*name));
-        }
-    }
+    if (auto devices = audio::list_audio_input_devices(engine))
+        for (auto& device : *devices)
+            names.push_back(std::move(device.name));
     std::ranges::sort(names);
     return names;
 }
@@ -42,7 +29,7 @@ std::vector<std::string> device_names(os::AudioEngine& engine)
 void DeviceWatcher::pass()
 {
     auto& engine = platform_of(m_app).os.audio_engine();
-    auto default_name = default_device_name(engine);
+    auto default_name = audio::default_input_device_name(engine);
     auto names = device_names(engine);
     if (m_names == names && m_default_name == default_name)
         return;

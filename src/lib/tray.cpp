@@ -1,5 +1,6 @@
 #include "lib/tray.h"
 
+#include "audio/stream_setup.h"
 #include "lib/app_state.h"
 #include "lib/background_threads.h"
 #include "lib/device_watcher.h"
@@ -41,28 +42,16 @@ std::string text(framework::AppHandle const& app, std::string_view key)
 // mark; with none chosen, the default device does.
 std::vector<framework::MenuEntry> microphone_entries(framework::AppHandle const& app)
 {
-    auto& engine = platform_of(app).os.audio_engine();
-    std::optional<std::string> default_name;
-    if (auto device = engine.default_input_device())
-        if (auto name = device->name())
-            default_name = *name;
     std::optional<std::string> selected;
     if (auto chosen = app_state(app).selected_input_device.lock())
         selected = **chosen;
-
     std::vector<framework::MenuEntry> entries;
-    auto devices = engine.input_devices();
+    auto const devices = audio::list_audio_input_devices(platform_of(app).os.audio_engine());
     if (!devices)
         return entries;
     for (auto const& device : *devices) {
-        auto const configs = device->supported_input_configs();
-        if (!configs || configs->empty())
-            continue;
-        auto name = device->name();
-        if (!name)
-            continue;
-        bool const checked = selected ? *selected == *name : default_name == *name;
-        entries.emplace_back(CheckMenuItem{fmt::format("{}{}", mic_prefix, *name), *name, true, checked});
+        bool const checked = selected ? *selected == device.name : device.is_default;
+        entries.emplace_back(CheckMenuItem{fmt::format("{}{}", mic_prefix, device.name), device.name, true, checked});
     }
     return entries;
 }
