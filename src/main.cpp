@@ -1,5 +1,6 @@
 // The real program: the GTK/WebKitGTK host on the Linux services.
 
+#include "api/http_client.h"
 #include "base/executor.h"
 #include "framework/gtk/gtk_host.h"
 #include "lib/app_context.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     using namespace tovi;
     os::lnx::Services services{std::string(app_identifier), std::string(product_name)};
     Executor executor(system_clock(), 4, [](std::string_view failure) { debug_log(fmt::format("[App] Task failed: {}", failure)); });
+    api::http::HttpClient http(executor);
 
     // The web views keep their local storage (the web UI's settings) between runs.
     auto const app_data = services.known_folders().folder(os::KnownFolder::LocalAppData);
@@ -27,7 +29,7 @@ int main(int argc, char** argv)
     }
     return run({
         .host = std::move(*host),
-        .platform = {services, system_clock(), executor},
+        .platform = {services, system_clock(), executor, http},
         .arguments = {argv, argv + argc},
     });
 }

@@ -11,14 +11,6 @@
 
 namespace tovi::api {
 
-std::shared_ptr<http::HttpClient> HTTP_CLIENT(Executor& executor)
-{
-    static std::once_flag made;
-    static std::shared_ptr<http::HttpClient> client;
-    std::call_once(made, [&] { client = std::make_shared<http::HttpClient>(executor); });
-    return client;
-}
-
 std::string build_cookie_header(SessionIds& session)
 {
     std::string value;

@@ -26,10 +26,6 @@ inline constexpr std::chrono::milliseconds service_request_timeout = std::chrono
 // Each recognition upload attempt.
 inline constexpr std::chrono::milliseconds ASR_REQUEST_TIMEOUT = std::chrono::seconds(30);
 
-// The one client of the process, made on first use with the executor given then; later calls
-// share it (their executor argument is not used), so that executor must live until exit.
-std::shared_ptr<http::HttpClient> HTTP_CLIENT(Executor& executor);
-
 // The session fields of the application state, each behind its own lock.
 struct SessionIds {
     Guarded<std::optional<std::string>>& sid;

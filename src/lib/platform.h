@@ -1,8 +1,9 @@
 #pragma once
-// The operating-system services, the clock and the executor the shell works with, managed by the
+// The operating-system services, the clock, the executor and the HTTP client the shell works with, managed by the
 // framework next to AppState so that every handler and thread holding the application handle
 // reaches them. All three outlive the application.
 
+#include "api/http_client.h"
 #include "base/clock.h"
 #include "base/executor.h"
 #include "framework/app.h"
@@ -14,6 +15,8 @@ struct Platform {
     os::Services& os;
     Clock& clock;
     Executor& executor;   // asynchronous commands and the recognition pipeline
+    // The one HTTP client of the program, on `executor`; every service request shares its connections.
+    api::http::HttpClient& http;
 };
 
 // The managed Platform; the program manages one before the event loop starts.

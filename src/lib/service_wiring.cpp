@@ -33,7 +33,7 @@ api::AsrServices asr_services(framework::AppHandle const& app)
 {
     auto& state = app_state(app);
     return {
-        .client = *api::HTTP_CLIENT(platform_of(app).executor),
+        .client = platform_of(app).http,
         .session = {state.sid, state.uid},
         .emit = [app](std::string_view event, nlohmann::ordered_json payload) {
             (void)app.emit(std::string(event), std::move(payload));

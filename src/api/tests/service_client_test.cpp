@@ -42,13 +42,6 @@ TEST(CookieForms, AccountAndEventFormsFromArguments)
     EXPECT_EQ(build_cookie_header_with_tid("", std::nullopt, std::nullopt), "tid=;");
 }
 
-TEST(HttpClientHandle, OneClientForTheWholeProcess)
-{
-    Executor executor(system_clock(), 1);
-    auto const first = HTTP_CLIENT(executor);
-    EXPECT_EQ(HTTP_CLIENT(executor).get(), first.get());
-}
-
 TEST(TruncateForLog, CountsCodePointsNotBytes)
 {
     std::string const fifty(50, 'a');

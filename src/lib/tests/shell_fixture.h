@@ -49,6 +49,7 @@ public:
 
 private:
     Executor m_executor{system_clock(), 2};
+    api::http::HttpClient m_http{m_executor};
     framework::headless::HeadlessHost* m_host = nullptr;
     std::optional<framework::App> m_app;
     bool m_started = false;
