@@ -26,8 +26,8 @@ struct Rig {
     std::vector<float> levels;
     std::unique_ptr<Recorder> recorder;
 
-    explicit Rig(sim::InputDeviceSpec spec = {"Sim Mic", os::InputConfig{48000, 2, SampleFormat::I16}})
-        : device(engine.add_input_device(std::move(spec)))
+    explicit Rig(sim::InputDeviceSpec blueprint = {"Sim Mic", os::InputConfig{48000, 2, SampleFormat::I16}})
+        : device(engine.add_input_device(std::move(blueprint)))
     {
         device->set_source(std::vector<float>(48000 * 2 * 3, 0.25f));
         recorder = std::make_unique<Recorder>(engine, clock);

@@ -29,7 +29,7 @@ TEST(InitAudioStream, ChoosesTheConfiguration)
 {
     struct Case {
         char const* name;
-        sim::InputDeviceSpec spec;
+        sim::InputDeviceSpec blueprint;
         std::optional<os::InputConfig> buildable;
         std::string error;                        // display text, empty on success
         std::vector<os::InputConfig> attempts;
@@ -68,7 +68,7 @@ TEST(InitAudioStream, ChoosesTheConfiguration)
         SCOPED_TRACE(c.name);
         log::testing::LogCapture capture;
         Fixture f;
-        auto device = f.engine.add_input_device(c.spec);
+        auto device = f.engine.add_input_device(c.blueprint);
         device->fail_builds(fail_all_but(c.buildable));
         auto const result = init_audio_stream(f.engine, f.shared);
         EXPECT_EQ(result ? std::string() : result.error().display(), c.error);

@@ -79,10 +79,10 @@ TEST(CheckFocusBeforePaste, JudgesTheFocusedElement)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Scene scene;
-        auto spec = app_with(c.focused);
-        spec.caret = c.caret;
-        spec.cursor = c.cursor;
-        scene.desk.launch_focused(spec);
+        auto blueprint = app_with(c.focused);
+        blueprint.caret = c.caret;
+        blueprint.cursor = c.cursor;
+        scene.desk.launch_focused(blueprint);
         record_foreground_window(scene.desk.windows());
         auto const result = scene.check();
         EXPECT_EQ(result.can_paste, !c.reason);
@@ -157,10 +157,10 @@ TEST(CheckFocusBeforePaste, AllowsWhateverLayerTwoCannotTell)
 TEST(CheckFocusBeforePaste, LogsTheFactsGathered)
 {
     Scene scene;
-    auto spec = app_with({.control_type = os::UIA_EditControlTypeId, .aria_role = "textbox",
+    auto blueprint = app_with({.control_type = os::UIA_EditControlTypeId, .aria_role = "textbox",
                           .aria_properties = "multiline=true", .bounds = covering(50), .value_pattern = present});
-    spec.caret = os::Rect{10, 10, 11, 26};
-    scene.desk.launch_focused(spec);
+    blueprint.caret = os::Rect{10, 10, 11, 26};
+    scene.desk.launch_focused(blueprint);
     record_foreground_window(scene.desk.windows());
     ASSERT_TRUE(scene.check().can_paste);
     EXPECT_TRUE(scene.log.logged("[FocusTracker] Layer 2 state: type=Edit, writable, enabled, focusable, has-caret, "

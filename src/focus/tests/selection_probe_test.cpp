@@ -129,9 +129,9 @@ TEST(SelectionProbe, ProbeAndPasteNeverShareTheClipboard)
     auto& desk = scene.desk;
     // No UI Automation selection, so the Ctrl+C probe runs; a slow copy stretches it into the time
     // the paste writes the clipboard and sends Ctrl+V. The same window takes the paste.
-    auto spec = app_with({.control_type = custom_control});
-    spec.copy_delay = std::chrono::milliseconds(150);
-    auto& app = desk.launch_focused(spec);
+    auto blueprint = app_with({.control_type = custom_control});
+    blueprint.copy_delay = std::chrono::milliseconds(150);
+    auto& app = desk.launch_focused(blueprint);
     desk.clipboard().set(sim::ClipboardContent{.text = "user clipboard"});
     auto const generation = begin_selection_probe();
     auto const pasted = run_on_clock(desk.clock(), [&] {

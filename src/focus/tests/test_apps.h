@@ -11,14 +11,14 @@ namespace tovi::focus::testing {
 inline sim::AppSpec app_with(sim::UiaNode focused, std::string process = "notepad.exe",
                              std::string window_class = "Notepad", std::string title = "Untitled")
 {
-    auto spec = sim::edit_box("pick me", 0, 4);
-    spec.image_path = R"(C:\Apps\)" + process;
-    spec.window_class = std::move(window_class);
-    spec.title = std::move(title);
+    auto blueprint = sim::edit_box("pick me", 0, 4);
+    blueprint.image_path = R"(C:\Apps\)" + process;
+    blueprint.window_class = std::move(window_class);
+    blueprint.title = std::move(title);
     focused.focused = true;
-    spec.uia = sim::UiaNode{.control_type = os::UIA_WindowControlTypeId, .class_name = spec.window_class,
+    blueprint.uia = sim::UiaNode{.control_type = os::UIA_WindowControlTypeId, .class_name = blueprint.window_class,
                             .keyboard_focusable = false, .children = {std::move(focused)}};
-    return spec;
+    return blueprint;
 }
 
 inline constexpr auto present = sim::UiaNode::Pattern::Present;

@@ -31,14 +31,14 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
         return node;
     };
     auto browser_with_address = [&](std::string address) {
-        auto spec = app_with(unfocusable_group, "chrome.exe", "Chrome_WidgetWin_1", "Document");
-        spec.uia.children.insert(spec.uia.children.begin(),
+        auto blueprint = app_with(unfocusable_group, "chrome.exe", "Chrome_WidgetWin_1", "Document");
+        blueprint.uia.children.insert(blueprint.uia.children.begin(),
                                  UiaNode{.control_type = group_control,
                                          .children = {UiaNode{.control_type = os::UIA_EditControlTypeId,
                                                               .class_name = "OmniboxViewViews",
                                                               .value_pattern = present,
                                                               .value = std::move(address)}}});
-        return spec;
+        return blueprint;
     };
     Case const cases[] = {
         {"writable edit", app_with(writable_edit), Editability::Confirmed, true},
@@ -158,9 +158,9 @@ TEST(ProbeUiaSelection, AddressSearchStopsAtTheDepthLimit)
 {
     sim::Desktop desk;
     UiaNode omnibox{.class_name = "OmniboxViewViews", .value_pattern = present, .value = "https://docs.qq.com/x"};
-    auto spec = app_with({});
-    spec.uia.children.push_back(UiaNode{.children = {omnibox}});   // window -> group -> address bar
-    auto& app = desk.launch_focused(spec);
+    auto blueprint = app_with({});
+    blueprint.uia.children.push_back(UiaNode{.children = {omnibox}});   // window -> group -> address bar
+    auto& app = desk.launch_focused(blueprint);
     Com com(desk.ui_automation());
     auto automation = desk.ui_automation().create_automation();
     auto root = (*automation)->element_from_handle(app.window());

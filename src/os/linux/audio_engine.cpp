@@ -14,7 +14,7 @@ using tovi::Error;
 struct SourceInfo {
     std::string name;          // the server's key, used to open streams
     std::string description;   // what a person reads; the device's name here
-    pa_sample_spec spec{};
+    pa_sample_spec sample_spec{};
 };
 
 std::optional<pa_sample_format_t> pulse_format(SampleFormat format)
@@ -102,12 +102,12 @@ public:
         (void)m_connection->with_context([&](pa_threaded_mainloop*, pa_context*) { release(); });
     }
 
-    std::expected<void, Error> open(pa_sample_spec const& spec, std::string const& source)
+    std::expected<void, Error> open(pa_sample_spec const& sample_spec, std::string const& source)
     {
         std::expected<void, Error> result;
         auto done = m_connection->with_context([&](pa_threaded_mainloop* loop, pa_context* context) {
             m_loop = loop;
-            m_stream = pa_stream_new(context, "Tovi capture", &spec, nullptr);
+            m_stream = pa_stream_new(context, "Tovi capture", &sample_spec, nullptr);
             if (!m_stream) {
                 result = std::unexpected(PulseConnection::last_error(context));
                 return;
@@ -116,7 +116,7 @@ public:
             pa_stream_set_read_callback(m_stream, &PulseInputStream::on_read, this);
             pa_buffer_attr attr{};
             attr.maxlength = static_cast<std::uint32_t>(-1);
-            attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &spec));   // 10 ms buffers
+            attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &sample_spec));   // 10 ms buffers
             auto const flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
             if (pa_stream_connect_record(m_stream, source.c_str(), &attr, flags) < 0) {
                 result = std::unexpected(PulseConnection::last_error(context));
@@ -225,7 +225,7 @@ public:
 
     std::expected<InputConfig, Error> default_input_config() const override
     {
-        return InputConfig{m_info.spec.rate, m_info.spec.channels, engine_format(m_info.spec.format)};
+        return InputConfig{m_info.sample_spec.rate, m_info.sample_spec.channels, engine_format(m_info.sample_spec.format)};
     }
 
     // The server converts between any rate, channel count and these formats.
@@ -233,7 +233,7 @@ public:
     {
         std::vector<SupportedInputRange> ranges;
         for (auto format : {SampleFormat::F32, SampleFormat::I32, SampleFormat::I16, SampleFormat::U8})
-            ranges.push_back({8000, 192000, m_info.spec.channels, format});
+            ranges.push_back({8000, 192000, m_info.sample_spec.channels, format});
         return ranges;
     }
 
@@ -243,11 +243,11 @@ public:
         auto const format = pulse_format(config.format);
         if (!format)
             return std::unexpected(Error(std::string("Sample format not supported by the server: ") + sample_format_name(config.format)));
-        pa_sample_spec const spec{*format, config.sample_rate, static_cast<std::uint8_t>(config.channels)};
-        if (!pa_sample_spec_valid(&spec))
+        pa_sample_spec const sample_spec{*format, config.sample_rate, static_cast<std::uint8_t>(config.channels)};
+        if (!pa_sample_spec_valid(&sample_spec))
             return std::unexpected(Error("Invalid sample specification"));
         auto stream = std::make_unique<PulseInputStream>(m_connection, config.format, std::move(on_data), std::move(on_error));
-        if (auto opened = stream->open(spec, m_info.name); !opened)
+        if (auto opened = stream->open(sample_spec, m_info.name); !opened)
             return std::unexpected(opened.error());
         return stream;
     }
@@ -386,11 +386,11 @@ std::expected<std::vector<std::shared_ptr<os::InputDevice>>, Error> AudioEngine:
 std::expected<std::unique_ptr<os::OutputStream>, Error> AudioEngine::open_default_output(std::uint32_t sample_rate,
                                                                                         std::uint16_t channels)
 {
-    pa_sample_spec const spec{PA_SAMPLE_S16LE, sample_rate, static_cast<std::uint8_t>(channels)};
-    if (!pa_sample_spec_valid(&spec))
+    pa_sample_spec const sample_spec{PA_SAMPLE_S16LE, sample_rate, static_cast<std::uint8_t>(channels)};
+    if (!pa_sample_spec_valid(&sample_spec))
         return std::unexpected(Error("Invalid sample specification"));
     int error = 0;
-    auto* simple = pa_simple_new(nullptr, m_client_name.c_str(), PA_STREAM_PLAYBACK, nullptr, "Playback", &spec, nullptr,
+    auto* simple = pa_simple_new(nullptr, m_client_name.c_str(), PA_STREAM_PLAYBACK, nullptr, "Playback", &sample_spec, nullptr,
                                  nullptr, &error);
     if (!simple)
         return std::unexpected(Error(pa_strerror(error)));

@@ -22,12 +22,12 @@ std::optional<char32_t> typed_character(std::uint32_t vk, Modifiers modifiers)
 
 AppSpec edit_box(std::string text, std::size_t selection_start, std::size_t selection_end)
 {
-    AppSpec spec;
-    spec.text = std::move(text);
-    spec.selection_start = selection_start;
-    spec.selection_end = selection_end;
-    spec.caret = os::Rect{10, 10, 11, 26};
-    spec.uia = UiaNode{.control_type = os::UIA_WindowControlTypeId,
+    AppSpec blueprint;
+    blueprint.text = std::move(text);
+    blueprint.selection_start = selection_start;
+    blueprint.selection_end = selection_end;
+    blueprint.caret = os::Rect{10, 10, 11, 26};
+    blueprint.uia = UiaNode{.control_type = os::UIA_WindowControlTypeId,
                        .class_name = "Notepad",
                        .keyboard_focusable = false,
                        .bounds = os::Rect{0, 0, 800, 600},
@@ -37,39 +37,39 @@ AppSpec edit_box(std::string text, std::size_t selection_start, std::size_t sele
                                             .value_pattern = UiaNode::Pattern::Present,
                                             .text_pattern = UiaNode::Pattern::Present,
                                             .focused = true}}};
-    return spec;
+    return blueprint;
 }
 
 AppSpec deaf_app()
 {
-    AppSpec spec;
-    spec.image_path = R"(C:\Program Files\Viewer\viewer.exe)";
-    spec.window_class = "ViewerFrame";
-    spec.title = "Viewer";
-    spec.takes_paste = spec.takes_copy = spec.takes_typing = false;
-    spec.cursor = os::IDC_ARROW;
-    spec.uia = UiaNode{.control_type = os::UIA_PaneControlTypeId, .class_name = "ViewerFrame", .focused = true};
-    return spec;
+    AppSpec blueprint;
+    blueprint.image_path = R"(C:\Program Files\Viewer\viewer.exe)";
+    blueprint.window_class = "ViewerFrame";
+    blueprint.title = "Viewer";
+    blueprint.takes_paste = blueprint.takes_copy = blueprint.takes_typing = false;
+    blueprint.cursor = os::IDC_ARROW;
+    blueprint.uia = UiaNode{.control_type = os::UIA_PaneControlTypeId, .class_name = "ViewerFrame", .focused = true};
+    return blueprint;
 }
 
 AppSpec console_app()
 {
-    AppSpec spec;
-    spec.image_path = R"(C:\Windows\System32\conhost.exe)";
-    spec.window_class = "ConsoleWindowClass";
-    spec.title = "Command Prompt";
-    spec.console = true;
-    spec.caret = os::Rect{0, 0, 8, 16};
-    spec.uia = UiaNode{.control_type = os::UIA_DocumentControlTypeId,
+    AppSpec blueprint;
+    blueprint.image_path = R"(C:\Windows\System32\conhost.exe)";
+    blueprint.window_class = "ConsoleWindowClass";
+    blueprint.title = "Command Prompt";
+    blueprint.console = true;
+    blueprint.caret = os::Rect{0, 0, 8, 16};
+    blueprint.uia = UiaNode{.control_type = os::UIA_DocumentControlTypeId,
                        .class_name = "ConsoleWindowClass",
                        .text_pattern = UiaNode::Pattern::Present,
                        .focused = true};
-    return spec;
+    return blueprint;
 }
 
-App::App(AppSpec spec, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
+App::App(AppSpec blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
          tovi::Clock& clock)
-    : m_spec(std::move(spec)), m_window(window), m_process(process), m_thread(thread), m_clipboard(clipboard),
+    : m_spec(std::move(blueprint)), m_window(window), m_process(process), m_thread(thread), m_clipboard(clipboard),
       m_clock(clock), m_text(to_u32(m_spec.text))
 {
     m_spec.selection_end = std::min(m_spec.selection_end, m_text.size());
@@ -135,7 +135,7 @@ int App::menu_activations() const
     return m_menu_activations;
 }
 
-AppSpec App::spec() const
+AppSpec App::blueprint() const
 {
     std::lock_guard lock(m_mutex);
     AppSpec copy = m_spec;

@@ -97,7 +97,7 @@ struct Modifiers {
 
 class App {
 public:
-    App(AppSpec spec, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
+    App(AppSpec blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
         tovi::Clock& clock);
 
     os::WindowHandle window() const { return m_window; }
@@ -113,7 +113,7 @@ public:
     std::vector<std::string> pasted() const;   // the text each paste inserted, in order
     int interrupts() const;
     int menu_activations() const;
-    AppSpec spec() const;
+    AppSpec blueprint() const;
     void update(std::function<void(AppSpec&)> const& change);
 
     // The desktop delivers input here, on the thread that injected or posted it.

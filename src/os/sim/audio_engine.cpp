@@ -179,7 +179,7 @@ private:
     bool m_stop_pacer = false;
 };
 
-InputDevice::InputDevice(InputDeviceSpec spec) : m_spec(std::move(spec)) {}
+InputDevice::InputDevice(InputDeviceSpec blueprint) : m_spec(std::move(blueprint)) {}
 InputDevice::~InputDevice() = default;
 
 std::expected<std::string, tovi::Error> InputDevice::name() const
@@ -366,9 +366,9 @@ std::expected<std::unique_ptr<os::OutputStream>, tovi::Error> AudioEngine::open_
     return std::make_unique<OutputStream>(*this, sample_rate, channels);
 }
 
-std::shared_ptr<InputDevice> AudioEngine::add_input_device(InputDeviceSpec spec)
+std::shared_ptr<InputDevice> AudioEngine::add_input_device(InputDeviceSpec blueprint)
 {
-    auto device = std::make_shared<InputDevice>(std::move(spec));
+    auto device = std::make_shared<InputDevice>(std::move(blueprint));
     std::lock_guard lock(m_mutex);
     m_devices.push_back(device);
     if (!m_default)

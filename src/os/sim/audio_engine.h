@@ -46,7 +46,7 @@ struct Pacing {
 
 class InputDevice final : public os::InputDevice, public std::enable_shared_from_this<InputDevice> {
 public:
-    explicit InputDevice(InputDeviceSpec spec);
+    explicit InputDevice(InputDeviceSpec blueprint);
     ~InputDevice() override;
 
     std::expected<std::string, tovi::Error> name() const override;
@@ -108,7 +108,7 @@ public:
 
     // ---- test controls ----
     // The first device added becomes the default.
-    std::shared_ptr<InputDevice> add_input_device(InputDeviceSpec spec = {});
+    std::shared_ptr<InputDevice> add_input_device(InputDeviceSpec blueprint = {});
     void set_default_input(std::shared_ptr<InputDevice> device);   // null: no default device
     // The device leaves the list; its streams report "The audio device was removed" and fall silent.
     void remove_input_device(std::shared_ptr<InputDevice> const& device);

@@ -35,12 +35,12 @@ public:
     std::expected<void, tovi::Error> set_muted(bool muted) override
     {
         std::lock_guard lock(m_owner.m_mutex);
-        auto* spec = find();
-        if (!spec)
+        auto* blueprint = find();
+        if (!blueprint)
             return std::unexpected(tovi::Error("The session has ended"));
-        if (spec->fail_set_mute)
+        if (blueprint->fail_set_mute)
             return std::unexpected(tovi::Error("SetMute failed"));
-        spec->muted = muted;
+        blueprint->muted = muted;
         return {};
     }
 
@@ -49,10 +49,10 @@ private:
     std::expected<T, tovi::Error> read(F const& get) const
     {
         std::lock_guard lock(m_owner.m_mutex);
-        auto const* spec = find();
-        if (!spec)
+        auto const* blueprint = find();
+        if (!blueprint)
             return std::unexpected(tovi::Error("The session has ended"));
-        return get(*spec);
+        return get(*blueprint);
     }
     SessionSpec* find() const
     {
@@ -70,15 +70,15 @@ std::expected<std::vector<std::unique_ptr<os::AudioSession>>, SessionsFailure> A
     if (m_failure)
         return std::unexpected(*m_failure);
     std::vector<std::unique_ptr<os::AudioSession>> sessions;
-    for (auto const& spec : m_sessions)
-        sessions.push_back(std::make_unique<AudioSession>(*this, spec.instance_id));
+    for (auto const& blueprint : m_sessions)
+        sessions.push_back(std::make_unique<AudioSession>(*this, blueprint.instance_id));
     return sessions;
 }
 
-void AudioSessions::add(SessionSpec spec)
+void AudioSessions::add(SessionSpec blueprint)
 {
     std::lock_guard lock(m_mutex);
-    m_sessions.push_back(std::move(spec));
+    m_sessions.push_back(std::move(blueprint));
 }
 
 void AudioSessions::remove(std::string const& instance_id)
@@ -90,9 +90,9 @@ void AudioSessions::remove(std::string const& instance_id)
 void AudioSessions::change(std::string const& instance_id, std::function<void(SessionSpec&)> const& edit)
 {
     std::lock_guard lock(m_mutex);
-    for (auto& spec : m_sessions)
-        if (spec.instance_id == instance_id)
-            edit(spec);
+    for (auto& blueprint : m_sessions)
+        if (blueprint.instance_id == instance_id)
+            edit(blueprint);
 }
 
 std::optional<bool> AudioSessions::muted(std::string const& instance_id) const

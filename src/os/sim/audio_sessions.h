@@ -30,7 +30,7 @@ public:
     std::uint32_t current_process_id() const override { return m_own_process_id; }
 
     // ---- test controls ----
-    void add(SessionSpec spec);
+    void add(SessionSpec blueprint);
     void remove(std::string const& instance_id);
     void change(std::string const& instance_id, std::function<void(SessionSpec&)> const& edit);
     std::optional<bool> muted(std::string const& instance_id) const;   // absent: no such session

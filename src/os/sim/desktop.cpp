@@ -35,9 +35,9 @@ tovi::ManualClock& Desktop::clock()
     return *manual;
 }
 
-App& Desktop::launch_focused(AppSpec spec)
+App& Desktop::launch_focused(AppSpec blueprint)
 {
-    App& app = launch(std::move(spec));
+    App& app = launch(std::move(blueprint));
     focus(app);
     return app;
 }

@@ -20,7 +20,7 @@ std::optional<os::Point> Display::cursor_position()
 std::optional<os::CursorInfo> Display::cursor_info()
 {
     auto app = m_windows.foreground_app();
-    auto const shape = app ? app->spec().cursor : os::IDC_ARROW;
+    auto const shape = app ? app->blueprint().cursor : os::IDC_ARROW;
     std::lock_guard lock(m_mutex);
     if (m_cursor_info_fails)
         return std::nullopt;

@@ -65,17 +65,17 @@ public:
     {
         if (auto code = m_owner.enter(call))
             return failure<T>(*code);
-        AppSpec spec;
+        AppSpec blueprint;
         UiaNode const* node = &m_source.fixed;
         if (m_source.app) {
-            spec = m_source.app->spec();
-            node = follow(spec.uia, m_source.path);
+            blueprint = m_source.app->blueprint();
+            node = follow(blueprint.uia, m_source.path);
             if (!node)
                 return failure<T>(os::UIA_E_ELEMENTNOTAVAILABLE);
         }
         if (auto failing = node->failures.find(call); failing != node->failures.end())
             return failure<T>(failing->second);
-        return read_node(*node, spec);
+        return read_node(*node, blueprint);
     }
 
     NodeSource const& source() const { return m_source; }
@@ -111,8 +111,8 @@ public:
     }
     os::ComResult<std::string> value() override
     {
-        return m_access.read<std::string>(UiaCall::Value, [](UiaNode const& node, AppSpec const& spec) {
-            return node.value.value_or(spec.text);
+        return m_access.read<std::string>(UiaCall::Value, [](UiaNode const& node, AppSpec const& blueprint) {
+            return node.value.value_or(blueprint.text);
         });
     }
 
@@ -120,12 +120,12 @@ private:
     Access m_access;
 };
 
-// The application's selection; the spec counts it in characters.
-std::string selected(AppSpec const& spec)
+// The application's selection; the blueprint counts it in characters.
+std::string selected(AppSpec const& blueprint)
 {
-    auto const text = to_u32(spec.text);
-    auto const end = std::min(spec.selection_end, text.size());
-    auto const start = std::min(spec.selection_start, end);
+    auto const text = to_u32(blueprint.text);
+    auto const end = std::min(blueprint.selection_end, text.size());
+    auto const start = std::min(blueprint.selection_start, end);
     return to_utf8(std::u32string_view(text).substr(start, end - start));
 }
 
@@ -135,9 +135,9 @@ public:
     os::ComResult<std::vector<std::unique_ptr<os::UiaTextRange>>> selection() override
     {
         auto texts = m_access.read<std::vector<std::string>>(
-            UiaCall::Selection, [](UiaNode const& node, AppSpec const& spec) {
+            UiaCall::Selection, [](UiaNode const& node, AppSpec const& blueprint) {
                 // With nothing selected, Windows answers one empty range at the caret.
-                return node.selection.value_or(std::vector<std::string>{selected(spec)});
+                return node.selection.value_or(std::vector<std::string>{selected(blueprint)});
             });
         if (!texts)
             return std::unexpected(texts.error());
@@ -252,11 +252,11 @@ private:
         if (!element)
             return failure<std::unique_ptr<os::UiaElement>>(os::E_NOINTERFACE);
         auto const& source = element->access().source();
-        auto exists = element->access().read<bool>(call, [&](UiaNode const& node, AppSpec const& spec) {
+        auto exists = element->access().read<bool>(call, [&](UiaNode const& node, AppSpec const& blueprint) {
             if (call == UiaCall::FirstChild)
                 return !node.children.empty();
             auto next = move(source.path);
-            return !source.path.empty() && follow(spec.uia, next) != nullptr;
+            return !source.path.empty() && follow(blueprint.uia, next) != nullptr;
         });
         if (!exists)
             return std::unexpected(exists.error());
@@ -280,7 +280,7 @@ public:
         auto const foreground = windows.foreground_window();
         if (auto app = windows.app(foreground)) {
             std::vector<std::size_t> path;
-            if (!find_focused(app->spec().uia, path))
+            if (!find_focused(app->blueprint().uia, path))
                 path.clear();
             return element(NodeSource{app, std::move(path), {}});
         }

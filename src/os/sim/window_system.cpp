@@ -84,7 +84,7 @@ std::string WindowSystem::class_name(os::WindowHandle window, std::size_t capaci
 {
     std::lock_guard lock(m_mutex);
     if (auto found = m_apps.find(window); found != m_apps.end())
-        return fit_utf16_buffer(found->second->spec().window_class, capacity);
+        return fit_utf16_buffer(found->second->blueprint().window_class, capacity);
     if (m_own.contains(window))
         return fit_utf16_buffer("Tovi Window", capacity);
     return {};
@@ -94,7 +94,7 @@ std::string WindowSystem::window_text(os::WindowHandle window, std::size_t capac
 {
     std::lock_guard lock(m_mutex);
     if (auto found = m_apps.find(window); found != m_apps.end())
-        return fit_utf16_buffer(found->second->spec().title, capacity);
+        return fit_utf16_buffer(found->second->blueprint().title, capacity);
     if (auto const* own = own_locked(window))
         return fit_utf16_buffer(own->label, capacity);
     return {};
@@ -108,10 +108,10 @@ std::optional<std::string> WindowSystem::process_image_path(os::ProcessId proces
     for (auto const& [handle, app] : m_apps) {
         if (app->process() != process)
             continue;
-        auto const spec = app->spec();
-        if (spec.image_unreadable)
+        auto const blueprint = app->blueprint();
+        if (blueprint.image_unreadable)
             return std::nullopt;
-        return spec.image_path;
+        return blueprint.image_path;
     }
     return std::nullopt;
 }
@@ -120,7 +120,7 @@ std::optional<os::Rect> WindowSystem::client_rect(os::WindowHandle window)
 {
     std::lock_guard lock(m_mutex);
     if (auto found = m_apps.find(window); found != m_apps.end())
-        return found->second->spec().client;
+        return found->second->blueprint().client;
     if (m_own.contains(window))
         return os::Rect{0, 0, 480, 680};
     return std::nullopt;
@@ -141,7 +141,7 @@ bool WindowSystem::post_message(os::WindowHandle window, std::uint32_t message, 
         send_message(window, message, wparam, lparam);
         return true;
     }
-    if (!target || target->spec().elevated)
+    if (!target || target->blueprint().elevated)
         return false;   // no such window, or user-interface privilege isolation keeps us out
     target->receive_message(message, wparam);
     return true;
@@ -153,13 +153,13 @@ std::optional<os::GuiThreadInfo> WindowSystem::gui_thread_info(os::ThreadId thre
     for (auto const& [handle, app] : m_apps) {
         if (app->thread() != thread)
             continue;
-        auto const spec = app->spec();
-        if (spec.gui_thread_info_fails)
+        auto const blueprint = app->blueprint();
+        if (blueprint.gui_thread_info_fails)
             return std::nullopt;
         os::GuiThreadInfo info{.active = handle, .focus = handle};
-        if (spec.caret) {
+        if (blueprint.caret) {
             info.caret_window = handle;
-            info.caret = *spec.caret;
+            info.caret = *blueprint.caret;
         }
         return info;
     }
@@ -223,11 +223,11 @@ std::optional<std::intptr_t> WindowSystem::set_window_long(os::WindowHandle wind
     return std::exchange(own->extended_style, value);
 }
 
-App& WindowSystem::launch(AppSpec spec)
+App& WindowSystem::launch(AppSpec blueprint)
 {
     std::lock_guard lock(m_mutex);
     auto const handle = new_handle();
-    auto app = std::make_shared<App>(std::move(spec), handle, m_next_process++, m_next_thread++, m_clipboard, m_clock);
+    auto app = std::make_shared<App>(std::move(blueprint), handle, m_next_process++, m_next_thread++, m_clipboard, m_clock);
     m_next_process += 3;
     m_next_thread += 7;
     m_apps[handle] = app;
@@ -264,7 +264,7 @@ std::shared_ptr<App> WindowSystem::foreground_app() const
 bool WindowSystem::foreground_is_elevated() const
 {
     auto target = foreground_app();
-    return target && target->spec().elevated;
+    return target && target->blueprint().elevated;
 }
 
 void WindowSystem::deliver_key(std::uint32_t message, std::uint32_t vk, bool injected, std::uintptr_t extra_info,

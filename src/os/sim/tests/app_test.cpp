@@ -24,7 +24,7 @@ TEST(SimApp, PasteInsertsTheClipboardAsItIsWhenThePasteArrives)
 {
     struct Case {
         std::string_view name;
-        AppSpec spec;
+        AppSpec blueprint;
         std::function<void(Desktop&, App&)> paste;
         std::string text_after;
     };
@@ -46,7 +46,7 @@ TEST(SimApp, PasteInsertsTheClipboardAsItIsWhenThePasteArrives)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Desktop desk;
-        auto& app = desk.launch_focused(c.spec);
+        auto& app = desk.launch_focused(c.blueprint);
         desk.clipboard().set({.text = "stale"});
         desk.clipboard().set({.text = "new"});   // what the clipboard holds when the paste arrives
         c.paste(desk, app);
@@ -67,9 +67,9 @@ TEST(SimApp, CopyLandsAfterTheApplicationsCopyDelay)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Desktop desk;
-        auto spec = edit_box("pick this word", 5, 9);
-        spec.copy_delay = 50ms;
-        auto& app = desk.launch_focused(spec);
+        auto blueprint = edit_box("pick this word", 5, 9);
+        blueprint.copy_delay = 50ms;
+        auto& app = desk.launch_focused(blueprint);
         desk.clipboard().set({.text = "before"});
         c.copy(desk, app);
         EXPECT_EQ(desk.clipboard().text(), "before");
@@ -85,7 +85,7 @@ TEST(SimApp, CopyWithoutSelectionLeavesTheClipboardAndConsolesInterrupt)
 {
     struct Case {
         std::string_view name;
-        AppSpec spec;
+        AppSpec blueprint;
         int interrupts;
     };
     auto console = console_app();
@@ -95,7 +95,7 @@ TEST(SimApp, CopyWithoutSelectionLeavesTheClipboardAndConsolesInterrupt)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Desktop desk;
-        auto& app = desk.launch_focused(c.spec);
+        auto& app = desk.launch_focused(c.blueprint);
         desk.clipboard().set({.text = "kept"});
         ctrl_tap(desk, os::vk::key_c);
         EXPECT_EQ(desk.clipboard().text(), "kept");
@@ -149,9 +149,9 @@ TEST(SimApp, AnAltTapOpensTheMenuUnlessAnotherKeyCameBetween)
 TEST(SimApp, ATargetWithHigherRightsRefusesPostedMessages)
 {
     Desktop desk;
-    auto spec = edit_box();
-    spec.elevated = true;
-    auto& app = desk.launch_focused(spec);
+    auto blueprint = edit_box();
+    blueprint.elevated = true;
+    auto& app = desk.launch_focused(blueprint);
     desk.clipboard().set({.text = "x"});
     EXPECT_FALSE(desk.windows().post_message(app.window(), os::WM_PASTE, 0, 0));
     EXPECT_EQ(app.text(), "");

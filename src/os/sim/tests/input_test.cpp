@@ -113,9 +113,9 @@ TEST(SimInput, InjectionCanFailStopHalfwayOrBeBlocked)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Desktop desk;
-        auto spec = edit_box();
-        spec.elevated = c.elevated;
-        auto& app = desk.launch_focused(spec);
+        auto blueprint = edit_box();
+        blueprint.elevated = c.elevated;
+        auto& app = desk.launch_focused(blueprint);
         desk.clipboard().set({.text = "hello"});
         if (c.fault)
             c.fault(desk.input());

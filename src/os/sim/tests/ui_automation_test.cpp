@@ -32,10 +32,10 @@ std::unique_ptr<os::UiaElement> focused(Desktop& desk)
 
 AppSpec focused_on(UiaNode node)
 {
-    auto spec = edit_box("abc");
+    auto blueprint = edit_box("abc");
     node.focused = true;
-    spec.uia = UiaNode{.control_type = os::UIA_WindowControlTypeId, .children = {node}};
-    return spec;
+    blueprint.uia = UiaNode{.control_type = os::UIA_WindowControlTypeId, .children = {node}};
+    return blueprint;
 }
 
 TEST(SimUiAutomation, ComInitialisationIsCountedPerThread)
@@ -124,7 +124,7 @@ TEST(SimUiAutomation, TheTextSelectionFollowsTheApplication)
     EXPECT_EQ(selected(), std::vector<std::string>{"wörld"});
     app.select(3, 3);
     EXPECT_EQ(selected(), std::vector<std::string>{""}) << "nothing selected: one empty range at the caret";
-    app.update([](AppSpec& spec) { spec.uia.children[0].selection = std::vector<std::string>{"A", "", "B"}; });
+    app.update([](AppSpec& blueprint) { blueprint.uia.children[0].selection = std::vector<std::string>{"A", "", "B"}; });
     EXPECT_EQ(selected(), (std::vector<std::string>{"A", "", "B"}));
 }
 
@@ -186,11 +186,11 @@ TEST(SimUiAutomation, CallsCanBeSlowOrHangUntilReleased)
 TEST(SimUiAutomation, TheControlViewWalkerVisitsTheWindowsTree)
 {
     Desktop desk;
-    auto spec = edit_box();
-    spec.uia = {.class_name = "root",
+    auto blueprint = edit_box();
+    blueprint.uia = {.class_name = "root",
                 .children = {{.class_name = "toolbar"},
                              {.class_name = "content", .children = {{.class_name = "OmniboxViewViews"}}}}};
-    auto& app = desk.launch_focused(spec);
+    auto& app = desk.launch_focused(blueprint);
     Com com(desk.ui_automation());
     auto automation = *desk.ui_automation().create_automation();
     auto walker = *automation->control_view_walker();

@@ -10,11 +10,11 @@ namespace {
 TEST(SimWindowSystem, TheForegroundWindowNamesItsClassTitleAndProcess)
 {
     Desktop desk;
-    auto spec = edit_box();
-    spec.image_path = R"(C:\Program Files\Chat\WeChat.exe)";
-    spec.window_class = "WeChatMainWndForPC";
-    spec.title = "微信 - a long conversation title";
-    auto& app = desk.launch_focused(spec);
+    auto blueprint = edit_box();
+    blueprint.image_path = R"(C:\Program Files\Chat\WeChat.exe)";
+    blueprint.window_class = "WeChatMainWndForPC";
+    blueprint.title = "微信 - a long conversation title";
+    auto& app = desk.launch_focused(blueprint);
     auto& windows = desk.windows();
 
     auto const foreground = windows.foreground_window();
@@ -22,11 +22,11 @@ TEST(SimWindowSystem, TheForegroundWindowNamesItsClassTitleAndProcess)
     auto const owner = windows.window_thread_process_id(foreground);
     EXPECT_EQ(owner.process, app.process());
     EXPECT_EQ(owner.thread, app.thread());
-    EXPECT_EQ(windows.process_image_path(owner.process), spec.image_path);
+    EXPECT_EQ(windows.process_image_path(owner.process), blueprint.image_path);
     EXPECT_EQ(windows.class_name(foreground, 256), "WeChatMainWndForPC");
-    EXPECT_EQ(windows.window_text(foreground, 512), spec.title);
+    EXPECT_EQ(windows.window_text(foreground, 512), blueprint.title);
     EXPECT_EQ(windows.window_text(foreground, 5), "微信 -") << "four UTF-16 units and the terminating null";
-    EXPECT_EQ(windows.client_rect(foreground), spec.client);
+    EXPECT_EQ(windows.client_rect(foreground), blueprint.client);
 
     app.update([](AppSpec& changed) { changed.image_unreadable = true; });
     EXPECT_FALSE(windows.process_image_path(owner.process));
@@ -43,7 +43,7 @@ TEST(SimWindowSystem, TheGuiThreadShowsTheApplicationsCaret)
 {
     struct Case {
         std::string_view name;
-        AppSpec spec;
+        AppSpec blueprint;
         bool answers;
         bool caret;
     };
@@ -55,7 +55,7 @@ TEST(SimWindowSystem, TheGuiThreadShowsTheApplicationsCaret)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Desktop desk;
-        auto& app = desk.launch_focused(c.spec);
+        auto& app = desk.launch_focused(c.blueprint);
         auto info = desk.windows().gui_thread_info(app.thread());
         ASSERT_EQ(info.has_value(), c.answers);
         if (info) {

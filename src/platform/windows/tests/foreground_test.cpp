@@ -13,17 +13,17 @@ TEST(Foreground, NamesTheForegroundProcessClassAndTitle)
     EXPECT_EQ(get_foreground_window_class(desk.windows()), "");
     EXPECT_EQ(get_foreground_window_title(desk.windows()), "");
 
-    auto spec = sim::edit_box();
-    spec.image_path = R"(C:\Program Files\Microsoft Office\WINWORD.EXE)";
-    spec.window_class = "OpusApp";
-    spec.title = "Report - Word";
-    desk.launch_focused(spec);
+    auto blueprint = sim::edit_box();
+    blueprint.image_path = R"(C:\Program Files\Microsoft Office\WINWORD.EXE)";
+    blueprint.window_class = "OpusApp";
+    blueprint.title = "Report - Word";
+    desk.launch_focused(blueprint);
     EXPECT_EQ(get_foreground_process_name(desk.windows()), "WINWORD.EXE") << "spelled as on disk";
     EXPECT_EQ(get_foreground_window_class(desk.windows()), "OpusApp");
     EXPECT_EQ(get_foreground_window_title(desk.windows()), "Report - Word");
 
-    spec.image_unreadable = true;
-    desk.launch_focused(spec);
+    blueprint.image_unreadable = true;
+    desk.launch_focused(blueprint);
     EXPECT_EQ(get_foreground_process_name(desk.windows()), "");
 }
 
