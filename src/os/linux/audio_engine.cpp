@@ -245,7 +245,7 @@ public:
             return std::unexpected(Error(std::string("Sample format not supported by the server: ") + sample_format_name(config.format)));
         pa_sample_spec const sample_spec{*format, config.sample_rate, static_cast<std::uint8_t>(config.channels)};
         if (!pa_sample_spec_valid(&sample_spec))
-            return std::unexpected(Error("Invalid sample specification"));
+            return std::unexpected(Error("Invalid sample format"));
         auto stream = std::make_unique<PulseInputStream>(m_connection, config.format, std::move(on_data), std::move(on_error));
         if (auto opened = stream->open(sample_spec, m_info.name); !opened)
             return std::unexpected(opened.error());
@@ -388,7 +388,7 @@ std::expected<std::unique_ptr<os::OutputStream>, Error> AudioEngine::open_defaul
 {
     pa_sample_spec const sample_spec{PA_SAMPLE_S16LE, sample_rate, static_cast<std::uint8_t>(channels)};
     if (!pa_sample_spec_valid(&sample_spec))
-        return std::unexpected(Error("Invalid sample specification"));
+        return std::unexpected(Error("Invalid sample format"));
     int error = 0;
     auto* simple = pa_simple_new(nullptr, m_client_name.c_str(), PA_STREAM_PLAYBACK, nullptr, "Playback", &sample_spec, nullptr,
                                  nullptr, &error);
