@@ -9,13 +9,13 @@
 
 namespace tovi::testing {
 
-ShellFixture::ShellFixture(ShellOptions options)
+ShellFixture::ShellFixture(ShellOptions options) : clock(options.clock ? *options.clock : system_clock())
 {
     auto host = std::make_unique<framework::headless::HeadlessHost>();
     m_host = host.get();
     auto built = build_app(ProgramParts{
         .host = std::move(host),
-        .platform = {desktop, system_clock(), m_executor},
+        .platform = {desktop, clock, m_executor},
         .arguments = std::move(options.arguments),
         .instance_socket = desktop.root() / "instance.sock",
     });

@@ -19,6 +19,7 @@ namespace tovi::testing {
 struct ShellOptions {
     std::vector<std::string> arguments = {"/usr/bin/tovi"};
     bool start = true;   // run setup (the ready event) in the constructor
+    Clock* clock = nullptr;   // the desktop's and the program's clock; the system clock when none
 };
 
 class ShellFixture {
@@ -42,13 +43,14 @@ public:
     framework::OrderedJson invoke(std::string const& label, std::string const& command,
                                   framework::Json args = framework::Json::object());
 
+    Clock& clock;
     log::testing::LogCapture log;
-    sim::Desktop desktop{system_clock()};
+    sim::Desktop desktop{clock};
     sim::AudioEngine& audio = desktop.audio_engine();
     sim::AudioSessions& sessions = desktop.audio_sessions();
 
 private:
-    Executor m_executor{system_clock(), 2};
+    Executor m_executor{clock, 2};
     framework::headless::HeadlessHost* m_host = nullptr;
     std::optional<framework::App> m_app;
     bool m_started = false;
