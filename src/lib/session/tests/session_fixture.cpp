@@ -69,8 +69,18 @@ SessionFixture::SessionFixture(SessionOptions options) : shell(shell_options(clo
     if (!options.start)
         return;
     shell.start();
-    // The start-up's audio pre-warm waits on the clock while it holds the recorder.
-    advance_until([&] { return log.logged("[App] Audio pre-warm"); }, "audio pre-warm");
+    for (auto const* event : {"hotkey-state", "recording-started", "recording-stopped", "recording-error",
+                              "recording-cancelled", "recording-discarded", "audio-duration-info", "hotkey-hook-status"})
+        shell.page("main").listen(event, [](auto const&) {});
+    // The start-up's audio pre-warm, and the re-initialisation the device watcher asks for when it
+    // first sees the microphone, wait on the clock in the recorder thread.
+    advance_until(
+        [&] {
+            bool const reinit_asked = log.logged("triggering recorder reinit");
+            return log.logged("Audio pre-warm") &&
+                   (!reinit_asked || log.logged("[RecorderThread] Reinit complete") || log.logged("Reinit failed"));
+        },
+        "audio pre-warm");
     wait_until([&] { return desk.keyboard_hook().installed() && desk.keyboard_hook().await_message_loop(); },
                "hook installed");
     wait_for_log("[HookWindows] Event handler thread started");
