@@ -129,6 +129,7 @@ TEST(DictationScenario, SecondPressAfterTheDoubleTapWindowStartsAFreshDictation)
         [&] { return f.log.lines_containing("HotkeyDown: recording started immediately (is_recording=true)").size() == 2; },
         "the second dictation"));
     EXPECT_FALSE(f.log.logged("Double-tap detected"));
+    ASSERT_TRUE(f.wait_until([&] { return !f.shell.received("feature-tip", "feature-tip-shown").empty(); }, "the hint"));
     EXPECT_EQ(f.shell.received("feature-tip", "feature-tip-shown").front(), "shortcut-hint");
     EXPECT_TRUE(f.recording());
     EXPECT_FALSE(hook::hook_globals().hands_free);
@@ -239,7 +240,8 @@ TEST(DictationScenario, NoMicrophoneShowsTheErrorAndLeavesNothingBehind)
     SessionFixture f({.microphone = false});
     f.shell.sessions.add({.process_id = 4242, .instance_id = "music"});
     f.press();
-    ASSERT_TRUE(f.wait_until([&] { return !f.main_events("recording-error").empty(); }, "the error"));
+    ASSERT_TRUE(f.wait_until([&] { return !f.shell.received("feature-tip", "feature-tip-shown").empty(); }, "the tip"));
+    ASSERT_EQ(f.main_events("recording-error").size(), 1u);
     EXPECT_EQ(f.main_events("recording-error").front(), "No input device found");
     EXPECT_EQ(f.shell.received("feature-tip", "feature-tip-shown").front(), "mic-device-error");
     EXPECT_EQ(f.shell.sessions.muted("music"), false) << "a failed start gives the sound back";
