@@ -48,12 +48,21 @@ audio::EventEmitter event_emitter(framework::AppHandle const& app)
 
 void report_durations(framework::AppHandle const& app, audio::RecordingResult const& recording)
 {
+    auto info = audio_duration_info(recording);
+    debug_log(fmt::format("[handle_hotkey_released] Duration diagnostics: pcm={}ms, ogg={}ms, diff={}ms ({}%)",
+                          recording.pcm_duration_ms, recording.ogg_duration_ms, info["diff_ms"].get<std::uint64_t>(),
+                          info["diff_ratio_percent"].get<std::string>()));
+    emit(app, audio_duration_info_event, std::move(info));
+}
+
+}  // namespace
+
+nlohmann::ordered_json audio_duration_info(audio::RecordingResult const& recording)
+{
     auto const pcm = recording.pcm_duration_ms, ogg = recording.ogg_duration_ms;
     auto const diff = pcm > ogg ? pcm - ogg : ogg - pcm;
     double const ratio = pcm == 0 ? 0.0 : static_cast<double>(diff) / static_cast<double>(pcm);
-    debug_log(fmt::format("[handle_hotkey_released] Duration diagnostics: pcm={}ms, ogg={}ms, diff={}ms ({:.1f}%)", pcm,
-                          ogg, diff, ratio * 100));
-    nlohmann::ordered_json info = {
+    return {
         {"pcm_duration_ms", pcm},
         {"ogg_duration_ms", ogg},
         {"diff_ms", diff},
@@ -65,8 +74,9 @@ void report_durations(framework::AppHandle const& app, audio::RecordingResult co
         {"wav_size_estimate", recording.wav_size_estimate},
         {"has_mismatch", ratio > mismatch_ratio},
     };
-    emit(app, audio_duration_info_event, std::move(info));
 }
+
+namespace {
 
 // Polls the probe's done flag on the clock; the probe runs on its own thread.
 void wait_for_selection_probe(FocusSide& focus, Clock& clock)

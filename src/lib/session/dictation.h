@@ -24,6 +24,8 @@ std::expected<bool, std::string> is_recording(AppState& state);
 
 // Shared by the session's modules.
 std::size_t char_count(std::string_view utf8);   // characters, not bytes
+// The "audio-duration-info" payload: the PCM and Ogg durations and how far they differ.
+nlohmann::ordered_json audio_duration_info(audio::RecordingResult const& recording);
 // Seconds: samples ÷ rate ÷ channels in 32-bit floating point; 0 without a rate or channels.
 float recording_duration(audio::RecordingResult const& recording);
 void emit(framework::AppHandle const& app, std::string_view event, nlohmann::ordered_json payload = nullptr);
