@@ -77,7 +77,7 @@ public:
     void store_selected_text(std::optional<std::string> text) override;
 
 protected:
-    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_done{true};   // nothing to wait for before the first probe
     std::atomic<Editability> m_editability{Editability::NonEditable};
     std::mutex m_mutex;
     std::optional<std::string> m_selected;

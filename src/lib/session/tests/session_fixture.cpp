@@ -129,10 +129,12 @@ void SessionFixture::speak(std::chrono::milliseconds length)
 void SessionFixture::with_clock_running(std::function<void()> const& work)
 {
     std::atomic<bool> done{false};
+    // Paced at about a fifth of real time, so that the recorder's 5 s limit never passes while its
+    // thread is merely being scheduled.
     std::thread pump([&] {
         while (!done) {
-            clock.advance(std::chrono::milliseconds(5));
-            std::this_thread::yield();
+            clock.advance(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     work();

@@ -70,7 +70,7 @@ public:
     bool wait_for_log(std::string_view fragment) { return wait_until([&] { return log.logged(fragment); }, fragment); }
     bool recording() { return is_recorder_recording(state()); }
     // Runs `work` on this (the main) thread while another thread moves the clock, for commands that
-    // wait on the clock on the main thread.
+    // wait on the clock on the main thread (the recorder's stop waits 50 ms for the tail of the audio).
     void with_clock_running(std::function<void()> const& work);
     framework::OrderedJson invoke(std::string const& label, std::string const& command,
                                   framework::Json args = framework::Json::object());
