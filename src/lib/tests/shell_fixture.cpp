@@ -15,7 +15,7 @@ ShellFixture::ShellFixture(ShellOptions options) : clock(options.clock ? *option
     m_host = host.get();
     auto built = build_app(ProgramParts{
         .host = std::move(host),
-        .platform = {desktop, clock, m_executor},
+        .platform = {options.services ? *options.services : desktop, clock, m_executor},
         .arguments = std::move(options.arguments),
         .instance_socket = desktop.root() / "instance.sock",
     });

@@ -20,6 +20,7 @@ struct ShellOptions {
     std::vector<std::string> arguments = {"/usr/bin/tovi"};
     bool start = true;   // run setup (the ready event) in the constructor
     Clock* clock = nullptr;   // the desktop's and the program's clock; the system clock when none
+    os::Services* services = nullptr;   // what the program uses in place of the simulated desktop
 };
 
 class ShellFixture {
