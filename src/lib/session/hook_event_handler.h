@@ -29,7 +29,6 @@ public:
     void handle(hook::HookEvent const& event);
     // Discards a held-back short tap once its 500 ms have passed.
     void expire_held_back_tap();
-    bool holds_back_a_tap() const { return m_deferred_release.has_value(); }
 
 private:
     void hotkey_down();
