@@ -23,6 +23,8 @@ std::thread& hook_thread()
     return thread;
 }
 
+std::atomic<bool> hook_thread_ended{true};
+
 void hook_thread_main(os::Services& services, Clock& clock, std::promise<void>& id_known)
 {
     auto& globals = hook_globals();
@@ -142,12 +144,14 @@ HookEventReceiver start_hook(os::Services& services, Clock& clock)
     // always reach the thread and the exit never waits for a loop that nobody asked to end.
     std::promise<void> id_known;
     auto known = id_known.get_future();
+    hook_thread_ended = false;
     thread = std::thread([&services, &clock, &id_known] {
         try {
             hook_thread_main(services, clock, id_known);
         } catch (std::exception const& failure) {
             debug_log(fmt::format("[HookWindows] Hook thread failed: {}", failure.what()));
         }
+        hook_thread_ended = true;
     });
     known.wait();
     return std::move(receiver);
@@ -170,10 +174,17 @@ void stop_hook(os::KeyboardHook& hook)
     debug_log("[HookWindows] stop_hook cleanup completed");
 }
 
-void join_hook_thread()
+void join_hook_thread(os::KeyboardHook& hook)
 {
-    if (auto& thread = hook_thread(); thread.joinable())
+    if (auto& thread = hook_thread(); thread.joinable()) {
+        // A quit posted before the thread had its message queue is lost: keep asking until it ends.
+        while (!hook_thread_ended) {
+            if (auto const id = hook_globals().hook_thread_id.load(); id != 0)
+                (void)hook.post_quit(id);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         thread.join();
+    }
     if (auto slot = hook_globals().event_sender.lock())
         (*slot)->reset();
 }

@@ -56,9 +56,9 @@ os::HookVerdict hook_proc(HookServices const& services, os::KeyEvent const& even
 HookEventReceiver start_hook(os::Services& services, Clock& clock);
 // Resets the press state and asks the hook thread to end; does not wait for it.
 void stop_hook(os::KeyboardHook& hook);
-// Waits for a hook thread that stop_hook asked to end, and drops the channel's sender so that the
-// handler sees the channel closed. Used at exit after stop_hook.
-void join_hook_thread();
+// Waits for a hook thread that stop_hook asked to end (asking again while the request cannot reach
+// it yet), then drops the channel's sender so that the handler sees the channel closed. At exit.
+void join_hook_thread(os::KeyboardHook& hook);
 
 void send_event(HookEvent event);
 void set_state_recording_by_frontend(Clock& clock);

@@ -264,7 +264,7 @@ TEST(KeyboardHook, StartAndStopTheHookThread)
     auto receiver = start_hook(desk, desk.clock());
     EXPECT_TRUE(desk.keyboard_hook().await_message_loop());
     stop_hook(desk.keyboard_hook());
-    join_hook_thread();
+    join_hook_thread(desk.keyboard_hook());
     auto first = receiver.receive();
     EXPECT_EQ(first.event, HookEvent::hook_installed());
     EXPECT_EQ(receiver.receive().status, HookEventReceiver::Status::Closed);
@@ -278,7 +278,7 @@ TEST(KeyboardHook, FailedInstallIsReported)
     desk.keyboard_hook().fail_next_install(Error("Access is denied."));
     auto receiver = start_hook(desk, desk.clock());
     EXPECT_EQ(receiver.receive().event, HookEvent::hook_failed());
-    join_hook_thread();
+    join_hook_thread(desk.keyboard_hook());
     EXPECT_TRUE(hook_globals().hook_failed);
 }
 

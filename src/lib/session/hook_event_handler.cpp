@@ -198,8 +198,9 @@ void setup_hotkey(framework::AppHandle const& app)
 
 void stop_hotkey(framework::AppHandle const& app)
 {
-    hook::stop_hook(platform(app).os.keyboard_hook());
-    hook::join_hook_thread();
+    auto& hook = platform(app).os.keyboard_hook();
+    hook::stop_hook(hook);
+    hook::join_hook_thread(hook);
 }
 
 }  // namespace tovi::session
