@@ -201,6 +201,10 @@ void stop_hotkey(framework::AppHandle const& app)
     auto& hook = platform(app).os.keyboard_hook();
     hook::stop_hook(hook);
     hook::join_hook_thread(hook);
+    // The recorder reports through the handle a dictation gave it, and the application owns the
+    // recorder: a silent emitter breaks that cycle so that the application can go away.
+    if (auto recorder = app_state(app).recorder.lock())
+        (*recorder)->set_app_handle([](std::string_view, nlohmann::ordered_json) {});
 }
 
 }  // namespace tovi::session

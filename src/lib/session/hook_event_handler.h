@@ -45,7 +45,8 @@ private:
 
 // Applies the stored hotkey, starts the keyboard hook and the handler thread. Main thread, at set-up.
 void setup_hotkey(framework::AppHandle const& app);
-// At exit: stops the hook and waits for it, which closes the channel and so ends the handler.
+// At exit: stops the hook and waits for it, which closes the channel and so ends the handler; the
+// recorder stops reporting to the application.
 void stop_hotkey(framework::AppHandle const& app);
 
 }  // namespace tovi::session
