@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 namespace tovi::hook {
 
 using namespace detail;
@@ -32,11 +34,10 @@ void force_release_hotkey(os::Input& input)
     for (VirtualKey vk : {keys.primary_vk.load(), keys.secondary_vk.load()})
         if (vk != 0)
             send_synthetic_keyup(input, vk);
-    unless_poisoned(keys.combo_held_modifiers, [&](auto& held) {
-        for (auto vk : held)
-            send_synthetic_keyup(input, vk);
-        held.clear();
-    });
+    std::vector<VirtualKey> held;   // taken out first: the hook procedure never waits for the injections
+    unless_poisoned(keys.combo_held_modifiers, [&](auto& list) { held.swap(list); });
+    for (auto vk : held)
+        send_synthetic_keyup(input, vk);
     unless_poisoned(keys.pressed_keys, [](auto& pressed) { pressed.clear(); });
     debug_log("[HookWindows] force_release_hotkey completed");
 }
@@ -55,8 +56,13 @@ bool ensure_hotkey_released(os::Input& input, Clock& clock)
         release(primary, "primary");
     if (VirtualKey const secondary = keys.secondary_vk; is_down(secondary))
         release(secondary, "secondary");
-    if (auto combo = keys.combo_config.lock(); combo && !(*combo)->legacy_mode) {
-        for (auto const& pair : (*combo)->modifier_vks) {
+    // NOTE: the configuration is copied and the lock released before injecting, so the hook
+    // procedure, which reads it on every key event, never waits for these injections.
+    std::optional<ComboConfig> combo;
+    if (auto locked = keys.combo_config.lock(); locked && !(*locked)->legacy_mode)
+        combo = **locked;
+    if (combo) {
+        for (auto const& pair : combo->modifier_vks) {
             for (VirtualKey vk : {pair.vk, pair.alternate_vk}) {
                 if (!is_down(vk))
                     continue;
@@ -68,8 +74,8 @@ bool ensure_hotkey_released(os::Input& input, Clock& clock)
                 released = true;
             }
         }
-        if (is_down((*combo)->trigger_vk))
-            release((*combo)->trigger_vk, "combo trigger");
+        if (is_down(combo->trigger_vk))
+            release(combo->trigger_vk, "combo trigger");
     }
     if (released)
         clock.sleep_for(stuck_key_pause);

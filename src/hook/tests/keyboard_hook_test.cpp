@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <optional>
 
 namespace tovi::hook {
@@ -245,6 +246,21 @@ TEST(KeyboardHook, ReleaseHelpers)
     EXPECT_EQ(hook_globals().hook_state, HookState::Idle);
     EXPECT_EQ(bed.injected(), (std::vector{marked(right_menu, os::KEYEVENTF_KEYUP | os::KEYEVENTF_EXTENDEDKEY)}));
     EXPECT_TRUE(bed.log.logged("[HookWindows] State reset: ACTIVE -> IDLE"));
+}
+
+TEST(KeyboardHook, StuckComboModifierIsReleasedWithAMenuGuard)
+{
+    HookBed bed(parse_hotkey_config("A", std::vector<std::string>{"Alt"}));
+    bed.desk.input().key_down(left_menu);   // the combination is incomplete: the key reaches the application
+    auto released = std::async(std::launch::async, [&] { return ensure_hotkey_released(bed.desk.input(), bed.desk.clock()); });
+    // It pauses 20 ms on the clock after the key-ups; move the clock until it returns (watchdog: 5 s).
+    for (int step = 0; step < 5000 && released.wait_for(1ms) != std::future_status::ready; ++step)
+        bed.desk.clock().advance(5ms);
+    ASSERT_EQ(released.wait_for(0ms), std::future_status::ready);
+    EXPECT_TRUE(released.get());
+    EXPECT_EQ(bed.injected(), (std::vector{marked(os::vk::control, 0), marked(os::vk::control, os::KEYEVENTF_KEYUP),
+                                           marked(left_menu, os::KEYEVENTF_KEYUP)}));
+    EXPECT_EQ(bed.desk.input().async_key_state(left_menu), 0);
 }
 
 TEST(KeyboardHook, StopWithoutThreadSaysSo)
