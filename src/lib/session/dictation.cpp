@@ -25,6 +25,7 @@ constexpr std::int64_t probe_limit_ms = 1500;
 constexpr std::int64_t probe_wait_worth_logging_ms = 10;
 constexpr double mismatch_ratio = 0.2;
 constexpr double error_tip_width = 360, error_tip_height = 100;
+constexpr double shortcut_hint_width = 440, shortcut_hint_height = 100;
 
 std::optional<std::string_view> error_tip(RecorderError const& error)
 {
@@ -117,6 +118,11 @@ std::size_t char_count(std::string_view text)
 void emit(framework::AppHandle const& app, std::string_view event, nlohmann::ordered_json payload)
 {
     (void)app.emit(std::string(event), std::move(payload));
+}
+
+void show_shortcut_hint(framework::AppHandle const& app)
+{
+    show_feature_tip(app, "shortcut-hint", shortcut_hint_width, shortcut_hint_height);
 }
 
 std::string hook_state_summary(framework::AppHandle const& app)

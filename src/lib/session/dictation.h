@@ -31,6 +31,8 @@ float recording_duration(audio::RecordingResult const& recording);
 void emit(framework::AppHandle const& app, std::string_view event, nlohmann::ordered_json payload = nullptr);
 // "HOOK_STATE={}, by_polling={}, system_alt=(L={}, R={})" for the start and end log lines.
 std::string hook_state_summary(framework::AppHandle const& app);
+// The "shortcut-hint" feature tip that follows a discarded short tap.
+void show_shortcut_hint(framework::AppHandle const& app);
 // The result window's search answer when it is visible; `log` receives the fallback's log lines.
 std::optional<std::string> result_window_fallback(framework::AppHandle const& app,
                                                   std::function<void()> const& not_visible,

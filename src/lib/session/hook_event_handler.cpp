@@ -20,7 +20,6 @@ namespace {
 
 using hook::HookEvent;
 
-constexpr double shortcut_hint_width = 440, shortcut_hint_height = 100;
 constexpr std::string_view hook_failed_text = "Hotkey hook installation failed. Please restart the application.";
 
 std::int64_t whole_ms(Clock::Duration duration)
@@ -60,7 +59,7 @@ void HookEventHandler::expire_held_back_tap()
     hook::hook_globals().hands_free = false;
     emit(m_app, hotkey_state_event, "released");
     hide_toast(m_app);
-    show_feature_tip(m_app, "shortcut-hint", shortcut_hint_width, shortcut_hint_height);
+    show_shortcut_hint(m_app);
     m_deferred_release.reset();
 }
 

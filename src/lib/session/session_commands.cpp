@@ -17,8 +17,6 @@
 namespace tovi::session {
 namespace {
 
-constexpr double shortcut_hint_width = 440, shortcut_hint_height = 100;
-
 bool is_white_space(char32_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -210,7 +208,7 @@ void frontend_short_tap_discard(framework::AppHandle const& app)
     emit(app, hotkey_state_event, "released");
     emit(app, recording_discarded_event);
     hide_toast(app);
-    show_feature_tip(app, "shortcut-hint", shortcut_hint_width, shortcut_hint_height);
+    show_shortcut_hint(app);
 }
 
 void cancel_current_recording(framework::AppHandle const& app)
