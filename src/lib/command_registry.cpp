@@ -12,6 +12,9 @@
 #include "lib/main_window.h"
 #include "lib/result_window.h"
 #include "lib/service_wiring.h"
+#include "lib/session/dictation.h"
+#include "lib/session/recording_commands.h"
+#include "lib/session/session_commands.h"
 #include "lib/settings_commands.h"
 #include "lib/toast_window.h"
 #include "lib/tray.h"
@@ -130,6 +133,20 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
          Arg<std::optional<Text>, "sid">, Arg<std::optional<Text>, "uid">>("set_auth_sid"),
     commands::async<Ctx, [](Ctx& c, Text api_url, Text selected) { return send_to_asr_v2(c.app, c.state, api_url, selected); },
                     Arg<Text, "apiUrl">, Arg<Text, "selectedText">>("send_to_asr_v2"),
+
+    // Dictation session.
+    sync<[](Ctx& c) { return session::is_recording(c.state); }>("is_recording"),
+    sync<[](Ctx& c, Text selected, bool editable) { session::frontend_hotkey_pressed_with_selection(c.app, selected, editable); },
+         Arg<Text, "selectedText">, Arg<bool, "isEditable">>("frontend_hotkey_pressed_with_selection"),
+    sync<[](Ctx& c) { session::frontend_hotkey_pressed(c.app); }>("frontend_hotkey_pressed"),
+    sync<[](Ctx& c) { session::frontend_hotkey_released(c.app); }>("frontend_hotkey_released"),
+    sync<[](Ctx& c) { session::frontend_hotkey_cancelled(c.app); }>("frontend_hotkey_cancelled"),
+    sync<[](Ctx& c) { session::frontend_hands_free_toggle(c.app); }>("frontend_hands_free_toggle"),
+    sync<[](Ctx& c) { session::frontend_short_tap_discard(c.app); }>("frontend_short_tap_discard"),
+    sync<[](Ctx& c) { session::cancel_current_recording(c.app); }>("cancel_current_recording"),
+    sync<[](Ctx& c) { session::cancel_handsfree_recording(c.app); }>("cancel_handsfree_recording"),
+    sync<[](Ctx& c) { return session::start_recording(c.app); }>("start_recording"),
+    sync<[](Ctx& c) { return session::stop_recording(c.app); }>("stop_recording"),
 
     // Answered by the command interface itself.
     sync<[](Ctx&) { return can_paste_to_focused(); }>("can_paste_to_focused"),

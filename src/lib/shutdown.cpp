@@ -4,6 +4,7 @@
 #include "focus/focus_threads.h"
 #include "lib/background_threads.h"
 #include "lib/platform.h"
+#include "lib/session/hook_event_handler.h"
 #include "log/debug_log.h"
 #include "platform/windows/clipboard_operation.h"
 
@@ -19,7 +20,7 @@ constexpr auto exit_cleanup_pause = std::chrono::milliseconds(100);
 void cleanup_on_exit(framework::AppHandle const& app)
 {
     debug_log("[App] Stopping keyboard hook and polling thread...");
-    // FIXME: stop the keyboard hook here once it exists.
+    session::stop_hotkey(app);
     platform_of(app).clock.sleep_for(exit_cleanup_pause);
     debug_log("[App] Cleanup completed");
 }

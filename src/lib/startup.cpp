@@ -16,6 +16,8 @@
 #include "lib/interface_commands.h"
 #include "lib/launch_arguments.h"
 #include "lib/main_window.h"
+#include "lib/session/hook_event_handler.h"
+#include "lib/session/seams.h"
 #include "lib/shutdown.h"
 #include "lib/tray.h"
 #include "log/debug_log.h"
@@ -187,7 +189,7 @@ std::expected<void, Error> setup(AppHandle const& app)
 
     debug_log("[App] Pre-warming audio device (background)...");
     background_threads(app).start([app](std::stop_token) { audio_prewarm_thread(app); });
-    // FIXME: install the keyboard hook and its event handler (setup_hotkey) once the hook lands.
+    session::setup_hotkey(app);
     background_threads(app).start([app](std::stop_token stop) { keymenu_blocker_poll_thread(app, platform_of(app).clock, stop); });
     register_schemes(app);
     size_onboarding_window(app);
@@ -258,6 +260,7 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
     builder.manage(std::make_shared<AppState>(parts.platform.os.audio_engine(), parts.platform.clock));
     builder.manage(std::make_shared<Platform>(parts.platform));
     builder.manage(std::make_shared<BackgroundThreads>());
+    builder.manage(std::make_shared<session::SessionSeams>(session::default_session_seams()));
     builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(parts.arguments);
 
     auto context = on_big_stack(context_stack_size, generate_context);

@@ -10,7 +10,7 @@
 
 namespace tovi::testing {
 
-ShellFixture::ShellFixture(ShellOptions options)
+ShellFixture::ShellFixture(ShellOptions options) : clock(options.clock ? *options.clock : system_clock())
 {
     reset_alt_menu_guard();
     auto host = std::make_unique<framework::headless::HeadlessHost>();
@@ -20,7 +20,7 @@ ShellFixture::ShellFixture(ShellOptions options)
         m_host->set_native_handle(std::string(label), os::raw(desktop.own_window(label)));
     auto built = build_app(ProgramParts{
         .host = std::move(host),
-        .platform = {desktop, system_clock(), m_executor, m_http},
+        .platform = {options.services ? *options.services : desktop, clock, m_executor, m_http},
         .arguments = std::move(options.arguments),
         .instance_socket = desktop.root() / "instance.sock",
     });

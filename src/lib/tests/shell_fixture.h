@@ -19,6 +19,8 @@ namespace tovi::testing {
 struct ShellOptions {
     std::vector<std::string> arguments = {"/usr/bin/tovi"};
     bool start = true;   // run setup (the ready event) in the constructor
+    Clock* clock = nullptr;   // the desktop's and the program's clock; the system clock when none
+    os::Services* services = nullptr;   // what the program uses in place of the simulated desktop
 };
 
 class ShellFixture {
@@ -42,13 +44,14 @@ public:
     framework::OrderedJson invoke(std::string const& label, std::string const& command,
                                   framework::Json args = framework::Json::object());
 
+    Clock& clock;
     log::testing::LogCapture log;
-    sim::Desktop desktop{system_clock()};
+    sim::Desktop desktop{clock};
     sim::AudioEngine& audio = desktop.audio_engine();
     sim::AudioSessions& sessions = desktop.audio_sessions();
 
 private:
-    Executor m_executor{system_clock(), 2};
+    Executor m_executor{clock, 2};
     api::http::HttpClient m_http{m_executor};
     framework::headless::HeadlessHost* m_host = nullptr;
     std::optional<framework::App> m_app;
