@@ -6,6 +6,7 @@
 #include "lib/app_context.h"
 #include "lib/startup.h"
 #include "log/debug_log.h"
+#include "pipeline/pipeline.h"
 #include "os/linux/services.h"
 
 #include <fmt/format.h>
@@ -31,5 +32,6 @@ int main(int argc, char** argv)
         .host = std::move(*host),
         .platform = {services, system_clock(), executor, http},
         .arguments = {argv, argv + argc},
+        .start_pipeline = pipeline::pipeline_task_starter(),
     });
 }

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "base/guarded.h"
 #include "hook/hook_events.h"
+#include "hook/injection_marker.h"
 #include "hook/trigger_keys.h"
 #include "os/services.h"
 
@@ -22,8 +23,6 @@ namespace tovi::hook {
 
 enum class HookState : std::uint8_t { Idle = 0, Active = 1 };
 
-// FIXME: the paste module owns INJECTION_MARKER; use its constant once it lands.
-inline constexpr std::uintptr_t hook_injection_marker = 0x544F5649;   // "TOVI"
 
 struct HookGlobals {
     std::atomic<HookState> hook_state{HookState::Idle};   // HOOK_STATE

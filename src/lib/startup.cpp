@@ -260,7 +260,10 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
     builder.manage(std::make_shared<AppState>(parts.platform.os.audio_engine(), parts.platform.clock));
     builder.manage(std::make_shared<Platform>(parts.platform));
     builder.manage(std::make_shared<BackgroundThreads>());
-    builder.manage(std::make_shared<session::SessionSeams>(session::default_session_seams()));
+    if (!parts.start_pipeline)
+        return std::unexpected(Error("the program was composed without a recognition pipeline"));
+    builder.manage(std::make_shared<session::SessionSeams>(
+        session::program_session_seams(parts.platform.os, parts.platform.clock, std::move(parts.start_pipeline))));
     builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(parts.arguments);
 
     auto context = on_big_stack(context_stack_size, generate_context);

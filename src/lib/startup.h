@@ -5,6 +5,7 @@
 
 #include "framework/app.h"
 #include "lib/platform.h"
+#include "lib/session/seams.h"
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@ struct ProgramParts {
     std::unique_ptr<framework::Host> host;
     Platform platform;
     std::vector<std::string> arguments;   // the program path first
+    session::StartPipeline start_pipeline = {};   // what the end of a dictation hands its recording to
     std::filesystem::path instance_socket = {};   // empty: derived from the identifier
 };
 

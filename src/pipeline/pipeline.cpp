@@ -1,5 +1,6 @@
 #include "pipeline/pipeline.h"
 
+#include "hook/keyboard_hook.h"
 #include "lib/app_state.h"
 #include "lib/commands/answer.h"
 #include "lib/platform.h"
@@ -263,6 +264,20 @@ void run_pipeline_task(PipelineInput input, ReleaseStuckKeys const& ensure_hotke
         emit(app, pipeline_complete_event, complete_payload("error", failure_text, "", ""));
     }
     debug_log("========== Recording Session End ==========");
+}
+
+session::StartPipeline pipeline_task_starter()
+{
+    return [](PipelineInput input) -> std::expected<void, Error> {
+        auto& platform = platform_of(input.app);
+        platform.executor.spawn([input = std::move(input)]() mutable {
+            auto& services = platform_of(input.app);
+            run_pipeline_task(std::move(input), [&services] {
+                return hook::ensure_hotkey_released(services.os.input(), services.clock);
+            });
+        });
+        return {};
+    };
 }
 
 }  // namespace tovi::pipeline

@@ -8,6 +8,7 @@
 #include "api/asr_request.h"
 #include "base/executor.h"
 #include "lib/result_content.h"
+#include "lib/session/seams.h"
 #include "pipeline/pipeline_input.h"
 
 #include <chrono>
@@ -35,6 +36,10 @@ std::expected<void, DeliveryFailure> run_asr_pipeline(PipelineInput const& input
 using ReleaseStuckKeys = std::function<bool()>;
 
 void run_pipeline_task(PipelineInput input, ReleaseStuckKeys const& ensure_hotkey_released);
+
+// What the dictation session calls at the end of a dictation: spawns run_pipeline_task on the
+// program's executor, with the keyboard hook's release of stuck keys.
+session::StartPipeline pipeline_task_starter();
 
 // The recording's length in whole milliseconds, computed in 32-bit floats and saturated.
 std::uint64_t audio_duration_ms(audio::RecordingResult const& recording);

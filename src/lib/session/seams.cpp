@@ -1,25 +1,8 @@
 #include "lib/session/seams.h"
 
-#include "hook/keyboard_hook.h"
-#include "lib/app_state.h"
-#include "lib/platform.h"
-#include "lib/toast_window.h"
-#include "log/debug_log.h"
+#include "focus/selection_probe.h"
 
 namespace tovi::session {
-
-std::string_view editability_name(Editability editability)
-{
-    switch (editability) {
-    case Editability::Assumed:
-        return "Assumed";
-    case Editability::Confirmed:
-        return "Confirmed";
-    case Editability::NonEditable:
-        break;
-    }
-    return "NonEditable";
-}
 
 SessionSeams& session_seams(framework::AppHandle const& app) { return *app.state<SessionSeams>(); }
 
@@ -48,24 +31,45 @@ void StandInFocus::store_selected_text(std::optional<std::string> text)
     m_selected = std::move(text);
 }
 
-StartPipeline stand_in_pipeline()
+void FocusModule::record_foreground_window() { focus::record_foreground_window(m_services.windows()); }
+
+void FocusModule::reset_probe_stores() { m_generation = focus::begin_selection_probe(); }
+
+void FocusModule::start_selection_probe(std::optional<std::string> fallback_text)
 {
-    return [](PipelineInput input) -> std::expected<void, Error> {
-        auto app = input.app;
-        platform_of(app).executor.spawn([app] {
-            debug_log("[Pipeline] Recognition is not available in this build");
-            app_state(app).is_processing = false;
-            debug_log("[Pipeline] is_processing = false");
-            auto& services = platform_of(app);
-            if (hook::ensure_hotkey_released(services.os.input(), services.clock))
-                debug_log("[Pipeline] Defensive fallback: released stuck hotkey(s)");
-            hide_toast(app);
-            debug_log("========== Recording Session End ==========");
-        });
-        return {};
-    };
+    focus::start_selection_probe_thread(m_services, m_clock, std::move(fallback_text), m_generation);
 }
 
-SessionSeams default_session_seams() { return {std::make_shared<StandInFocus>(), stand_in_pipeline()}; }
+bool FocusModule::selection_probe_done() { return focus::selection_stores().selection_probe_done.load(); }
+
+std::string FocusModule::take_selected_text()
+{
+    auto text = focus::selection_stores().pre_recorded_selected_text.lock();
+    if (!text)
+        return {};
+    return std::exchange(**text, std::nullopt).value_or(std::string());
+}
+
+Editability FocusModule::probed_editability() { return focus::selection_stores().probed_editability.load(); }
+
+// The web UI brings its own selection: a probe still running for an earlier dictation may no
+// longer write over it.
+void FocusModule::set_probed_editability(Editability editability)
+{
+    focus::retire_selection_probes();
+    focus::selection_stores().probed_editability = editability;
+}
+
+void FocusModule::store_selected_text(std::optional<std::string> text)
+{
+    focus::retire_selection_probes();
+    if (auto stored = focus::selection_stores().pre_recorded_selected_text.lock())
+        **stored = std::move(text);
+}
+
+SessionSeams program_session_seams(os::Services& services, Clock& clock, StartPipeline start_pipeline)
+{
+    return {std::make_shared<FocusModule>(services, clock), std::move(start_pipeline)};
+}
 
 }  // namespace tovi::session

@@ -3,9 +3,12 @@
 // snapshot and the selection probe with its stores) and the recognition pipeline. The program
 // manages one SessionSeams; tests put doubles into it before the first dictation.
 
-#include "audio/recorder_types.h"
+#include "base/clock.h"
 #include "base/error.h"
+#include "focus/editability.h"
 #include "framework/app.h"
+#include "os/services.h"
+#include "pipeline/pipeline_input.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,10 +22,8 @@
 
 namespace tovi::session {
 
-// How far the focused control takes text. FIXME: becomes `using Editability = focus::Editability;`
-// once the focus module lands.
-enum class Editability : std::uint8_t { NonEditable = 0, Assumed = 1, Confirmed = 2 };
-std::string_view editability_name(Editability editability);   // "NonEditable", "Assumed", "Confirmed"
+using focus::Editability;
+using focus::editability_name;
 
 // The foreground snapshot and the selection probe with its three stores (the selected text, the
 // probed editability, the done flag). Any thread.
@@ -43,14 +44,7 @@ public:
     virtual void store_selected_text(std::optional<std::string> text) = 0;
 };
 
-// What the pipeline task receives for one finished recording.
-struct PipelineInput {
-    framework::AppHandle app;
-    std::shared_ptr<audio::RecordingResult const> recording;
-    std::string api_base_url;
-    std::string selected_text;
-    Editability editability = Editability::NonEditable;
-};
+using pipeline::PipelineInput;
 
 // Starts run_pipeline_task with the input and returns without waiting for it; an error when the
 // task could not be started.
@@ -64,7 +58,26 @@ struct SessionSeams {
 // The managed SessionSeams.
 SessionSeams& session_seams(framework::AppHandle const& app);
 
-// Stores in memory and a probe that finds nothing at once. FIXME: replaced by the focus module.
+// The focus module: the foreground snapshot and the selection probe thread with its stores.
+class FocusModule final : public FocusSide {
+public:
+    FocusModule(os::Services& services, Clock& clock) : m_services(services), m_clock(clock) {}
+    void record_foreground_window() override;
+    void reset_probe_stores() override;
+    void start_selection_probe(std::optional<std::string> fallback_text) override;
+    bool selection_probe_done() override;
+    std::string take_selected_text() override;
+    Editability probed_editability() override;
+    void set_probed_editability(Editability editability) override;
+    void store_selected_text(std::optional<std::string> text) override;
+
+private:
+    os::Services& m_services;
+    Clock& m_clock;
+    std::atomic<std::uint64_t> m_generation{0};
+};
+
+// Stores in memory and a probe that finds nothing at once: a focus side for tests to script.
 class StandInFocus : public FocusSide {
 public:
     void record_foreground_window() override {}
@@ -83,10 +96,7 @@ protected:
     std::optional<std::string> m_selected;
 };
 
-// Until the pipeline lands: a task that ends the dictation the way the pipeline's end does (clears
-// the processing flag, releases stuck keys, hides the toast). FIXME: replaced by run_pipeline_task.
-StartPipeline stand_in_pipeline();
-
-SessionSeams default_session_seams();
+// The focus module on the program's services, and the given pipeline.
+SessionSeams program_session_seams(os::Services& services, Clock& clock, StartPipeline start_pipeline);
 
 }  // namespace tovi::session

@@ -2,6 +2,7 @@
 
 #include "lib/alt_menu_guard.h"
 #include "lib/shutdown.h"
+#include "pipeline/pipeline.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ ShellFixture::ShellFixture(ShellOptions options) : clock(options.clock ? *option
         .host = std::move(host),
         .platform = {options.services ? *options.services : desktop, clock, m_executor, m_http},
         .arguments = std::move(options.arguments),
+        .start_pipeline = pipeline::pipeline_task_starter(),
         .instance_socket = desktop.root() / "instance.sock",
     });
     if (!built) {
