@@ -3,6 +3,7 @@
 #include "api/testing/fake_service.h"
 #include "lib/login_prompt.h"
 #include "lib/settings_commands.h"
+#include "lib/session/tests/session_fixture.h"
 #include "lib/tests/shell_fixture.h"
 #include "platform/windows/clipboard_operation.h"
 
@@ -183,6 +184,38 @@ TEST(AudioDuration, FromSamplesRateAndChannels)
     EXPECT_EQ(audio_duration_ms(recording), 1000u);
     recording.sample_rate = 0;
     EXPECT_EQ(audio_duration_ms(recording), 0u);
+}
+
+}  // namespace
+}  // namespace tovi::pipeline
+
+namespace tovi::pipeline {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DictationScenario, HoldSpeakReleaseTypesIntoTheEditorAndGivesTheClipboardBack)
+{
+    FakeService service;
+    service.script("/api/voice/asr/v2", {Reply::json(200, answer("hello world"))});
+    testing::SessionFixture f;
+    ASSERT_TRUE(set_api_base_url(f.state(), service.base_url()));
+    session::session_seams(f.shell.app()).start_pipeline = pipeline_task_starter();
+    f.focus->editability = Editability::Assumed;
+    f.desk.clipboard().set(sim::ClipboardContent{.text = "user clipboard"});
+
+    f.dictate(1000ms, 800ms);
+    ASSERT_TRUE(f.advance_until([&] { return f.target->text() == "hello world"; }, "the text in the editor"));
+    ASSERT_TRUE(f.advance_until([&] { return f.desk.clipboard().text() == "user clipboard"; }, "the clipboard back"));
+    ASSERT_TRUE(f.wait_until([&] { return !f.state().is_processing; }, "the dictation's end"));
+
+    auto const requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    auto const* audio = requests[0].part("file");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->content.starts_with("OggS")) << "an Ogg Opus upload";
+    EXPECT_EQ(audio->file_name, "recording.ogg");
+    EXPECT_TRUE(f.log.never_logged("hello world"));
 }
 
 }  // namespace
