@@ -4,6 +4,7 @@
 #include "audio/playback.h"
 #include "audio/stream_setup.h"
 #include "focus/focus_check.h"
+#include "framework/save_dialog_record.h"
 #include "focus/selection_probe.h"
 #include "focus/selection_reader.h"
 #include "hook/hotkey_commands.h"
@@ -160,10 +161,11 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx&, Text message) { log_from_frontend(message); }, Arg<Text, "message">>("log_from_frontend"),
     sync<[](Ctx&) { request_microphone_permission(); }>("request_microphone_permission"),
     sync<[](Ctx& c, bool enabled) { set_onboarding_mode(c.state, enabled); }, Arg<bool, "enabled">>("set_onboarding_mode"),
-    // FIXME: accept the paths the save dialog returned once the dialog plugin lands; until then no
-    // path counts as chosen.
-    sync<[](Ctx&, Text path, Text content) {
-             return write_text_file(path, content, [](std::filesystem::path const&) { return false; });
+    sync<[](Ctx& c, Text path, Text content) {
+             auto const record = c.app.state<framework::SaveDialogRecord>();
+             return write_text_file(path, content, [&](std::filesystem::path const& target) {
+                 return record && record->was_chosen(target);
+             });
          },
          Arg<Text, "path">, Arg<Text, "content">>("write_text_file"),
 };

@@ -1,6 +1,7 @@
 #include "lib/startup.h"
 
 #include "framework/plugins/autostart.h"
+#include "framework/save_dialog_record.h"
 #include "framework/plugins/deep_link.h"
 #include "framework/plugins/opener.h"
 #include "framework/plugins/process.h"
@@ -260,6 +261,7 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
     builder.manage(std::make_shared<AppState>(parts.platform.os.audio_engine(), parts.platform.clock));
     builder.manage(std::make_shared<Platform>(parts.platform));
     builder.manage(std::make_shared<BackgroundThreads>());
+    builder.manage(std::make_shared<framework::SaveDialogRecord>());
     if (!parts.start_pipeline)
         return std::unexpected(Error("the program was composed without a recognition pipeline"));
     builder.manage(std::make_shared<session::SessionSeams>(

@@ -1,3 +1,4 @@
+#include "framework/save_dialog_record.h"
 #include "lib/command_registry.h"
 #include "lib/tests/shell_fixture.h"
 
@@ -63,6 +64,20 @@ TEST(CommandRegistry, PoisonedStateAnswersTheLockError)
     EXPECT_EQ(shell.invoke("main", "set_mute_other_audio", {{"enabled", false}}),
               rejected("poisoned lock: another task failed inside"));
     shell.state().mute_other_audio.clear_poison();
+}
+
+TEST(CommandRegistry, WriteTextFileOnlyWhereTheUserChose)
+{
+    ShellFixture shell;
+    auto const path = shell.desktop.root() / "words.txt";
+    Json const args{{"path", path.string()}, {"content", "a\nb"}};
+    auto const refused = shell.invoke("main", "write_text_file", args);
+    EXPECT_EQ(refused.value("ok", true), false);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    shell.app().state<framework::SaveDialogRecord>()->remember(path.parent_path() / "." / "words.txt");
+    EXPECT_EQ(shell.invoke("main", "write_text_file", args), ok(nullptr));
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST(SetAuthSid, StoresClearsAndNeverLogsTheIds)
