@@ -220,3 +220,31 @@ TEST(DictationScenario, HoldSpeakReleaseTypesIntoTheEditorAndGivesTheClipboardBa
 
 }  // namespace
 }  // namespace tovi::pipeline
+
+namespace tovi::pipeline {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DictationScenario, ASecondDictationRightAfterAPasteKeepsTheUsersClipboard)
+{
+    FakeService service;
+    service.script("/api/voice/asr/v2", {Reply::json(200, answer("one")), Reply::json(200, answer(" two"))});
+    testing::SessionFixture f;
+    ASSERT_TRUE(set_api_base_url(f.state(), service.base_url()));
+    session::session_seams(f.shell.app()).start_pipeline = pipeline_task_starter();
+    f.focus->editability = Editability::Assumed;
+    f.desk.clipboard().set(sim::ClipboardContent{.text = "user clipboard"});
+
+    f.dictate(1000ms, 800ms);
+    ASSERT_TRUE(f.advance_until([&] { return f.target->text() == "one"; }, "the first text"));
+    ASSERT_TRUE(f.wait_until([&] { return !f.state().is_processing; }, "the first dictation's end"));
+    // Within the 800 ms before the clipboard comes back, the user dictates again.
+    EXPECT_NE(f.desk.clipboard().text(), "user clipboard");
+    f.dictate(1000ms, 800ms);
+    ASSERT_TRUE(f.advance_until([&] { return f.target->text() == "one two"; }, "the second text"));
+    ASSERT_TRUE(f.advance_until([&] { return f.desk.clipboard().text() == "user clipboard"; }, "the clipboard back"));
+}
+
+}  // namespace
+}  // namespace tovi::pipeline
