@@ -191,7 +191,8 @@ std::expected<void, Error> setup(AppHandle const& app)
     debug_log("[App] Pre-warming audio device (background)...");
     background_threads(app).start([app](std::stop_token) { audio_prewarm_thread(app); });
     session::setup_hotkey(app);
-    background_threads(app).start([app](std::stop_token stop) { keymenu_blocker_poll_thread(app, platform_of(app).clock, stop); });
+    background_threads(app).start(
+        [app](std::stop_token stop) { keymenu_blocker_poll_thread(app, platform_of(app).clock, stop); });
     register_schemes(app);
     size_onboarding_window(app);
     handle_update_marker(app);
