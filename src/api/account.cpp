@@ -12,12 +12,6 @@ namespace {
 constexpr std::string_view user_info_prefix = "[API] get_user_info: ";
 constexpr std::string_view logout_prefix = "[API] logout: ";
 
-std::unexpected<std::string> logged_failure(std::string_view prefix, std::string text)
-{
-    debug_log(fmt::format("{}{}", prefix, text));
-    return std::unexpected(std::move(text));
-}
-
 // NOTE: the account endpoint's bodies carry the user's name and e-mail address, so the log gets
 // their length only, also inside an HTTP error; the caller still receives the whole text.
 std::unexpected<std::string> http_error_logged_without_body(std::string_view prefix, int status, std::string body)
@@ -30,9 +24,6 @@ std::unexpected<std::string> http_error_logged_without_body(std::string_view pre
 
 void to_json(nlohmann::ordered_json& json, UserInfo const& info)
 {
-    auto const text_or_null = [](std::optional<std::string> const& value) {
-        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-    };
     json = nlohmann::ordered_json::object();
     json["id"] = info.id;
     json["name"] = text_or_null(info.name);

@@ -16,12 +16,6 @@ constexpr std::string_view ticket_path = "/api/client/auth/ticket";
 constexpr std::string_view status_path = "/api/client/auth/status";
 constexpr std::string_view manual_path = "/api/client/auth/manual";
 
-std::unexpected<std::string> logged_failure(std::string_view prefix, std::string text)
-{
-    debug_log(fmt::format("{}{}", prefix, text));
-    return std::unexpected(std::move(text));
-}
-
 std::string_view trim(std::string_view text)
 {
     auto const blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
@@ -78,9 +72,6 @@ void to_json(nlohmann::ordered_json& json, TicketInfo const& ticket)
 
 void to_json(nlohmann::ordered_json& json, AuthResult const& result)
 {
-    auto const text_or_null = [](std::optional<std::string> const& value) {
-        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-    };
     json = nlohmann::ordered_json::object();
     json["status"] = result.status;
     json["uid"] = text_or_null(result.uid);

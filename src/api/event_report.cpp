@@ -13,26 +13,27 @@ namespace {
 
 constexpr std::string_view prefix = "[API] report_event: ";
 
-nlohmann::json text_or_null(std::optional<std::string> const& value)
+nlohmann::json text_or_null_in_body(std::optional<std::string> const& value)
 {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-}  // namespace
-
-std::string event_report_body(UsageEvent const& event)
+// Every key present; the body writer sorts them.
+nlohmann::json event_body(UsageEvent const& event)
 {
-    return json_request_body({
+    return {
         {"event_name", event.event_name},
         {"extra", event.extra},
         {"project_name", event.project_name},
-        {"sid", text_or_null(event.sid)},
+        {"sid", text_or_null_in_body(event.sid)},
         {"text", event.text},
         {"timestamp", event.timestamp},
-        {"user_id", text_or_null(event.user_id)},
+        {"user_id", text_or_null_in_body(event.user_id)},
         {"value", event.value},
-    });
+    };
 }
+
+}  // namespace
 
 std::expected<void, std::string> report_event(http::HttpClient& client, std::string const& api_url,
                                               UsageEvent const& event, CancelToken const& cancel)
@@ -40,12 +41,8 @@ std::expected<void, std::string> report_event(http::HttpClient& client, std::str
     debug_log(fmt::format("{}Starting, event={}", prefix, event.event_name));
     auto request = service_request("POST", api_url + "/admin/user/event_report",
                                    build_cookie_header_with_tid(event.tid, event.user_id, event.sid));
-    request.headers.emplace_back("Content-Type", std::string(json_content_type));
-    request.body = event_report_body(event);
-    auto const fail = [](std::string text) {
-        debug_log(fmt::format("{}{}", prefix, text));
-        return std::unexpected(std::move(text));
-    };
+    attach_json_body(request, event_body(event));
+    auto const fail = [](std::string text) { return logged_failure(prefix, std::move(text)); };
     auto sent = client.send(std::move(request), cancel);
     if (!sent)
         return fail(failure::request_failed(sent.error()));

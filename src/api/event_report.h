@@ -24,9 +24,6 @@ struct UsageEvent {
     std::string extra;   // passed on as a string, also when it holds JSON
 };
 
-// The snake_case body, every key present, in sorted order.
-std::string event_report_body(UsageEvent const& event);
-
 std::expected<void, std::string> report_event(http::HttpClient& client, std::string const& api_url,
                                               UsageEvent const& event, CancelToken const& cancel = {});
 

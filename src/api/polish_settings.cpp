@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::string_view setting_path = "/api/voice/tovi-setting";
 
-nlohmann::ordered_json text_or_null(std::optional<std::string> const& value)
-{
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
 // Objects at every depth with their members in ascending key order.
 nlohmann::ordered_json with_sorted_keys(nlohmann::ordered_json const& value)
 {
@@ -51,10 +46,7 @@ template <class Data>
 std::expected<Data, std::string> settings_answer(http::HttpClient& client, http::Request request, std::string_view prefix,
                                                  CancelToken const& cancel)
 {
-    auto const fail = [&](std::string text) {
-        debug_log(fmt::format("{}{}", prefix, text));
-        return std::unexpected(std::move(text));
-    };
+    auto const fail = [&](std::string text) { return logged_failure(prefix, std::move(text)); };
     auto sent = client.send(std::move(request), cancel);
     if (!sent)
         return fail(failure::request_failed(sent.error()));

@@ -1,6 +1,7 @@
 #include "api/service_command.h"
 
 #include "api/service_client.h"
+#include "log/debug_log.h"
 
 #include <fmt/format.h>
 
@@ -34,6 +35,17 @@ void attach_json_body(http::Request& request, nlohmann::json const& body)
 bool is_success_status(int status) { return status >= 200 && status <= 299; }
 
 std::string body_text_or_empty(http::Response& response) { return response.text().value_or(std::string()); }
+
+std::unexpected<std::string> logged_failure(std::string_view prefix, std::string text)
+{
+    debug_log(fmt::format("{}{}", prefix, text));
+    return std::unexpected(std::move(text));
+}
+
+nlohmann::ordered_json text_or_null(std::optional<std::string> const& value)
+{
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
 
 std::string_view presence(bool present) { return present ? "present" : "none"; }
 
