@@ -69,8 +69,12 @@ TEST_F(AccountTest, UserInfoFailures)
 
 TEST_F(AccountTest, UserInfoLogsNoAccountData)
 {
-    service.script("/api/my-info", {Reply::json(200, envelope(R"({"uid":"U-secret","userName":"Ann Q","email":"ann@q.example"})"))});
+    service.script("/api/my-info", {Reply::json(200, envelope(R"({"uid":"U-secret","userName":"Ann Q","email":"ann@q.example"})")),
+                                    Reply::json(500, "Ann Q <ann@q.example> is locked")});
     ASSERT_TRUE(get_user_info(client, service.base_url(), {"U-secret", "S-secret"}));
+    EXPECT_EQ(answered(get_user_info(client, service.base_url(), {})),
+              "error: HTTP error 500 Internal Server Error: Ann Q <ann@q.example> is locked");
+    EXPECT_TRUE(log.logged("[API] get_user_info: HTTP error 500 Internal Server Error: <31 bytes>"));
     EXPECT_TRUE(log.logged("[API] get_user_info: Starting, url=" + service.base_url() + ", uid=present, sid=present"));
     EXPECT_TRUE(log.logged("[API] get_user_info: HTTP status=200 OK"));
     EXPECT_TRUE(log.logged("[API] get_user_info: Success! name=present, email=present"));
