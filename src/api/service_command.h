@@ -1,0 +1,46 @@
+#pragma once
+// Pieces the web UI's service commands share: one request under the service time limit, the
+// status checks, the texts of optional values in log lines, and the URL encodings.
+
+#include "api/http_client.h"
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovi::api {
+
+// A request to `url` under the service time limit, with the Cookie header only when `cookie` is
+// not empty.
+http::Request service_request(std::string method, std::string url, std::string_view cookie = {});
+// Attaches `body` as a compact, key-sorted JSON body with its Content-Type.
+void attach_json_body(http::Request& request, nlohmann::json const& body);
+
+bool is_success_status(int status);
+// The body as text, or the empty text when it cannot be read.
+std::string body_text_or_empty(http::Response& response);
+
+// Writes "{prefix}{text}" to the debug log and fails with the text.
+std::unexpected<std::string> logged_failure(std::string_view prefix, std::string text);
+
+// A text for the web UI, or null when there is none.
+nlohmann::ordered_json text_or_null(std::optional<std::string> const& value);
+
+// "present" or "none": how a log line mentions a value it must not carry.
+std::string_view presence(bool present);
+// A text in double quotes with quotes, backslashes and control characters escaped.
+std::string debug_quoted(std::string_view text);
+// None, or Some("text").
+std::string debug_optional(std::optional<std::string> const& text);
+
+// application/x-www-form-urlencoded: letters, digits and "*-._" stay, a space becomes "+", every
+// other byte "%XX".
+std::string form_urlencode(std::string_view text);
+// Every byte but letters, digits and "-_~" as "%XX", so that the text stays one path segment
+// (no "/", no "?", and no dot segment that a URL parser would resolve).
+std::string encode_path_segment(std::string_view text);
+
+}  // namespace tovi::api

@@ -1,0 +1,67 @@
+#pragma once
+// A service command against the fake service: the shared client on a manual clock, the session
+// ids a command may read, and the debug log captured.
+
+#include "api/http_client.h"
+#include "api/service_client.h"
+#include "api/testing/fake_service.h"
+#include "base/executor.h"
+#include "log/testing/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace tovi::api::test {
+
+using testing::FakeService;
+using testing::RecordedRequest;
+using testing::Reply;
+
+class ServiceTest : public ::testing::Test {
+protected:
+    ServiceTest() { testing::clear_proxy_environment(); }
+
+    // The one request the service received.
+    RecordedRequest only_request() const
+    {
+        auto const requests = service.requests();
+        EXPECT_EQ(requests.size(), 1u);
+        return requests.empty() ? RecordedRequest{} : requests.front();
+    }
+    // A base URL nothing listens on: the port of a service already stopped.
+    static std::string unreachable_url()
+    {
+        FakeService gone;
+        auto url = gone.base_url();
+        gone.stop();
+        return url;
+    }
+
+    ManualClock clock;
+    Executor executor{clock, 2};
+    FakeService service;
+    http::HttpClient client{executor};
+    Guarded<std::optional<std::string>> sid{std::optional<std::string>("S-secret-1")};
+    Guarded<std::optional<std::string>> uid{std::optional<std::string>("U-77")};
+    SessionIds session{sid, uid};
+    log::testing::LogCapture log;
+};
+
+// What the web UI receives: the record as compact JSON, or the error text.
+template <class T>
+std::string answered(std::expected<T, std::string> const& result)
+{
+    if (!result)
+        return "error: " + result.error();
+    if constexpr (std::is_void_v<T>)
+        return "null";
+    else
+        return dump_json(nlohmann::ordered_json(*result));
+}
+
+}  // namespace tovi::api::test
