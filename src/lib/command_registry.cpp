@@ -1,5 +1,10 @@
 #include "lib/command_registry.h"
 
+#include "api/account.h"
+#include "api/auth.h"
+#include "api/event_report.h"
+#include "api/hotwords.h"
+#include "api/polish_settings.h"
 #include "audio/mic_test.h"
 #include "audio/playback.h"
 #include "audio/stream_setup.h"
@@ -51,6 +56,11 @@ std::expected<void, std::string> error_text(std::expected<void, Error> const& re
         return std::unexpected(result.error().text());
     return {};
 }
+
+// Service requests end when the program does.
+CancelToken cancel(Ctx& c) { return c.platform.executor.shutdown_token(); }
+// The session of AppState, for the requests that carry its cookie.
+api::SessionIds session(Ctx& c) { return {c.state.sid, c.state.uid}; }
 
 using Text = std::string;
 using Texts = std::vector<std::string>;
@@ -148,6 +158,58 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx& c) { session::cancel_handsfree_recording(c.app); }>("cancel_handsfree_recording"),
     sync<[](Ctx& c) { return session::start_recording(c.app); }>("start_recording"),
     sync<[](Ctx& c) { return session::stop_recording(c.app); }>("stop_recording"),
+
+    // Sign-in, account, polish settings, custom dictionary, usage events: one request each, as tasks.
+    commands::async<Ctx, [](Ctx& c, Text url) { return api::get_auth_ticket(c.platform.http, url, cancel(c)); },
+                    Arg<Text, "apiUrl">>("get_auth_ticket"),
+    commands::async<Ctx, [](Ctx& c, Text url, Text id, Text secret) {
+                        return api::check_auth_status(c.platform.http, url, id, secret, cancel(c));
+                    },
+                    Arg<Text, "apiUrl">, Arg<Text, "ticketId">, Arg<Text, "ticketSecret">>("check_auth_status"),
+    commands::async<Ctx, [](Ctx& c, Text url, Text payload) { return api::manual_auth(c.platform.http, url, payload, cancel(c)); },
+                    Arg<Text, "apiUrl">, Arg<Text, "encryptedPayload">>("manual_auth"),
+    commands::async<Ctx, [](Ctx& c, Text url, std::optional<Text> uid, std::optional<Text> sid) {
+                        return api::get_user_info(c.platform.http, url, {uid, sid}, cancel(c));
+                    },
+                    Arg<Text, "apiUrl">, Arg<std::optional<Text>, "uid">, Arg<std::optional<Text>, "sid">>("get_user_info"),
+    commands::async<Ctx, [](Ctx& c, Text url, std::optional<Text> uid, std::optional<Text> sid) {
+                        return api::logout(c.platform.http, url, {uid, sid}, cancel(c));
+                    },
+                    Arg<Text, "apiUrl">, Arg<std::optional<Text>, "uid">, Arg<std::optional<Text>, "sid">>("logout"),
+    commands::async<Ctx, [](Ctx& c, Text url) { return api::get_tovi_setting(c.platform.http, session(c), url, cancel(c)); },
+                    Arg<Text, "apiUrl">>("get_tovi_setting"),
+    commands::async<Ctx, [](Ctx& c, Text url, std::optional<Text> polish_mode, std::optional<bool> enable_search) {
+                        return api::update_tovi_setting(c.platform.http, session(c), url, polish_mode, enable_search,
+                                                        cancel(c));
+                    },
+                    Arg<Text, "apiUrl">, Arg<std::optional<Text>, "polishMode">, Arg<std::optional<bool>, "enableSearch">>(
+        "update_tovi_setting"),
+    commands::async<Ctx, [](Ctx& c, Text url) { return api::list_hotwords(c.platform.http, session(c), url, cancel(c)); },
+                    Arg<Text, "apiUrl">>("list_hotwords"),
+    commands::async<Ctx, [](Ctx& c, Text url, Text word) {
+                        return api::add_hotword(c.platform.http, session(c), url, word, cancel(c));
+                    },
+                    Arg<Text, "apiUrl">, Arg<Text, "word">>("add_hotword"),
+    commands::async<Ctx, [](Ctx& c, Text url, Text id, Text word) {
+                        return api::update_hotword(c.platform.http, session(c), url, id, word, cancel(c));
+                    },
+                    Arg<Text, "apiUrl">, Arg<Text, "hotwordId">, Arg<Text, "word">>("update_hotword"),
+    commands::async<Ctx, [](Ctx& c, Text url, Text id) {
+                        return api::delete_hotword(c.platform.http, session(c), url, id, cancel(c));
+                    },
+                    Arg<Text, "apiUrl">, Arg<Text, "hotwordId">>("delete_hotword"),
+    commands::async<Ctx, [](Ctx& c, Text url) { return api::clear_hotwords(c.platform.http, session(c), url, cancel(c)); },
+                    Arg<Text, "apiUrl">>("clear_hotwords"),
+    commands::async<Ctx,
+                    [](Ctx& c, Text url, Text event_name, Text text, Text project, std::optional<Text> user_id,
+                       std::optional<Text> sid, Text tid, std::uint64_t timestamp, std::uint32_t value, Text extra) {
+                        return api::report_event(c.platform.http, url,
+                                                 {event_name, text, project, user_id, sid, tid, timestamp, value, extra},
+                                                 cancel(c));
+                    },
+                    Arg<Text, "apiUrl">, Arg<Text, "eventName">, Arg<Text, "text">, Arg<Text, "projectName">,
+                    Arg<std::optional<Text>, "userId">, Arg<std::optional<Text>, "sid">, Arg<Text, "tid">,
+                    Arg<std::uint64_t, "timestamp">, Arg<std::uint32_t, "value">, Arg<Text, "extra">>("report_event"),
 
     // Answered by the command interface itself.
     sync<[](Ctx&) { return can_paste_to_focused(); }>("can_paste_to_focused"),

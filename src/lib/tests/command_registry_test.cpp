@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace tovi {
@@ -24,6 +25,104 @@ TEST(CommandRegistry, EveryNameOnceAndNamedAsThePagesCallThem)
         EXPECT_EQ(entry.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789"), std::string_view::npos)
             << entry.name;
     }
+}
+
+// The commands the web UI may call, with how each runs: a misspelt or missing name, or a command that
+// blocks the main thread when it should run as a task, fails here.
+TEST(CommandRegistry, KnowsExactlyTheWebUisCommandsAndHowEachRuns)
+{
+    using commands::CommandKind;
+    std::map<std::string_view, CommandKind> const expected{
+        {"add_hotword", CommandKind::Async},
+        {"can_paste_to_focused", CommandKind::Sync},
+        {"cancel_current_recording", CommandKind::Sync},
+        {"cancel_handsfree_recording", CommandKind::Sync},
+        {"check_accessibility_granted", CommandKind::Fixed},
+        {"check_app_location_cmd", CommandKind::Sync},
+        {"check_auth_status", CommandKind::Async},
+        {"check_focus_before_paste", CommandKind::Sync},
+        {"check_microphone_granted", CommandKind::Sync},
+        {"cleanup_all_app_data_cmd", CommandKind::Sync},
+        {"clear_hotwords", CommandKind::Async},
+        {"clear_pending_result", CommandKind::Sync},
+        {"clear_processing", CommandKind::Sync},
+        {"delete_hotword", CommandKind::Async},
+        {"dismiss_feature_tip", CommandKind::Sync},
+        {"dismiss_login_prompt", CommandKind::Sync},
+        {"fit_result_window", CommandKind::Sync},
+        {"frontend_hands_free_toggle", CommandKind::Sync},
+        {"frontend_hotkey_cancelled", CommandKind::Sync},
+        {"frontend_hotkey_pressed", CommandKind::Sync},
+        {"frontend_hotkey_pressed_with_selection", CommandKind::Sync},
+        {"frontend_hotkey_released", CommandKind::Sync},
+        {"frontend_short_tap_discard", CommandKind::Sync},
+        {"get_api_base_url_cmd", CommandKind::Sync},
+        {"get_app_version", CommandKind::Sync},
+        {"get_audio_format", CommandKind::Sync},
+        {"get_auth_ticket", CommandKind::Async},
+        {"get_debug_log_path", CommandKind::Sync},
+        {"get_debug_mode", CommandKind::Sync},
+        {"get_hotkey_config", CommandKind::Sync},
+        {"get_last_recording_ogg", CommandKind::Sync},
+        {"get_last_recording_wav", CommandKind::Sync},
+        {"get_mute_other_audio", CommandKind::Sync},
+        {"get_opus_bitrate", CommandKind::Sync},
+        {"get_pending_result", CommandKind::Sync},
+        {"get_pre_recorded_selected_text", CommandKind::Sync},
+        {"get_result_content_if_visible", CommandKind::Sync},
+        {"get_selected_text", CommandKind::Sync},
+        {"get_session_log", CommandKind::Sync},
+        {"get_tovi_setting", CommandKind::Async},
+        {"get_trigger_key", CommandKind::Sync},
+        {"get_trigger_key_display_name", CommandKind::Sync},
+        {"get_user_info", CommandKind::Async},
+        {"greet", CommandKind::Sync},
+        {"hide_result_window", CommandKind::Sync},
+        {"hide_toast_window", CommandKind::Sync},
+        {"is_autostart_launch", CommandKind::Sync},
+        {"is_hotkey_enabled", CommandKind::Sync},
+        {"is_recording", CommandKind::Sync},
+        {"list_audio_input_devices", CommandKind::Sync},
+        {"list_hotwords", CommandKind::Async},
+        {"log_from_frontend", CommandKind::Sync},
+        {"logout", CommandKind::Async},
+        {"manual_auth", CommandKind::Async},
+        {"mark_update_pending", CommandKind::Sync},
+        {"notify_result_window_hidden", CommandKind::Sync},
+        {"play_last_recording", CommandKind::Sync},
+        {"report_event", CommandKind::Async},
+        {"request_accessibility_permission", CommandKind::Fixed},
+        {"request_microphone_permission", CommandKind::Sync},
+        {"send_to_asr_v2", CommandKind::Async},
+        {"set_api_base_url", CommandKind::Sync},
+        {"set_app_language", CommandKind::Sync},
+        {"set_audio_format", CommandKind::Sync},
+        {"set_audio_input_device", CommandKind::Sync},
+        {"set_auth_sid", CommandKind::Sync},
+        {"set_debug_mode", CommandKind::Sync},
+        {"set_hotkey_config", CommandKind::Sync},
+        {"set_hotkey_enabled", CommandKind::Sync},
+        {"set_mute_other_audio", CommandKind::Sync},
+        {"set_onboarding_mode", CommandKind::Sync},
+        {"set_opus_bitrate", CommandKind::Sync},
+        {"set_trigger_key", CommandKind::Sync},
+        {"show_feature_tip_cmd", CommandKind::Sync},
+        {"show_main_window", CommandKind::Sync},
+        {"show_result_window", CommandKind::Sync},
+        {"simulate_paste", CommandKind::Sync},
+        {"start_mic_test", CommandKind::Sync},
+        {"start_recording", CommandKind::Sync},
+        {"stop_mic_test", CommandKind::Sync},
+        {"stop_recording", CommandKind::Sync},
+        {"type_text", CommandKind::Sync},
+        {"update_hotword", CommandKind::Async},
+        {"update_tovi_setting", CommandKind::Async},
+        {"write_text_file", CommandKind::Sync},
+    };
+    std::map<std::string_view, CommandKind> actual;
+    for (auto const& entry : command_table())
+        actual.emplace(entry.name, entry.kind);
+    EXPECT_EQ(actual, expected);
 }
 
 TEST(CommandRegistry, RoutesByExactNameAndAnswersInOneEnvelope)
@@ -50,6 +149,13 @@ TEST(CommandRegistry, RoutesByExactNameAndAnswersInOneEnvelope)
          rejected("invalid args `selectedText` for command `send_to_asr_v2`: command send_to_asr_v2 missing required key selectedText")},
         {"async body error", "send_to_asr_v2", {{"apiUrl", "https://x.example"}, {"selectedText", ""}},
          rejected("No recording available")},
+        {"negative u64", "report_event",
+         {{"apiUrl", "x"}, {"eventName", "e"}, {"text", ""}, {"projectName", "p"}, {"tid", "t"}, {"timestamp", -1}},
+         rejected("invalid args `timestamp` for command `report_event`: invalid value: integer `-1`, expected u64")},
+        {"fraction for u32", "report_event",
+         {{"apiUrl", "x"}, {"eventName", "e"}, {"text", ""}, {"projectName", "p"}, {"tid", "t"}, {"timestamp", 1},
+          {"value", 1.5}},
+         rejected("invalid args `value` for command `report_event`: invalid type: floating point `1.5`, expected u32")},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
