@@ -2,6 +2,7 @@
 #include "lib/command_registry.h"
 #include "lib/tests/shell_fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -123,6 +124,55 @@ TEST(CommandRegistry, KnowsExactlyTheWebUisCommandsAndHowEachRuns)
     for (auto const& entry : command_table())
         actual.emplace(entry.name, entry.kind);
     EXPECT_EQ(actual, expected);
+}
+
+// Each command that needs arguments names its first key exactly as the web UI sends it.
+TEST(CommandRegistry, EveryCommandReadsItsFirstArgumentByItsKey)
+{
+    ShellFixture shell;
+    std::pair<std::string_view, std::string_view> const first_keys[] = {
+        {"add_hotword", "apiUrl"},
+        {"check_auth_status", "apiUrl"},
+        {"check_focus_before_paste", "checkUiAutomation"},
+        {"clear_hotwords", "apiUrl"},
+        {"delete_hotword", "apiUrl"},
+        {"fit_result_window", "contentHeight"},
+        {"frontend_hotkey_pressed_with_selection", "selectedText"},
+        {"get_auth_ticket", "apiUrl"},
+        {"get_tovi_setting", "apiUrl"},
+        {"get_user_info", "apiUrl"},
+        {"greet", "name"},
+        {"list_hotwords", "apiUrl"},
+        {"log_from_frontend", "message"},
+        {"logout", "apiUrl"},
+        {"manual_auth", "apiUrl"},
+        {"report_event", "apiUrl"},
+        {"send_to_asr_v2", "apiUrl"},
+        {"set_api_base_url", "url"},
+        {"set_app_language", "lang"},
+        {"set_audio_format", "format"},
+        {"set_audio_input_device", "deviceName"},
+        {"set_debug_mode", "enabled"},
+        {"set_hotkey_config", "key"},
+        {"set_hotkey_enabled", "enabled"},
+        {"set_mute_other_audio", "enabled"},
+        {"set_onboarding_mode", "enabled"},
+        {"set_opus_bitrate", "bitrate"},
+        {"set_trigger_key", "key"},
+        {"show_feature_tip_cmd", "tipType"},
+        {"show_result_window", "text"},
+        {"simulate_paste", "text"},
+        {"type_text", "text"},
+        {"update_hotword", "apiUrl"},
+        {"update_tovi_setting", "apiUrl"},
+        {"write_text_file", "path"},
+    };
+    for (auto const& [command, key] : first_keys) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(shell.invoke("main", std::string(command), Json::object()),
+                  rejected(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key,
+                                       command, command, key)));
+    }
 }
 
 TEST(CommandRegistry, RoutesByExactNameAndAnswersInOneEnvelope)
