@@ -49,26 +49,6 @@ nlohmann::ordered_json text_or_null(std::optional<std::string> const& value)
 
 std::string_view presence(bool present) { return present ? "present" : "none"; }
 
-std::string debug_quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-            else
-                out.push_back(c);
-        }
-    }
-    out += '"';
-    return out;
-}
 
 std::string debug_optional(std::optional<std::string> const& text)
 {

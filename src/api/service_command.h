@@ -3,6 +3,7 @@
 // status checks, the texts of optional values in log lines, and the URL encodings.
 
 #include "api/http_client.h"
+#include "api/strict_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,8 +32,7 @@ nlohmann::ordered_json text_or_null(std::optional<std::string> const& value);
 
 // "present" or "none": how a log line mentions a value it must not carry.
 std::string_view presence(bool present);
-// A text in double quotes with quotes, backslashes and control characters escaped.
-std::string debug_quoted(std::string_view text);
+using json::debug_quoted;
 // None, or Some("text").
 std::string debug_optional(std::optional<std::string> const& text);
 

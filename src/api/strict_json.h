@@ -22,6 +22,9 @@
 
 namespace tovi::api::json {
 
+// A text as the reader's messages quote it: in double quotes, with \\, \" and control characters escaped.
+std::string debug_quoted(std::string_view text);
+
 struct ReadError {
     std::string message;
     std::size_t line = 0;   // 0 until the reader has placed the failure
