@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 
 namespace tovi::testing {
 
-ShellFixture::ShellFixture(ShellOptions options) : clock(options.clock ? *options.clock : system_clock())
+ShellFixture::ShellFixture(ShellOptions options)
+    : clock(options.clock ? *options.clock : system_clock()),
+      m_service_executor(options.service_clock ? std::make_unique<Executor>(*options.service_clock, 2) : nullptr),
+      m_http(m_service_executor ? *m_service_executor : m_executor)
 {
     reset_alt_menu_guard();
     auto host = std::make_unique<framework::headless::HeadlessHost>();
@@ -48,6 +54,20 @@ void ShellFixture::start()
             page(label).listen(event, [](auto const&) {});
 }
 
+void with_clock_moving(ManualClock& clock, std::function<void()> const& work)
+{
+    std::atomic<bool> done{false};
+    std::thread pump([&] {
+        while (!done) {
+            clock.advance(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    work();
+    done = true;
+    pump.join();
+}
+
 void ShellFixture::finish()
 {
     if (!m_app)
@@ -55,8 +75,12 @@ void ShellFixture::finish()
     // Work still queued for the main thread holds the application; run it before and after the
     // exit event (which stops the background threads that queue more).
     run();
-    if (std::exchange(m_started, false))
-        m_app->finish();
+    if (std::exchange(m_started, false)) {
+        if (auto* manual = dynamic_cast<ManualClock*>(&clock))
+            with_clock_moving(*manual, [&] { m_app->finish(); });
+        else
+            m_app->finish();
+    }
     run();
 }
 

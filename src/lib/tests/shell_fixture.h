@@ -11,16 +11,25 @@
 #include "log/testing/log_capture.h"
 #include "os/sim/desktop.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tovi::testing {
+
+// Runs `work` on this thread while another thread moves `clock`, for work that waits on it (the
+// exit waits for the hook's thread on the clock). Paced at about a fifth of real time, so that a
+// limit on the clock never passes while a thread is merely being scheduled.
+void with_clock_moving(ManualClock& clock, std::function<void()> const& work);
 
 struct ShellOptions {
     std::vector<std::string> arguments = {"/usr/bin/tovi"};
     bool start = true;   // run setup (the ready event) in the constructor
     Clock* clock = nullptr;   // the desktop's and the program's clock; the system clock when none
     os::Services* services = nullptr;   // what the program uses in place of the simulated desktop
+    // The clock of the service client's time limits and pauses; the program's clock when none.
+    // A clock of its own that stands still leaves the program's limits as the only ones running.
+    Clock* service_clock = nullptr;
 };
 
 class ShellFixture {
@@ -52,7 +61,8 @@ public:
 
 private:
     Executor m_executor{clock, 2};
-    api::http::HttpClient m_http{m_executor};
+    std::unique_ptr<Executor> m_service_executor;
+    api::http::HttpClient m_http;
     framework::headless::HeadlessHost* m_host = nullptr;
     std::optional<framework::App> m_app;
     bool m_started = false;

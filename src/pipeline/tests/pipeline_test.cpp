@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace tovi::pipeline {
 namespace {
 
@@ -36,18 +38,20 @@ struct Dictation {
     FakeService service;
     sim::App* editor = nullptr;
 
-    Dictation()
+    explicit Dictation(testing::ShellOptions options = {}, sim::AppSpec editor_spec = sim::edit_box("Dear team, ", 11, 11))
+        : shell(options)
     {
         EXPECT_TRUE(set_api_base_url(shell.state(), service.base_url()));
         **shell.state().sid.lock() = "session";
         for (auto const* label : {"main", "result"})
             shell.page(label).listen("pipeline-complete", [](auto const&) {});
-        for (auto const* label : {"main"})
-            shell.page(label).listen("recording-error", [](auto const&) {});
-        editor = &shell.desktop.launch_focused(sim::edit_box("Dear team, ", 11, 11));
+        for (auto const* event : {"recording-error", "asr-retry"})
+            shell.page("main").listen(event, [](auto const&) {});
+        editor = &shell.desktop.launch_focused(std::move(editor_spec));
     }
 
-    void run(Editability editability, std::string selected = {})
+    // Runs the task on a thread of its own, as the executor would; the future is ready when it ends.
+    std::future<void> start(Editability editability, std::string selected = {})
     {
         auto recording = std::make_shared<audio::RecordingResult>();
         recording->samples.assign(48000, 0.1f);
@@ -55,8 +59,14 @@ struct Dictation {
         recording->channels = 1;
         recording->ogg_data = {'O', 'g', 'g', 'S'};
         shell.state().is_processing = true;
-        run_pipeline_task({shell.app(), recording, service.base_url(), std::move(selected), editability},
-                          [] { return false; });
+        return std::async(std::launch::async, [this, recording, editability, selected = std::move(selected)] {
+            run_pipeline_task({shell.app(), recording, service.base_url(), selected, editability}, [] { return false; });
+        });
+    }
+
+    void run(Editability editability, std::string selected = {})
+    {
+        start(editability, std::move(selected)).get();
         shell.run();
     }
 
@@ -75,6 +85,7 @@ TEST(Pipeline, DeliversByTheAnswerAndTheEditability)
         Editability editability;
         std::string action, in_editor;
         bool window;
+        std::string selected = {};   // a word of the editor's text selected; the caret at its end when empty
     };
     Case const cases[] = {
         {"paste into an editor", answer("hello world"), Editability::Assumed, "pasted", "Dear team, hello world", false},
@@ -82,13 +93,15 @@ TEST(Pipeline, DeliversByTheAnswerAndTheEditability)
         {"popup asked", answer("42", true), Editability::Confirmed, "popup", "Dear team, ", true},
         {"control takes no text", answer("hello"), Editability::NonEditable, "popup", "Dear team, ", true},
         {"replace on an assumed control shows it", answer("hello", false, true), Editability::Assumed, "popup", "Dear team, ", true},
-        {"replace on a confirmed control", answer("Hi all,", false, true), Editability::Confirmed, "replaced", "Dear team, Hi all,", false},
+        {"replace on a confirmed control", answer("all", false, true), Editability::Confirmed, "replaced", "Dear all, ", false, "team"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Dictation dictation;
+        std::string const text = "Dear team, ";
+        auto const from = c.selected.empty() ? text.size() : text.find(c.selected);
+        Dictation dictation({}, sim::edit_box(text, from, from + c.selected.size()));
         dictation.service.script("/api/voice/asr/v2", {Reply::json(200, c.reply)});
-        dictation.run(c.editability);
+        dictation.run(c.editability, c.selected);
         auto const completion = dictation.completion();
         EXPECT_EQ(completion.value("action", ""), c.action);
         EXPECT_EQ(completion.value("audio_duration", 0), 1000);
@@ -244,6 +257,82 @@ TEST(DictationScenario, ASecondDictationRightAfterAPasteKeepsTheUsersClipboard)
     f.dictate(1000ms, 800ms);
     ASSERT_TRUE(f.advance_until([&] { return f.target->text() == "one two"; }, "the second text"));
     ASSERT_TRUE(f.advance_until([&] { return f.desk.clipboard().text() == "user clipboard"; }, "the clipboard back"));
+}
+
+}  // namespace
+}  // namespace tovi::pipeline
+
+namespace tovi::pipeline {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool ends_soon(std::future<void>& task) { return task.wait_for(5s) == std::future_status::ready; }
+
+std::ptrdiff_t line_of(log::testing::LogCapture const& log, std::string_view fragment)
+{
+    auto const lines = log.lines();
+    auto const found = std::ranges::find_if(lines, [&](auto const& line) { return line.find(fragment) != std::string::npos; });
+    return found == lines.end() ? -1 : found - lines.begin();
+}
+
+TEST(PipelineLimit, AStalledUploadIsDroppedAfterNinetySeconds)
+{
+    ManualClock program_clock;
+    ManualClock service_clock;   // stands still, so the upload's own 30 s limits never run out
+    Dictation dictation({.clock = &program_clock, .service_clock = &service_clock});
+    auto& shell = dictation.shell;
+    dictation.service.script("/api/voice/asr/v2", {Reply::hang()});
+
+    auto task = dictation.start(Editability::Assumed);
+    ASSERT_TRUE(dictation.service.wait_for_requests(1));
+    program_clock.advance(89s);
+    EXPECT_EQ(task.wait_for(50ms), std::future_status::timeout) << "ended before the limit";
+    program_clock.advance(1s);
+    ASSERT_TRUE(ends_soon(task));
+    shell.run();
+
+    auto const shown = shell.received("result", "result-show");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].value("text", ""), "server.error_generic");
+    EXPECT_EQ(shell.received("main", "recording-error"), std::vector<OrderedJson>{"Pipeline timeout (90s)"});
+    EXPECT_TRUE(shell.received("main", "asr-retry").empty()) << "nothing of the upload happens after the limit";
+    EXPECT_EQ(dictation.completion().value("text", ""), "Pipeline timeout (90s)");
+    EXPECT_FALSE(shell.state().is_processing);
+    EXPECT_EQ(dictation.editor->text(), "Dear team, ");
+
+    auto const& log = shell.log;
+    auto const cleared = line_of(log, "[Pipeline] is_processing = false");
+    auto const critical = line_of(log, "[Pipeline] CRITICAL: pipeline timed out after 90s!");
+    ASSERT_GE(cleared, 0);
+    EXPECT_GT(critical, cleared) << "the flag is cleared before anything is shown";
+    EXPECT_EQ(log.lines().back(), log.lines()[static_cast<std::size_t>(line_of(log, "Recording Session End"))]);
+}
+
+TEST(PipelineLimit, AStalledServiceIsEndedByTheAttemptLimitsWellBeforeIt)
+{
+    ManualClock clock;
+    Dictation dictation({.clock = &clock});
+    auto& shell = dictation.shell;
+    dictation.service.script("/api/voice/asr/v2", {Reply::hang()});
+
+    auto task = dictation.start(Editability::Assumed);
+    ASSERT_TRUE(dictation.service.wait_for_requests(1));
+    clock.advance(30s);
+    // The 500 ms pause, then the second attempt.
+    for (int step = 0; step < 20 && !dictation.service.wait_for_requests(2, 20ms); ++step)
+        clock.advance(100ms);
+    ASSERT_TRUE(dictation.service.wait_for_requests(2));
+    clock.advance(30s);
+    ASSERT_TRUE(ends_soon(task));
+    shell.run();
+
+    auto const errors = shell.received("main", "recording-error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].get<std::string>().starts_with("HTTP request failed [attempt 2/2]")) << errors[0].dump();
+    EXPECT_EQ(shell.received("result", "result-show").back().value("text", ""), "server.network_error");
+    EXPECT_FALSE(shell.log.logged("pipeline timed out"));
+    EXPECT_FALSE(shell.state().is_processing);
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST(DictationScenario, ExitDuringARecordingUnmutesAndStopsTheHook)
     f.shell.sessions.add({.process_id = 4242, .instance_id = "music"});
     f.press();
     ASSERT_TRUE(f.wait_until([&] { return f.recording(); }, "the recording"));
-    f.with_clock_running([&] { f.shell.finish(); });
+    f.shell.finish();
     EXPECT_EQ(f.shell.sessions.muted("music"), false);
     EXPECT_FALSE(f.desk.keyboard_hook().installed());
     EXPECT_TRUE(f.log.logged("[HookWindows] Event handler thread ended"));

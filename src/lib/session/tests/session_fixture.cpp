@@ -88,7 +88,7 @@ SessionFixture::SessionFixture(SessionOptions options) : shell(shell_options(clo
 
 SessionFixture::~SessionFixture()
 {
-    with_clock_running([&] { shell.finish(); });
+    shell.finish();
     hook::reset_hook_globals();
 }
 
@@ -126,21 +126,7 @@ void SessionFixture::speak(std::chrono::milliseconds length)
     mic->deliver(static_cast<std::size_t>(48 * length.count()));
 }
 
-void SessionFixture::with_clock_running(std::function<void()> const& work)
-{
-    std::atomic<bool> done{false};
-    // Paced at about a fifth of real time, so that the recorder's 5 s limit never passes while its
-    // thread is merely being scheduled.
-    std::thread pump([&] {
-        while (!done) {
-            clock.advance(std::chrono::milliseconds(1));
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    work();
-    done = true;
-    pump.join();
-}
+void SessionFixture::with_clock_running(std::function<void()> const& work) { with_clock_moving(clock, work); }
 
 framework::OrderedJson SessionFixture::invoke(std::string const& label, std::string const& command, framework::Json args)
 {
