@@ -13,7 +13,7 @@
 // for the modifiers' release to arrive, 30 ms before the clipboard is verified), because the program
 // runs on a clock whose sleeps return at once by moving its time forward. Target: under 5 ms.
 //
-// Each iteration also reports the median and the slowest of its run as counters.
+// Each also reports the median and the slowest iteration as counters.
 
 #include "api/asr_request.h"
 #include "api/testing/fake_service.h"

@@ -18,7 +18,10 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
