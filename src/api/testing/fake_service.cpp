@@ -49,6 +49,10 @@ void drop_connections(int server_port, std::optional<int> remote_port = std::nul
     }
 }
 
+// The request this server thread is answering, so that the logger, which cpp-httplib calls on the
+// same thread once the answer has been written, can note the time on its record.
+thread_local std::optional<std::size_t> answering_request;
+
 std::string read_file(std::filesystem::path const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -118,6 +122,7 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
     auto& server = *m_server->http;
     auto handler = [this](httplib::Request const& request, httplib::Response& response) {
         RecordedRequest recorded{request.method, request.target, request.path, {}, request.body, {}};
+        recorded.received_at = std::chrono::steady_clock::now();
         for (auto const& [name, value] : request.headers)
             recorded.headers.emplace(name, value);
         for (auto const& [name, file] : request.files)
@@ -150,6 +155,15 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
             response.set_header(name, value);
         response.set_content(reply.body, reply.content_type);
     };
+    // Headers and body go out in separate writes; held back for an acknowledgement the client
+    // delays, the body would arrive 40 ms after the service had written it.
+    server.set_tcp_nodelay(true);
+    server.set_logger([this](httplib::Request const&, httplib::Response const&) {
+        auto const written = std::chrono::steady_clock::now();
+        std::lock_guard lock(m_mutex);
+        if (auto const index = std::exchange(answering_request, std::nullopt); index && *index < m_requests.size())
+            m_requests[*index].replied_at = written;
+    });
     server.Get(".*", handler);
     server.Post(".*", handler);
     server.Put(".*", handler);
@@ -199,6 +213,7 @@ void FakeService::record(RecordedRequest request)
 {
     {
         std::lock_guard lock(m_mutex);
+        answering_request = m_requests.size();
         m_requests.push_back(std::move(request));
     }
     m_changed.notify_all();

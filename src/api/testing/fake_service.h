@@ -58,6 +58,10 @@ struct RecordedRequest {
     std::multimap<std::string, std::string> headers;   // names in the case they were sent
     std::string body;                                   // empty for multipart forms, see parts
     std::vector<RecordedPart> parts;
+    // Real time, for benchmarks: when the request had been read whole, and when the service had
+    // finished writing its answer (unset until then).
+    std::chrono::steady_clock::time_point received_at = {};
+    std::optional<std::chrono::steady_clock::time_point> replied_at = {};
 
     std::optional<std::string> header(std::string_view name) const;
     RecordedPart const* part(std::string_view name) const;

@@ -49,6 +49,7 @@ os::SendResult Input::send_input(std::span<os::KeyInput const> events)
         entry.inserted = result.inserted;
         m_injections.push_back(entry);
     }
+    notify(entry);
     std::vector<Event> batch;
     for (std::uint32_t i = 0; i < result.inserted; ++i)
         batch.push_back(injected(events[i]));
@@ -59,14 +60,15 @@ os::SendResult Input::send_input(std::span<os::KeyInput const> events)
 void Input::keybd_event(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags, std::uintptr_t extra_info)
 {
     os::KeyInput const input{.vk = vk, .scan = scan, .flags = flags, .time = 0, .extra_info = extra_info};
-    bool blocked = false;
+    Injection entry{.call = Injection::Call::KeybdEvent, .events = {input}};
     {
         std::lock_guard lock(m_mutex);
-        blocked = m_windows.foreground_is_elevated();
-        m_injections.push_back(Injection{.call = Injection::Call::KeybdEvent, .events = {input},
-                                         .inserted = blocked ? 0u : 1u, .blocked = blocked});
+        entry.blocked = m_windows.foreground_is_elevated();
+        entry.inserted = entry.blocked ? 0u : 1u;
+        m_injections.push_back(entry);
     }
-    if (!blocked)
+    notify(entry);
+    if (!entry.blocked)
         submit({injected(input)});
 }
 
@@ -120,6 +122,23 @@ std::vector<Input::Injection> Input::injections() const
 {
     std::lock_guard lock(m_mutex);
     return m_injections;
+}
+
+void Input::observe_injections(std::function<void(Injection const&)> observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
+void Input::notify(Injection const& entry)
+{
+    std::function<void(Injection const&)> observer;
+    {
+        std::lock_guard lock(m_mutex);
+        observer = m_observer;
+    }
+    if (observer)
+        observer(entry);
 }
 
 // The first thread to find the stream idle feeds it until it is empty; events that arrive meanwhile

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -51,8 +52,14 @@ public:
     void fail_next(std::uint32_t last_error);
     void insert_only_next(std::uint32_t count);
     std::vector<Injection> injections() const;
+    // Called with each injection by the program once it is logged, on the injecting thread and
+    // before its events reach the hook; for benchmarks that time the moment of injection. It must
+    // not inject input itself.
+    void observe_injections(std::function<void(Injection const&)> observer);
 
 private:
+    void notify(Injection const& entry);
+
     struct Event {
         os::KeyEvent key = {};
         std::optional<char32_t> typed = {};   // a KEYEVENTF_UNICODE event
@@ -74,6 +81,7 @@ private:
     std::optional<std::uint32_t> m_fail_next;
     std::optional<std::uint32_t> m_insert_only_next;
     std::vector<Injection> m_injections;
+    std::function<void(Injection const&)> m_observer;
 };
 
 }  // namespace sim
