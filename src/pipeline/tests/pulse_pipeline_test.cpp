@@ -7,67 +7,21 @@
 #include "api/testing/fake_service.h"
 #include "lib/session/seams.h"
 #include "lib/settings_commands.h"
-#include "lib/tests/shell_fixture.h"
-#include "os/linux/audio_engine.h"
-#include "os/linux/audio_sessions.h"
+#include "lib/tests/pulse_dictation.h"
 #include "pipeline/pipeline.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace tovi::pipeline {
 namespace {
 
-namespace fs = std::filesystem;
 using api::testing::FakeService;
 using api::testing::Reply;
-
-int run(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The simulated desktop with PulseAudio's audio in place of the simulated devices.
-class DesktopWithPulse final : public os::Services {
-public:
-    explicit DesktopWithPulse(sim::Desktop& desk) : m_desk(desk) {}
-    os::KeyboardHook& keyboard_hook() override { return m_desk.keyboard_hook(); }
-    os::Input& input() override { return m_desk.input(); }
-    os::WindowSystem& windows() override { return m_desk.windows(); }
-    os::Display& display() override { return m_desk.display(); }
-    os::UiAutomation& ui_automation() override { return m_desk.ui_automation(); }
-    os::Clipboard& clipboard() override { return m_desk.clipboard(); }
-    os::KnownFolders& known_folders() override { return m_desk.known_folders(); }
-    os::Shell& shell() override { return m_desk.shell(); }
-    os::StartAtLogin& start_at_login() override { return m_desk.start_at_login(); }
-    os::UrlSchemes& url_schemes() override { return m_desk.url_schemes(); }
-    os::InterfaceLanguage& interface_language() override { return m_desk.interface_language(); }
-    os::AudioEngine& audio_engine() override { return m_engine; }
-    os::AudioSessions& audio_sessions() override { return m_sessions; }
-
-private:
-    sim::Desktop& m_desk;
-    os::lnx::AudioEngine m_engine{"Tovi pipeline tests"};
-    os::lnx::AudioSessions m_sessions{"Tovi pipeline tests"};
-};
 
 struct OggPage {
     std::uint8_t flags;   // 0x02 first page of the stream, 0x04 last
@@ -114,36 +68,21 @@ constexpr auto answer = R"({"errCode":0,"errMsg":"ok","data":{"originalText":"he
 
 TEST(PulsePipeline, SpokenDictationIsUploadedAsOggOpusAndPasted)
 {
-    if (!std::getenv("PULSE_SERVER"))
+    if (!testing::PulseDictation::available())
         GTEST_SKIP() << "PULSE_SERVER is not set: run through scripts/test.sh";
-    auto const folder = fs::temp_directory_path() / ("tovi-pipeline-pulse-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    auto const clip = folder / "speech.wav";
-    ASSERT_EQ(run({"espeak-ng", "-w", clip.string(), "Hello world, this is a dictation test."}), 0);
-
     FakeService service;
     service.script(std::string(api::asr_path), {Reply::json(200, answer)});
-    sim::Desktop desk;
-    DesktopWithPulse services(desk);
-    testing::ShellFixture shell({.start = false, .services = &services});
+    testing::PulseDictation f("Tovi pipeline tests");
+    ASSERT_TRUE(f.clip_made());
+    auto& shell = f.shell;
     ASSERT_TRUE(set_api_base_url(shell.state(), service.base_url()));
     **shell.state().sid.lock() = "session";
     session::session_seams(shell.app()).start_pipeline = pipeline_task_starter();
-    auto& editor = desk.launch_focused(sim::edit_box());
-    shell.start();
-    auto const wait = [&](std::function<bool()> const& done) {
-        auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < limit)
-            shell.host().wait_and_run(std::chrono::milliseconds(5));
-        return done();
-    };
-    ASSERT_TRUE(wait([&] { return shell.log.logged("Audio pre-warm") && desk.keyboard_hook().installed(); }));
+    auto& editor = f.desk.launch_focused(sim::edit_box());
+    ASSERT_TRUE(f.start());
 
-    desk.input().key_down(os::vk::right_menu);
-    ASSERT_TRUE(wait([&] { return is_recorder_recording(shell.state()); }));
-    ASSERT_EQ(run({"paplay", "-d", "voice", clip.string()}), 0);   // returns once the clip has been played
-    desk.input().key_up(os::vk::right_menu);
-    ASSERT_TRUE(wait([&] { return editor.text() == "hello world" && !shell.state().is_processing; }))
+    ASSERT_TRUE(f.speak_while_held());
+    ASSERT_TRUE(f.wait([&] { return editor.text() == "hello world" && !shell.state().is_processing; }))
         << "editor holds '" << editor.text() << "'";
 
     auto const requests = service.requests();
@@ -182,12 +121,9 @@ TEST(PulsePipeline, SpokenDictationIsUploadedAsOggOpusAndPasted)
     auto const length = pages->back().granule - static_cast<std::int64_t>(pre_skip);
     EXPECT_GE(length, expected - 1);
     EXPECT_LT(length, expected + 960 + 1);
-    // The speech is all there: at least the clip's length (16-bit mono at 22050 Hz after a 44-byte header).
-    auto const clip_samples_48k = static_cast<std::int64_t>((fs::file_size(clip) - 44) / 2 * 48000 / 22050);
-    EXPECT_GE(length, clip_samples_48k);
+    // The speech is all there.
+    EXPECT_GE(length, static_cast<std::int64_t>(f.clip_samples_at(48000)));
     EXPECT_TRUE(shell.log.never_logged("hello world"));
-    shell.finish();
-    fs::remove_all(folder);
 }
 
 }  // namespace
