@@ -147,10 +147,10 @@ TEST(RecognitionRequest, UploadsTheRecordingAsTheServiceReceivesIt)
     struct Case {
         std::string_view name;
         AudioFormat format;
-        std::function<std::expected<std::string, std::string>()> encode_wav;
+        std::function<std::expected<SharedBytes, std::string>()> encode_wav;
         std::string file_name, content_type, bytes;
     };
-    auto const failing_wav = [] { return std::expected<std::string, std::string>(std::unexpected("no samples")); };
+    auto const failing_wav = [] { return std::expected<SharedBytes, std::string>(std::unexpected("no samples")); };
     Case const cases[] = {
         {"Ogg Opus", AudioFormat::OggOpus, {}, "recording.ogg", "audio/ogg", ogg_bytes},
         {"WAV", AudioFormat::Wav, {}, "recording.wav", "audio/wav", wav_bytes},
@@ -288,7 +288,7 @@ TEST(AsrAudioPart, SizesRatioAndDuration)
     EXPECT_FLOAT_EQ(ogg.compression_ratio(), 192044.0f / 14.0f);
     EXPECT_TRUE(log.logged("[API] Using OGG/Opus format: 14 bytes (original WAV: 192044 bytes, 13717.4x compression)"));
 
-    input.ogg_bytes.clear();
+    input.ogg_bytes = {};
     auto const empty = build_asr_audio_part(AudioFormat::OggOpus, input);
     EXPECT_EQ(empty.compression_ratio(), 1.0f);
     EXPECT_TRUE(log.logged("(original WAV: 192044 bytes, 192044.0x compression)"));
