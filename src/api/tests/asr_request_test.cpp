@@ -1,5 +1,6 @@
 #include "api/asr_request.h"
 #include "api/tests/asr_fixture.h"
+#include "api/tests/random_bytes.h"
 
 #include <fmt/format.h>
 
@@ -180,6 +181,30 @@ TEST(RecognitionRequest, UploadsTheRecordingAsTheServiceReceivesIt)
         ASSERT_TRUE(selected);
         EXPECT_EQ(selected->content, "selected \xE4\xB8\xAD");
         EXPECT_TRUE(selected->file_name.empty());
+        rig.service.stop();
+    }
+}
+
+// A long recording's upload: megabytes in either form, every byte where it was.
+TEST(RecognitionRequest, LargeRecordingsArriveIntact)
+{
+    auto const ogg = random_bytes(1'500'000, 1);
+    auto const wav = random_bytes(5'000'000, 2);
+    for (auto const format : {AudioFormat::OggOpus, AudioFormat::Wav}) {
+        auto const& expected = format == AudioFormat::Wav ? wav : ogg;
+        SCOPED_TRACE(expected.size());
+        AsrRig rig;
+        rig.service.script(std::string(asr_path), {Reply::json(200, recognised)});
+        auto input = recording();
+        input.ogg_bytes = ogg;
+        input.encode_wav = [&] { return std::expected<SharedBytes, std::string>(wav); };
+        auto const audio = build_asr_audio_part(format, input);
+        auto const result = request_recognition(rig.services, {.url = asr_url(rig.service.base_url())}, audio, "", {});
+        ASSERT_TRUE(result) << result.error().text;
+        auto const* file = rig.service.requests().at(0).part("file");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->content.size(), expected.size());
+        EXPECT_TRUE(file->content == expected) << "the recording arrived changed";
         rig.service.stop();
     }
 }
