@@ -201,7 +201,8 @@ TEST(RecognitionRequest, LargeRecordingsArriveIntact)
         auto const audio = build_asr_audio_part(format, input);
         auto const result = request_recognition(rig.services, {.url = asr_url(rig.service.base_url())}, audio, "", {});
         ASSERT_TRUE(result) << result.error().text;
-        auto const* file = rig.service.requests().at(0).part("file");
+        auto const seen = rig.service.requests().at(0);
+        auto const* file = seen.part("file");
         ASSERT_TRUE(file);
         EXPECT_EQ(file->content.size(), expected.size());
         EXPECT_TRUE(file->content == expected) << "the recording arrived changed";
