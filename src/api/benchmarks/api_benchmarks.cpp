@@ -1,7 +1,7 @@
 // Uploading a long recording to the fake service through request_recognition (real time).
 // Run: build/src/api/api_benchmarks 2>/dev/null (the debug log goes to the standard error stream).
 //   upload_ms    the audio part built, the form posted and the answer read, for the Ogg stream of a
-//                360 s dictation (1.38 MB: what the recorder writes at 32 kbit/s, see audio_benchmarks)
+//                360 s dictation (1.41 MB: what the recorder writes at 32 kbit/s, see audio_benchmarks)
 //   ogg_copies   bytes allocated in blocks at least the Ogg's size during the upload, divided by the
 //                Ogg's size: every whole copy of the recording counts one. Expected 0: libcurl reads
 //                the recording's own bytes through a callback, piece by piece into its send buffer.
@@ -16,7 +16,6 @@
 #include "base/executor.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <chrono>
 
@@ -81,6 +80,5 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    curl_global_cleanup();
     return 0;
 }
