@@ -55,9 +55,9 @@ float AsrAudioPart::compression_ratio() const
 AsrAudioPart build_asr_audio_part(AudioFormat format, AsrRecording const& recording)
 {
     if (format == AudioFormat::Wav) {
-        std::string wav;
+        SharedBytes wav;
         if (recording.encode_wav)
-            wav = recording.encode_wav().value_or(std::string());
+            wav = recording.encode_wav().value_or(SharedBytes());
         debug_log(fmt::format("[API] Using WAV format: {} bytes (no compression)", wav.size()));
         auto const size = wav.size();
         return {std::move(wav), "recording.wav", "audio/wav", size, false};
@@ -67,6 +67,14 @@ AsrAudioPart build_asr_audio_part(AudioFormat format, AsrRecording const& record
     debug_log(fmt::format("[API] Using OGG/Opus format: {} bytes (original WAV: {} bytes, {:.1f}x compression)",
                           recording.ogg_bytes.size(), recording.wav_size_estimate, ratio));
     return {recording.ogg_bytes, "recording.ogg", "audio/ogg", recording.wav_size_estimate, true};
+}
+
+std::vector<http::Part> asr_form(AsrAudioPart const& audio, std::string const& selected_text)
+{
+    return {
+        {"file", audio.bytes, audio.file_name, audio.mime_type},
+        {"selectedText", selected_text},
+    };
 }
 
 std::string asr_url(std::string_view api_base_url) { return fmt::format("{}{}", api_base_url, asr_path); }
@@ -86,10 +94,7 @@ std::expected<AsrAnswer, PipelineFailure> request_recognition(AsrServices& servi
 
     for (unsigned attempt = 1;; ++attempt) {
         http::Request request{.method = "POST", .url = target.url};
-        request.form = {
-            {"file", audio.bytes, audio.file_name, audio.mime_type},
-            {"selectedText", selected_text},
-        };
+        request.form = asr_form(audio, selected_text);
         request.timeout = ASR_REQUEST_TIMEOUT;
         request.transport = target.transport;
         auto const started = clock.steady_now();

@@ -7,6 +7,7 @@
 
 #include "api/asr_data.h"
 #include "api/service_client.h"
+#include "api/shared_bytes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovi::api {
 
@@ -32,22 +34,22 @@ using EmitEvent = std::function<void(std::string_view event, nlohmann::ordered_j
 // NOTE: the audio module owns the setting of this name; this one stands in until they meet.
 enum class AudioFormat { OggOpus, Wav };
 
-// What recognition needs of a finished recording.
+// What recognition needs of a finished recording. The Ogg bytes are the recording's own, shared.
 struct AsrRecording {
     std::uint64_t sample_count = 0;   // all channels together
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 0;
-    std::string ogg_bytes;
+    SharedBytes ogg_bytes;
     std::uint64_t wav_size_estimate = 0;
     // The recording as 16-bit PCM WAV; asked only when that is the upload format.
-    std::function<std::expected<std::string, std::string>()> encode_wav;
+    std::function<std::expected<SharedBytes, std::string>()> encode_wav;
 };
 
 // The recording's length in whole milliseconds, computed in 32-bit floats; 0 without a rate or channels.
 std::uint64_t audio_duration_ms(AsrRecording const& recording);
 
 struct AsrAudioPart {
-    std::string bytes;
+    SharedBytes bytes;
     std::string file_name;
     std::string mime_type;
     std::uint64_t original_size = 0;
@@ -59,6 +61,9 @@ struct AsrAudioPart {
 
 // Never fails: a WAV encoding that fails uploads an empty part. Logs the size.
 AsrAudioPart build_asr_audio_part(AudioFormat format, AsrRecording const& recording);
+
+// The form every attempt posts: the audio file, then the selected text.
+std::vector<http::Part> asr_form(AsrAudioPart const& audio, std::string const& selected_text);
 
 struct PipelineFailure {
     std::string text;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 
 namespace tovi::api::http {
 namespace {
@@ -122,6 +123,56 @@ std::optional<std::string> charset_of(std::optional<std::string> const& content_
     std::erase(value, ' ');
     return value;
 }
+
+// Feeds one form part's bytes to libcurl from where they already are. libcurl copies each piece
+// into its send buffer, and nothing else copies them. A transfer may need the bytes again from the
+// start (a reused connection that turns out to be closed), hence the seek.
+class PartReader {
+public:
+    // Owned by the mime part from here on: libcurl frees it with the mime structure.
+    static bool attach(curl_mimepart* part, SharedBytes const& bytes)
+    {
+        auto reader = std::make_unique<PartReader>(bytes);
+        if (curl_mime_data_cb(part, static_cast<curl_off_t>(bytes.size()), &on_read, &on_seek, &on_free, reader.get()) != CURLE_OK)
+            return false;
+        (void)reader.release();
+        return true;
+    }
+
+    explicit PartReader(SharedBytes bytes) : m_bytes(std::move(bytes)) {}
+
+private:
+    static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* self)
+    {
+        auto& reader = *static_cast<PartReader*>(self);
+        auto const piece = reader.m_bytes.view().substr(reader.m_offset, size * count);
+        std::ranges::copy(piece, buffer);
+        reader.m_offset += piece.size();
+        return piece.size();
+    }
+
+    static int on_seek(void* self, curl_off_t offset, int origin)
+    {
+        auto& reader = *static_cast<PartReader*>(self);
+        curl_off_t const size = static_cast<curl_off_t>(reader.m_bytes.size());
+        curl_off_t base = 0;
+        switch (origin) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = static_cast<curl_off_t>(reader.m_offset); break;
+        case SEEK_END: base = size; break;
+        default: return CURL_SEEKFUNC_CANTSEEK;
+        }
+        if (offset < -base || offset > size - base)
+            return CURL_SEEKFUNC_FAIL;
+        reader.m_offset = static_cast<std::size_t>(base + offset);
+        return CURL_SEEKFUNC_OK;
+    }
+
+    static void on_free(void* self) { delete static_cast<PartReader*>(self); }
+
+    SharedBytes m_bytes;
+    std::size_t m_offset = 0;
+};
 
 }  // namespace
 
@@ -435,7 +486,8 @@ std::expected<std::unique_ptr<Transfer>, HttpError> HttpClient::start(Request co
         for (auto const& part : request.form) {
             curl_mimepart* added = curl_mime_addpart(transfer->mime);
             curl_mime_name(added, part.name.c_str());
-            curl_mime_data(added, part.content.data(), part.content.size());
+            if (!PartReader::attach(added, part.content))
+                return std::unexpected(HttpError{ErrorKind::Builder, std::nullopt, "cannot attach a form part"});
             if (part.file_name)
                 curl_mime_filename(added, part.file_name->c_str());
             if (part.content_type)

@@ -9,6 +9,7 @@
 // cancels the transfer, and a caller's CancelToken: after it fires the transfer is dropped.
 // send() and the body reads block the calling worker; any number of threads may use one client.
 
+#include "api/shared_bytes.h"
 #include "base/clock.h"
 #include "base/executor.h"
 
@@ -41,9 +42,11 @@ struct HttpError {
     std::string text() const;
 };
 
+// One field of a multipart form. Its content is read straight from the shared bytes while the
+// request is sent, so a large file part is never copied by the client.
 struct Part {
     std::string name;
-    std::string content;
+    SharedBytes content;
     std::optional<std::string> file_name = {};
     std::optional<std::string> content_type = {};
 };

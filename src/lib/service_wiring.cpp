@@ -42,19 +42,20 @@ api::AsrServices asr_services(framework::AppHandle const& app)
     };
 }
 
-api::AsrRecording asr_recording(audio::RecordingResult const& recording)
+api::AsrRecording asr_recording(std::shared_ptr<audio::RecordingResult const> const& recording)
 {
     return {
-        .sample_count = recording.samples.size(),
-        .sample_rate = recording.sample_rate,
-        .channels = recording.channels,
-        .ogg_bytes = std::string(recording.ogg_data.begin(), recording.ogg_data.end()),
-        .wav_size_estimate = recording.wav_size_estimate,
-        .encode_wav = [recording]() -> std::expected<std::string, std::string> {
-            auto wav = audio::encode_wav(recording);
+        .sample_count = recording->samples.size(),
+        .sample_rate = recording->sample_rate,
+        .channels = recording->channels,
+        .ogg_bytes = api::SharedBytes(recording, recording->ogg_data),
+        .wav_size_estimate = recording->wav_size_estimate,
+        .encode_wav = [recording]() -> std::expected<api::SharedBytes, std::string> {
+            auto wav = audio::encode_wav(*recording);
             if (!wav)
                 return std::unexpected(wav.error());
-            return std::string(wav->begin(), wav->end());
+            auto encoded = std::make_shared<audio::Bytes const>(std::move(*wav));
+            return api::SharedBytes(encoded, *encoded);
         },
     };
 }
@@ -95,7 +96,11 @@ std::expected<void, std::string> send_to_asr_v2(framework::AppHandle const& app,
             return std::unexpected(std::string(poisoned_lock_error));
         if (!**last)
             return std::unexpected(std::string(api::no_recording_available));
-        return std::make_shared<api::AsrRecording const>(asr_recording(***last));
+        // NOTE: the slot holds the recording by value, so the re-send takes one copy of it here,
+        // under the lock; from then on the task shares that copy. A slot holding the shared
+        // recording would make this copy go away.
+        auto const recording = std::make_shared<audio::RecordingResult const>(***last);
+        return std::make_shared<api::AsrRecording const>(asr_recording(recording));
     };
     return api::send_to_asr_v2_command(services, copy_last_recording, std::move(request));
 }

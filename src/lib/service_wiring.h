@@ -9,6 +9,7 @@
 #include "lib/app_state.h"
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,9 @@ namespace tovi {
 // the login prompt.
 api::AsrServices asr_services(framework::AppHandle const& app);
 
-// The recognition service's view of a finished recording.
-api::AsrRecording asr_recording(audio::RecordingResult const& recording);
+// The recognition service's view of a finished recording. It shares the recording instead of
+// copying it: the Ogg bytes are the recording's own, and the WAV is encoded from it on demand.
+api::AsrRecording asr_recording(std::shared_ptr<audio::RecordingResult const> const& recording);
 
 // Commands.
 std::expected<void, std::string> set_auth_sid(AppState& state, std::optional<std::string> sid,

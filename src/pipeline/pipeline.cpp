@@ -148,7 +148,7 @@ std::expected<void, DeliveryFailure> run_asr_pipeline(PipelineInput const& input
     AudioFormat format = AudioFormat::OggOpus;
     if (auto chosen = state.audio_format.lock())
         format = **chosen;
-    auto const audio = api::build_asr_audio_part(format, asr_recording(*input.recording));
+    auto const audio = api::build_asr_audio_part(format, asr_recording(input.recording));
     auto services = asr_services(app);
     api::AsrTarget const target{.url = api::asr_url(input.api_base_url)};
     auto answer = api::request_recognition(services, target, audio, input.selected_text, cancel);

@@ -32,7 +32,7 @@ inline std::string const wav_bytes = std::string("RIFF\0\0\0\0WAVEdata\x80\x7F",
 inline AsrRecording recording()
 {
     return {.sample_count = 96000, .sample_rate = 48000, .channels = 2, .ogg_bytes = ogg_bytes,
-            .wav_size_estimate = 192044, .encode_wav = [] { return std::expected<std::string, std::string>(wav_bytes); }};
+            .wav_size_estimate = 192044, .encode_wav = [] { return std::expected<SharedBytes, std::string>(wav_bytes); }};
 }
 
 struct Emitted {

@@ -1,5 +1,6 @@
 #include "api/asr_request.h"
 #include "api/tests/asr_fixture.h"
+#include "api/tests/random_bytes.h"
 
 #include <fmt/format.h>
 
@@ -147,10 +148,10 @@ TEST(RecognitionRequest, UploadsTheRecordingAsTheServiceReceivesIt)
     struct Case {
         std::string_view name;
         AudioFormat format;
-        std::function<std::expected<std::string, std::string>()> encode_wav;
+        std::function<std::expected<SharedBytes, std::string>()> encode_wav;
         std::string file_name, content_type, bytes;
     };
-    auto const failing_wav = [] { return std::expected<std::string, std::string>(std::unexpected("no samples")); };
+    auto const failing_wav = [] { return std::expected<SharedBytes, std::string>(std::unexpected("no samples")); };
     Case const cases[] = {
         {"Ogg Opus", AudioFormat::OggOpus, {}, "recording.ogg", "audio/ogg", ogg_bytes},
         {"WAV", AudioFormat::Wav, {}, "recording.wav", "audio/wav", wav_bytes},
@@ -180,6 +181,31 @@ TEST(RecognitionRequest, UploadsTheRecordingAsTheServiceReceivesIt)
         ASSERT_TRUE(selected);
         EXPECT_EQ(selected->content, "selected \xE4\xB8\xAD");
         EXPECT_TRUE(selected->file_name.empty());
+        rig.service.stop();
+    }
+}
+
+// A long recording's upload: megabytes in either form, every byte where it was.
+TEST(RecognitionRequest, LargeRecordingsArriveIntact)
+{
+    auto const ogg = random_bytes(1'500'000, 1);
+    auto const wav = random_bytes(5'000'000, 2);
+    for (auto const format : {AudioFormat::OggOpus, AudioFormat::Wav}) {
+        auto const& expected = format == AudioFormat::Wav ? wav : ogg;
+        SCOPED_TRACE(expected.size());
+        AsrRig rig;
+        rig.service.script(std::string(asr_path), {Reply::json(200, recognised)});
+        auto input = recording();
+        input.ogg_bytes = ogg;
+        input.encode_wav = [&] { return std::expected<SharedBytes, std::string>(wav); };
+        auto const audio = build_asr_audio_part(format, input);
+        auto const result = request_recognition(rig.services, {.url = asr_url(rig.service.base_url())}, audio, "", {});
+        ASSERT_TRUE(result) << result.error().text;
+        auto const seen = rig.service.requests().at(0);
+        auto const* file = seen.part("file");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->content.size(), expected.size());
+        EXPECT_TRUE(file->content == expected) << "the recording arrived changed";
         rig.service.stop();
     }
 }
@@ -288,7 +314,7 @@ TEST(AsrAudioPart, SizesRatioAndDuration)
     EXPECT_FLOAT_EQ(ogg.compression_ratio(), 192044.0f / 14.0f);
     EXPECT_TRUE(log.logged("[API] Using OGG/Opus format: 14 bytes (original WAV: 192044 bytes, 13717.4x compression)"));
 
-    input.ogg_bytes.clear();
+    input.ogg_bytes = {};
     auto const empty = build_asr_audio_part(AudioFormat::OggOpus, input);
     EXPECT_EQ(empty.compression_ratio(), 1.0f);
     EXPECT_TRUE(log.logged("(original WAV: 192044 bytes, 192044.0x compression)"));

@@ -1,10 +1,12 @@
 #include "api/http_client.h"
 #include "api/testing/fake_service.h"
+#include "api/tests/random_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <future>
+#include <span>
 
 namespace tovi::api::http {
 namespace {
@@ -102,6 +104,54 @@ TEST_F(HttpClientTest, CookieNeverFollowsARedirectToAnotherOrigin)
     auto const same = service.requests().back();
     EXPECT_EQ(same.header("Cookie"), "sid=S;");
     EXPECT_EQ(same.method, "GET");   // 302 turns a POST into a GET
+}
+
+// A form's parts are read from the caller's memory while they are sent. Sending them again must
+// start them over: after a 307, and when libcurl finds the reused connection closed under the
+// request and sends it anew on a fresh one (it rewinds the parts it had already read).
+TEST_F(HttpClientTest, FormPartsAreSentWholeAgainWhenTheRequestIsRepeated)
+{
+    auto const file = test::random_bytes(2'000'000, 11);
+    struct Case {
+        std::string_view name;
+        std::string path;
+        std::vector<Reply> replies;
+    };
+    Case const cases[] = {
+        {"307 redirect", "/moved", {Reply::redirect(307, "/landed")}},
+        {"reused connection closed", "/dropped", {Reply::close(), Reply::json(200, "ok")}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService target;
+        target.script("/warm", {Reply::json(200, "warm")});
+        target.script("/landed", {Reply::json(200, "ok")});
+        target.script(c.path, c.replies);
+        {
+            // An earlier exchange leaves a connection in the pool for the form to reuse.
+            auto warm = client.send({.url = target.base_url() + "/warm"});
+            ASSERT_TRUE(warm && warm->bytes()) << (warm ? "" : warm.error().text());
+        }
+
+        Request const request{.method = "POST", .url = target.base_url() + c.path,
+                              .form = {{"file", file, "recording.ogg", "audio/ogg"}, {"note", "small"}}};
+        auto response = client.send(request);
+        ASSERT_TRUE(response) << response.error().text();
+        EXPECT_EQ(response->status(), 200);
+
+        auto const seen = target.requests();
+        ASSERT_EQ(seen.size(), 3u);   // the warm-up, then the form twice
+        for (auto const& received : std::span(seen).subspan(1)) {
+            SCOPED_TRACE(received.path);
+            auto const* part = received.part("file");
+            ASSERT_TRUE(part);
+            EXPECT_EQ(part->content.size(), file.size());
+            EXPECT_TRUE(part->content == file) << "the file part arrived changed";
+            ASSERT_TRUE(received.part("note"));
+            EXPECT_EQ(received.part("note")->content, "small");
+        }
+        target.stop();
+    }
 }
 
 TEST_F(HttpClientTest, RedirectsOnlyToHttpAndAtMostTenTimes)
