@@ -18,15 +18,18 @@ void print_player_line(std::FILE* stream, std::string const& line)
     std::fflush(stream);
 }
 
-template <class Body>
-auto with_recording(LastRecording& last, Body&& body) -> decltype(body(std::declval<RecordingResult const&>()))
+using SharedRecording = std::shared_ptr<RecordingResult const>;
+
+// The slot's recording, taken under its lock only for the taking: exporting or playing it
+// leaves the slot free.
+std::expected<SharedRecording, std::string> take_last(LastRecording& last)
 {
     auto slot = last.lock();
     if (!slot)
         return std::unexpected(std::string(poisoned_lock_text));
     if (!**slot)
         return std::unexpected(std::string(no_recording_text));
-    return body(***slot);
+    return **slot;
 }
 
 }  // namespace
@@ -69,11 +72,11 @@ std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, Recordi
     return {};
 }
 
-void spawn_playback(os::AudioEngine& engine, RecordingResult recording)
+void spawn_playback(os::AudioEngine& engine, std::shared_ptr<RecordingResult const> recording)
 {
     std::thread([&engine, recording = std::move(recording)] {
         try {
-            if (auto played = play_recording(engine, recording); !played)
+            if (auto played = play_recording(engine, *recording); !played)
                 print_player_line(stderr, fmt::format("[Player] Failed to play audio: {}", played.error().display()));
         } catch (std::exception const& e) {
             print_player_line(stderr, fmt::format("[Player] Failed to play audio: {}", e.what()));
@@ -83,24 +86,29 @@ void spawn_playback(os::AudioEngine& engine, RecordingResult recording)
 
 std::expected<Bytes, std::string> get_last_recording_ogg(LastRecording& last)
 {
-    return with_recording(last, [](RecordingResult const& recording) -> std::expected<Bytes, std::string> {
-        if (recording.ogg_data.empty())
-            return std::unexpected(std::string("No OGG data available"));
-        return recording.ogg_data;
-    });
+    auto recording = take_last(last);
+    if (!recording)
+        return std::unexpected(recording.error());
+    if ((*recording)->ogg_data.empty())
+        return std::unexpected(std::string("No OGG data available"));
+    return (*recording)->ogg_data;
 }
 
 std::expected<Bytes, std::string> get_last_recording_wav(LastRecording& last)
 {
-    return with_recording(last, [](RecordingResult const& recording) { return encode_wav(recording); });
+    auto recording = take_last(last);
+    if (!recording)
+        return std::unexpected(recording.error());
+    return encode_wav(**recording);
 }
 
 std::expected<void, std::string> play_last_recording(LastRecording& last, os::AudioEngine& engine)
 {
-    return with_recording(last, [&](RecordingResult const& recording) -> std::expected<void, std::string> {
-        spawn_playback(engine, recording);
-        return {};
-    });
+    auto recording = take_last(last);
+    if (!recording)
+        return std::unexpected(recording.error());
+    spawn_playback(engine, std::move(*recording));
+    return {};
 }
 
 }  // namespace tovi::audio

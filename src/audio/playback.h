@@ -7,12 +7,14 @@
 #include "os/audio_engine.h"
 
 #include <expected>
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace tovi::audio {
 
-using LastRecording = Guarded<std::optional<RecordingResult>>;
+// A finished recording never changes, so it is shared rather than copied: with the pipeline, a
+// re-send, a playback. Empty until the first recording.
+using LastRecording = Guarded<std::shared_ptr<RecordingResult const>>;
 
 class PlayerError {
 public:
@@ -31,7 +33,7 @@ std::expected<Bytes, std::string> encode_wav(RecordingResult const& recording);
 // Blocks until the sound has been played. Writes its "[Player]" lines to the standard output.
 std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, RecordingResult const& recording);
 // The engine must outlive the thread (it is process-wide in the program).
-void spawn_playback(os::AudioEngine& engine, RecordingResult recording);
+void spawn_playback(os::AudioEngine& engine, std::shared_ptr<RecordingResult const> recording);
 
 // Command bodies.
 std::expected<Bytes, std::string> get_last_recording_ogg(LastRecording& last);

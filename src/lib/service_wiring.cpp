@@ -96,11 +96,7 @@ std::expected<void, std::string> send_to_asr_v2(framework::AppHandle const& app,
             return std::unexpected(std::string(poisoned_lock_error));
         if (!**last)
             return std::unexpected(std::string(api::no_recording_available));
-        // NOTE: the slot holds the recording by value, so the re-send takes one copy of it here,
-        // under the lock; from then on the task shares that copy. A slot holding the shared
-        // recording would make this copy go away.
-        auto const recording = std::make_shared<audio::RecordingResult const>(***last);
-        return std::make_shared<api::AsrRecording const>(asr_recording(recording));
+        return std::make_shared<api::AsrRecording const>(asr_recording(**last));
     };
     return api::send_to_asr_v2_command(services, copy_last_recording, std::move(request));
 }

@@ -28,10 +28,11 @@ TEST(LastRecordingCommands, AnswerFromTheSlot)
                               play_last_recording(last, engine).error()})
         EXPECT_EQ(error, "No recording available");
 
-    **last.lock() = mono_second();   // no Ogg data: still exports as WAV
+    auto recording = std::make_shared<RecordingResult>(mono_second());
+    **last.lock() = recording;   // no Ogg data: still exports as WAV
     EXPECT_EQ(get_last_recording_ogg(last).error(), "No OGG data available");
     EXPECT_EQ(get_last_recording_wav(last)->size(), 96044u);
-    (**last.lock())->ogg_data = {1, 2, 3};
+    recording->ogg_data = {1, 2, 3};
     EXPECT_EQ(*get_last_recording_ogg(last), (Bytes{1, 2, 3}));
 
     last.poison();
@@ -63,7 +64,7 @@ TEST(PlayLastRecording, ReturnsAtOnceAndPlaysACopy)
 {
     static sim::AudioEngine engine;   // outlives the detached playback thread
     LastRecording last;
-    **last.lock() = mono_second();
+    **last.lock() = std::make_shared<RecordingResult const>(mono_second());
     auto const before = engine.played().size();
     ASSERT_TRUE(play_last_recording(last, engine));
     EXPECT_TRUE(**last.lock());   // the slot keeps its recording

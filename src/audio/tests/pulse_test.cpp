@@ -170,7 +170,7 @@ TEST_F(PulseAudio, PlaysTheLastRecordingOnTheDefaultOutput)
     for (std::size_t i = 0; i < recording.samples.size(); ++i)
         recording.samples[i] = 0.3f * static_cast<float>(std::sin(i * 2 * M_PI * 440 / 48000));
     LastRecording last;
-    **last.lock() = recording;
+    **last.lock() = std::make_shared<RecordingResult const>(recording);
 
     // While it plays, this process has a playback stream on the default sink.
     os::lnx::AudioSessions sessions("Tovi tests");

@@ -297,10 +297,10 @@ void handle_hotkey_released(framework::AppHandle const& app)
     debug_log("[handle_hotkey_released] is_processing = true (ASR pipeline started)");
     if (auto debug = state.debug_mode.lock(); debug && **debug) {
         debug_log("[handle_hotkey_released] Debug mode: playing recording...");
-        audio::spawn_playback(services.os.audio_engine(), *recording);
+        audio::spawn_playback(services.os.audio_engine(), recording);
     }
     if (auto last = state.last_recording.lock())
-        **last = *recording;
+        **last = recording;
     emit(app, recording_stopped_event, audio::json_number(duration));
 
     auto& seams = session_seams(app);

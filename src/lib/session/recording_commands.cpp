@@ -69,7 +69,8 @@ std::expected<float, std::string> stop_recording(framework::AppHandle const& app
         emit(app, recording_error_event, text);
         return std::unexpected(text);
     }
-    float const duration = recording_duration(*stopped);
+    auto recording = std::make_shared<audio::RecordingResult const>(std::move(*stopped));
+    float const duration = recording_duration(*recording);
     debug_log(fmt::format("[stop_recording] Recording stopped: {:.2f}s", duration));
     if (duration < shortest_recording_seconds) {
         debug_log("[stop_recording] Recording too short, hiding toast");
@@ -81,10 +82,10 @@ std::expected<float, std::string> stop_recording(framework::AppHandle const& app
     emit(app, toast_status_event, toast_status::processing);
     if (auto debug = state.debug_mode.lock(); debug && **debug) {
         debug_log("[stop_recording] Debug mode: playing recording...");
-        audio::spawn_playback(platform_of(app).os.audio_engine(), *stopped);
+        audio::spawn_playback(platform_of(app).os.audio_engine(), recording);
     }
     if (auto last = state.last_recording.lock())
-        **last = std::move(*stopped);
+        **last = std::move(recording);
     emit(app, recording_stopped_event, audio::json_number(duration));
     debug_log("[stop_recording] End");
     return duration;

@@ -42,7 +42,7 @@ TEST(DictationScenario, HoldAndReleaseHandsTheRecordingToThePipeline)
     EXPECT_EQ(input.editability, session::Editability::Assumed);
     EXPECT_EQ(input.api_base_url, std::string(default_api_base_url));
     EXPECT_TRUE(f.state().is_processing);
-    EXPECT_TRUE((*f.state().last_recording.lock())->has_value());
+    EXPECT_EQ(**f.state().last_recording.lock(), input.recording) << "kept as the last recording without a copy";
     EXPECT_EQ(f.shell.sessions.muted("music"), false);
     EXPECT_TRUE(f.target->received().empty()) << "the trigger never reaches the application";
     EXPECT_EQ(f.focus->probes.load(), 1);
@@ -65,7 +65,7 @@ TEST(DictationScenario, ShortTapIsDiscardedWithTheShortcutHint)
     EXPECT_EQ(f.shell.received("feature-tip", "feature-tip-shown").front(), "shortcut-hint");
     EXPECT_FALSE(f.recording());
     EXPECT_EQ(f.pipelines(), 0u);
-    EXPECT_FALSE((*f.state().last_recording.lock())->has_value());
+    EXPECT_FALSE(**f.state().last_recording.lock());
     EXPECT_EQ(f.main_events("hotkey-state").back(), "released");
 }
 
@@ -232,7 +232,7 @@ TEST(DictationScenario, RecordingUnderThreeTenthsOfASecondIsDropped)
     EXPECT_NEAR(f.main_events("recording-stopped").front().get<double>(), 0.2, 0.02);
     EXPECT_EQ(f.pipelines(), 0u);
     EXPECT_FALSE(f.state().is_processing);
-    EXPECT_FALSE((*f.state().last_recording.lock())->has_value());
+    EXPECT_FALSE(**f.state().last_recording.lock());
 }
 
 TEST(DictationScenario, NoMicrophoneShowsTheErrorAndLeavesNothingBehind)

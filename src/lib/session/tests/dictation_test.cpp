@@ -174,13 +174,13 @@ TEST(RecordingCommands, StartAndStopWithoutTheDictation)
 
     for (auto [spoken, kept] : {std::pair{2000ms, true}, std::pair{200ms, false}}) {
         SCOPED_TRACE(spoken.count());
-        **f.state().last_recording.lock() = std::nullopt;
+        **f.state().last_recording.lock() = nullptr;
         EXPECT_EQ(f.invoke("main", "start_recording")["ok"], true);
         ASSERT_TRUE(f.recording());
         f.speak(spoken);
         auto const stopped = f.invoke("main", "stop_recording");
         EXPECT_NEAR(stopped["value"].get<double>(), spoken.count() / 1000.0, 0.02);
-        EXPECT_EQ((*f.state().last_recording.lock())->has_value(), kept);
+        EXPECT_EQ(**f.state().last_recording.lock() != nullptr, kept);
     }
     EXPECT_EQ(f.pipelines(), 0u);
     EXPECT_FALSE(f.state().is_processing);
