@@ -115,15 +115,26 @@ TEST(Pipeline, DeliversByTheAnswerAndTheEditability)
     }
 }
 
-TEST(Pipeline, PopupKeepsTheOriginalTextOnlyWhenItDiffers)
+TEST(Pipeline, PopupShowsTheMarkdownAsGivenAndTheOriginalOnlyWhenItDiffers)
 {
-    Dictation dictation;
-    dictation.service.script("/api/voice/asr/v2", {Reply::json(200, answer("Hello, world.", true, false, "hello world"))});
-    dictation.run(Editability::Confirmed);
-    auto const pending = **dictation.shell.state().pending_result.lock();
-    ASSERT_TRUE(pending);
-    EXPECT_EQ(pending->text, "Hello, world.");
-    EXPECT_EQ(pending->original_text, "hello world");
+    std::string const markdown = "# Plan\n\n- **ship** it\n- say \"done\" <b>now</b>";
+    {
+        Dictation dictation;
+        dictation.service.script("/api/voice/asr/v2", {Reply::json(200, answer(markdown, true, false, "plan ship it"))});
+        dictation.run(Editability::Confirmed);
+        auto const pending = **dictation.shell.state().pending_result.lock();
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(pending->text, markdown);
+        EXPECT_EQ(pending->original_text, "plan ship it");
+        auto const shown = dictation.shell.received("result", "result-show");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].value("text", ""), markdown);
+        EXPECT_EQ(shown[0].value("is_error", true), false);
+    }
+    Dictation unchanged;
+    unchanged.service.script("/api/voice/asr/v2", {Reply::json(200, answer("Hello.", true))});
+    unchanged.run(Editability::Confirmed);
+    EXPECT_EQ((**unchanged.shell.state().pending_result.lock())->original_text, std::nullopt);
 }
 
 TEST(Pipeline, FailuresAreShownAndEndTheDictation)
