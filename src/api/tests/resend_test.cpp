@@ -136,6 +136,7 @@ TEST(SendToAsrV2, EachFailureIsReportedOnceAndShownUnlessTheSessionExpired)
         if (c.window.empty()) {
             EXPECT_TRUE(rig.shown().empty());
         } else {
+            ASSERT_TRUE(rig.wait_for_shown(1));
             ASSERT_EQ(rig.shown().size(), 1u);
             EXPECT_EQ(rig.shown()[0].text, c.window);
             EXPECT_EQ(rig.shown()[0].language, "error");

@@ -254,7 +254,7 @@ TEST(SetAuthSid, StoresClearsAndNeverLogsTheIds)
         EXPECT_EQ(shell.invoke("main", "set_auth_sid", c.args), ok(nullptr));
         EXPECT_EQ(**shell.state().sid.lock(), c.sid);
         EXPECT_EQ(**shell.state().uid.lock(), c.uid);
-        EXPECT_TRUE(shell.log.lines().back().ends_with(c.log));
+        EXPECT_TRUE(shell.log.lines_containing("[App] Auth SID").back().ends_with(c.log));
     }
     EXPECT_TRUE(shell.log.never_logged("s-123"));
     EXPECT_TRUE(shell.log.never_logged("u-9"));

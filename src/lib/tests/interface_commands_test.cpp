@@ -100,7 +100,8 @@ TEST(InterfaceCommands, FlagsConstantsAndLogLines)
     log_from_frontend("two\nlines");
     log_from_frontend("");
     EXPECT_TRUE(log.logged("[Frontend] two\nlines"));
-    EXPECT_TRUE(log.lines().back().ends_with("] [Frontend] "));
+    // The recorder's thread may log meanwhile: look at our own lines only.
+    EXPECT_TRUE(log.lines_containing("[Frontend]").back().ends_with("] [Frontend] "));
 
     EXPECT_TRUE(can_paste_to_focused());
     EXPECT_EQ(get_app_version(), "0.1.20");

@@ -32,6 +32,20 @@ std::string answer(std::string_view normalized, bool popup = false, bool replace
     return OrderedJson{{"errCode", 0}, {"errMsg", "ok"}, {"data", data}}.dump();
 }
 
+// The session end line closes the dictation: no line of the pipeline comes after it. (Other
+// threads of the program may still log.)
+bool session_end_is_last(log::testing::LogCapture const& log)
+{
+    auto const lines = log.lines();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (line->ends_with("========== Recording Session End =========="))
+            return true;
+        if (line->find("[Pipeline]") != std::string::npos)
+            return false;
+    }
+    return false;
+}
+
 // One dictation's end: a signed-in user, a one-second recording, the fake service answering.
 struct Dictation {
     ShellFixture shell;
@@ -110,7 +124,7 @@ TEST(Pipeline, DeliversByTheAnswerAndTheEditability)
         EXPECT_EQ(dictation.editor->text(), c.in_editor);
         EXPECT_EQ(dictation.shell.window_state("result").visible, c.window);
         EXPECT_FALSE(dictation.shell.state().is_processing);
-        EXPECT_TRUE(dictation.shell.log.lines().back().ends_with("========== Recording Session End =========="));
+        EXPECT_TRUE(session_end_is_last(dictation.shell.log));
         EXPECT_TRUE(dictation.shell.log.never_logged("hello"));
     }
 }
@@ -317,7 +331,7 @@ TEST(PipelineLimit, AStalledUploadIsDroppedAfterNinetySeconds)
     auto const critical = line_of(log, "[Pipeline] CRITICAL: pipeline timed out after 90s!");
     ASSERT_GE(cleared, 0);
     EXPECT_GT(critical, cleared) << "the flag is cleared before anything is shown";
-    EXPECT_EQ(log.lines().back(), log.lines()[static_cast<std::size_t>(line_of(log, "Recording Session End"))]);
+    EXPECT_TRUE(session_end_is_last(log));
 }
 
 TEST(PipelineLimit, AStalledServiceIsEndedByTheAttemptLimitsWellBeforeIt)
