@@ -601,26 +601,39 @@ Read<void> Reader::end()
     return {};
 }
 
-Read<std::optional<std::string>> Reader::next_key(bool& first)
+// Steps over the comma before an object's next key or a list's next element; answers the entry's
+// first byte, or nothing at the closing bracket.
+Read<std::optional<unsigned char>> Reader::next_entry(bool& first, unsigned char close, std::string_view eof,
+                                                      std::string_view expected_comma)
 {
     auto c = parse_whitespace();
-    if (c == '}')
-        return std::optional<std::string>{};
+    if (c == close)
+        return std::optional<unsigned char>{};
     if (!c)
-        return std::unexpected(peek_error(std::string(eof_object)));
+        return std::unexpected(peek_error(std::string(eof)));
     if (c == ',' && !first) {
         eat();
         c = parse_whitespace();
     } else if (first) {
         first = false;
     } else {
-        return std::unexpected(peek_error(std::string(expected_object_comma)));
+        return std::unexpected(peek_error(std::string(expected_comma)));
     }
     if (!c)
         return std::unexpected(peek_error(std::string(eof_value)));
-    if (*c == '}')
+    if (*c == close)
         return std::unexpected(peek_error(std::string(trailing_comma)));
-    if (*c != '"')
+    return c;
+}
+
+Read<std::optional<std::string>> Reader::next_key(bool& first)
+{
+    auto c = next_entry(first, '}', eof_object, expected_object_comma);
+    if (!c)
+        return std::unexpected(std::move(c.error()));
+    if (!*c)
+        return std::optional<std::string>{};
+    if (**c != '"')
         return std::unexpected(peek_error(std::string(key_must_be_string)));
     eat();
     auto key = parse_str();
@@ -641,24 +654,10 @@ Read<void> Reader::object_colon()
 
 Read<bool> Reader::next_element(bool& first)
 {
-    auto c = parse_whitespace();
-    if (c == ']')
-        return false;
+    auto c = next_entry(first, ']', eof_list, expected_list_comma);
     if (!c)
-        return std::unexpected(peek_error(std::string(eof_list)));
-    if (c == ',' && !first) {
-        eat();
-        c = parse_whitespace();
-    } else if (first) {
-        first = false;
-    } else {
-        return std::unexpected(peek_error(std::string(expected_list_comma)));
-    }
-    if (!c)
-        return std::unexpected(peek_error(std::string(eof_value)));
-    if (*c == ']')
-        return std::unexpected(peek_error(std::string(trailing_comma)));
-    return true;
+        return std::unexpected(std::move(c.error()));
+    return c->has_value();
 }
 
 // Skipped values are checked for well-formedness only: no depth limit, strings not decoded.

@@ -86,6 +86,8 @@ private:
     struct Number;
     std::optional<unsigned char> peek() const;
     unsigned char peek_or_null() const;
+    Read<std::optional<unsigned char>> next_entry(bool& first, unsigned char close, std::string_view eof,
+                                                  std::string_view expected_comma);
     Read<void> parse_ident(std::string_view rest);
     Read<Number> parse_integer(bool positive, bool want_value);
     Read<Number> parse_number_tail(std::size_t start, bool positive, bool want_value, bool overflowed);
