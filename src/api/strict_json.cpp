@@ -482,14 +482,20 @@ ReadError Reader::invalid_type(std::string_view expected)
     return error(fmt::format("invalid type: {}, expected {}", found, expected));
 }
 
-Read<std::int32_t> Reader::read_i32()
+// The number that comes next where a field of `type` ("i32", "u64") is read.
+Read<Reader::Number> Reader::read_integer(std::string_view type)
 {
     auto const c = parse_whitespace();
     if (!c)
         return std::unexpected(peek_error(std::string(eof_value)));
     if (*c != '-' && !is_digit(*c))
-        return std::unexpected(invalid_type("i32"));
-    auto number = parse_signed_number(true);
+        return std::unexpected(invalid_type(type));
+    return parse_signed_number(true);
+}
+
+Read<std::int32_t> Reader::read_i32()
+{
+    auto number = read_integer("i32");
     if (!number)
         return std::unexpected(std::move(number.error()));
     using Kind = Number::Kind;
@@ -506,12 +512,7 @@ Read<std::int32_t> Reader::read_i32()
 
 Read<std::uint64_t> Reader::read_u64()
 {
-    auto const c = parse_whitespace();
-    if (!c)
-        return std::unexpected(peek_error(std::string(eof_value)));
-    if (*c != '-' && !is_digit(*c))
-        return std::unexpected(invalid_type("u64"));
-    auto number = parse_signed_number(true);
+    auto number = read_integer("u64");
     if (!number)
         return std::unexpected(std::move(number.error()));
     switch (number->kind) {

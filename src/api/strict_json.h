@@ -92,6 +92,7 @@ private:
     Read<Number> parse_integer(bool positive, bool want_value);
     Read<Number> parse_number_tail(std::size_t start, bool positive, bool want_value, bool overflowed);
     Read<Number> parse_signed_number(bool want_value);
+    Read<Number> read_integer(std::string_view type);
     Read<std::string> parse_str();
     Read<void> ignore_str();
     Read<void> parse_escape(std::string* out);
