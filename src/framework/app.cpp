@@ -130,7 +130,8 @@ std::expected<void, Error> Window::hide() const
 
 std::expected<void, Error> Window::set_focus() const
 {
-    return change(op::SetFocus{}, [](WindowState& s) { s.focused = s.focusable; });
+    // Focus never shows a window; a hidden one stays hidden and unfocused.
+    return change(op::SetFocus{}, [](WindowState& s) { s.focused = s.focusable && s.visible; });
 }
 
 std::expected<void, Error> Window::unminimize() const

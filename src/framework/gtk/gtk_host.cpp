@@ -202,12 +202,14 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
     return FALSE;
 }
 
-gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
+gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data)
 {
     auto& window = *static_cast<Window*>(data);
+    // A report that comes after the window was hidden may still say focused; a hidden window is not.
+    bool const shown = gtk_widget_get_visible(widget);
     window.model->update([&](WindowState& s) {
         s.minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-        s.focused = (event->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0;
+        s.focused = shown && (event->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0;
     });
     return FALSE;
 }
@@ -423,7 +425,12 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         GtkHost::State* state;
         void operator()(op::Show const&) const { gtk_widget_show(widget); }
         void operator()(op::Hide const&) const { gtk_widget_hide(widget); }
-        void operator()(op::SetFocus const&) const { gtk_window_present(window); }
+        // Presenting maps a hidden window: focus is given only to a window that is shown.
+        void operator()(op::SetFocus const&) const
+        {
+            if (gtk_widget_get_visible(widget))
+                gtk_window_present(window);
+        }
         void operator()(op::Unminimize const&) const { gtk_window_deiconify(window); }
         void operator()(op::SetAlwaysOnTop const& o) const { gtk_window_set_keep_above(window, o.on); }
         void operator()(op::SetSize const& o) const

@@ -44,6 +44,8 @@ public:
     std::vector<ReceivedEvent> const& received() const { return m_received; }
     std::vector<std::string> const& scripts() const { return m_scripts; }
     std::vector<std::string> const& operations() const { return m_operations; }
+    // Whether the window is on screen, as a windowing system would have it after the operations.
+    bool shown() const { return m_shown; }
 
 private:
     friend class HeadlessHost;
@@ -57,6 +59,7 @@ private:
     std::vector<std::string> m_scripts;
     std::vector<std::string> m_operations;
     bool m_destroyed = false;
+    bool m_shown = false;
 };
 
 struct TrayModel {
