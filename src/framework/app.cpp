@@ -314,6 +314,11 @@ void AppHandle::run_on_main_thread(std::function<void()> task) const
     });
 }
 
+bool AppHandle::has_listener(std::string_view window, std::string_view event) const
+{
+    return m_core->has_listener(window, event);
+}
+
 bool AppHandle::is_main_thread() const { return m_core->host->is_main_thread(); }
 
 std::vector<Monitor> AppHandle::available_monitors() const { return m_core->host->monitors(); }
@@ -530,7 +535,10 @@ void AppCore::invoke_event_plugin(std::string_view command, Invoke call)
         if (!target)
             return call.reject(target.error().text());
         auto const id = m_events.listen(call.window, *event, std::move(*target), args["handler"].get<std::uint32_t>());
-        return call.resolve(id);
+        call.resolve(id);
+        for (auto const& plugin : plugins)
+            plugin->page_listens(call.app, call.window, *event);
+        return;
     }
     if (command == "unlisten") {
         if (!args.contains("eventId") || !args["eventId"].is_number_unsigned())

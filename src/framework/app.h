@@ -125,6 +125,8 @@ public:
                                        OrderedJson payload = nullptr) const;
     void run_on_main_thread(std::function<void()> task) const;
     bool is_main_thread() const;
+    // Main thread only: whether the page of `window` listens to `event` now.
+    bool has_listener(std::string_view window, std::string_view event) const;
 
     std::vector<Monitor> available_monitors() const;
     std::optional<Monitor> primary_monitor() const;
@@ -187,6 +189,8 @@ public:
     virtual std::optional<int> start(AppHandle const& /*app*/, Json const& /*config*/) { return std::nullopt; }
     // Main thread, after the exit event.
     virtual void stop() {}
+    // Main thread: the page of `window` has just begun to listen to `event`.
+    virtual void page_listens(AppHandle const& /*app*/, std::string_view /*window*/, std::string_view /*event*/) {}
     // Main thread. `command` is the part after "|". Admitted by the authority already.
     virtual void invoke(std::string_view command, Invoke call);
 };

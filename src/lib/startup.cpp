@@ -225,11 +225,10 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
     for (auto const& argument : arguments) {
         if (!is_deep_link(argument))
             continue;
-        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)",
-                              replace_invalid_utf8(argument).size()));
-        auto links = framework::OrderedJson::array();
-        links.push_back(replace_invalid_utf8(argument));
-        (void)app.emit("deep-link://new-url", std::move(links));
+        auto link = replace_invalid_utf8(argument);
+        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", link.size()));
+        if (auto* deep_links = app.plugin<framework::plugins::DeepLinkPlugin>())
+            deep_links->emit_new_url(app, std::move(link));
     }
 
     auto onboarding = app.get_window("onboarding-v2");
