@@ -3,6 +3,7 @@
 #include "api/http_client.h"
 #include "base/executor.h"
 #include "framework/gtk/gtk_host.h"
+#include "framework/plugins/single_instance.h"
 #include "lib/app_context.h"
 #include "lib/startup.h"
 #include "log/debug_log.h"
@@ -12,10 +13,24 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <variant>
 
 int main(int argc, char** argv)
 {
     using namespace tovi;
+    std::vector<std::string> arguments{argv, argv + argc};
+
+    // A second launch hands over and ends here, before GTK, WebKit or the context cost it anything.
+    std::optional<framework::plugins::InstanceClaim> claim;
+    if (auto const socket = framework::plugins::default_instance_socket(std::string(app_identifier))) {
+        std::error_code ignored;
+        auto outcome = framework::plugins::claim_or_hand_over(*socket, arguments, std::filesystem::current_path(ignored).string());
+        if (auto const* handed = std::get_if<framework::plugins::HandedOver>(&outcome))
+            return handed->exit_code;
+        claim = std::move(std::get<framework::plugins::InstanceClaim>(outcome));
+    }
+
     os::lnx::Services services{std::string(app_identifier), std::string(product_name)};
     Executor executor(system_clock(), 4, [](std::string_view failure) { debug_log(fmt::format("[App] Task failed: {}", failure)); });
     api::http::HttpClient http(executor);
@@ -31,7 +46,8 @@ int main(int argc, char** argv)
     return run({
         .host = std::move(*host),
         .platform = {services, system_clock(), executor, http},
-        .arguments = {argv, argv + argc},
+        .arguments = std::move(arguments),
         .start_pipeline = pipeline::pipeline_task_starter(),
+        .instance_claim = std::move(claim),
     });
 }

@@ -256,8 +256,11 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
         .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.platform.os.shell()))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
         .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(parts.platform.os.url_schemes()))
-        .plugin(std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
-                                                                            parts.instance_socket));
+        .plugin(parts.instance_claim
+                    ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
+                                                                                 std::move(*parts.instance_claim))
+                    : std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
+                                                                                 parts.instance_socket));
     builder.manage(std::make_shared<AppState>(parts.platform.os.audio_engine(), parts.platform.clock));
     builder.manage(std::make_shared<Platform>(parts.platform));
     builder.manage(std::make_shared<BackgroundThreads>());
