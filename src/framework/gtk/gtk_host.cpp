@@ -317,8 +317,8 @@ void GtkHost::run()
 {
     if (std::exchange(m_state->quit_before_run, false))
         return;
-    // A session that ends (or a terminal's Ctrl+C) ends the loop like a quit, so the exit event
-    // still runs its clean-up.
+    // A session that ends (or a terminal's Ctrl+C, or its window closing) ends the loop like a
+    // quit, so the exit event still runs its clean-up.
     auto const end_loop = [](gpointer) -> gboolean {
         if (gtk_main_level() > 0)
             gtk_main_quit();
@@ -326,9 +326,10 @@ void GtkHost::run()
     };
     guint const on_terminate = g_unix_signal_add(SIGTERM, end_loop, nullptr);
     guint const on_interrupt = g_unix_signal_add(SIGINT, end_loop, nullptr);
+    guint const on_hang_up = g_unix_signal_add(SIGHUP, end_loop, nullptr);
     gtk_main();
-    g_source_remove(on_terminate);
-    g_source_remove(on_interrupt);
+    for (auto const source : {on_terminate, on_interrupt, on_hang_up})
+        g_source_remove(source);
 }
 
 void GtkHost::quit()
