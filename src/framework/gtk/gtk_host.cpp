@@ -386,8 +386,14 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
                      G_CALLBACK(on_script_message), entry.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler_name, nullptr);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_state->web_context,
-                                              "user-content-manager", content, nullptr));
+    // A view related to a living one shares its web process (and so its web context): all pages
+    // run in one process. Each view still has its own content manager (its label's bridge) and
+    // its own settings.
+    auto* related = m_state->windows.empty() ? nullptr : m_state->windows.begin()->second->view;
+    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                        "user-content-manager", content, nullptr)
+                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_state->web_context,
+                                                        "user-content-manager", content, nullptr));
     g_object_unref(content);
     entry->view = view;
     auto* settings = webkit_web_view_get_settings(view);
