@@ -363,6 +363,13 @@ bool AppHandle::has_tray(std::string const& id) const
     return is_main_thread() && m_core->host->has_tray(id);
 }
 
+std::optional<std::string> AppHandle::tray_not_shown(std::string const& id) const
+{
+    if (!is_main_thread())
+        return "the tray is asked about off the main thread";
+    return m_core->host->tray_not_shown(id);
+}
+
 void AppHandle::exit(int code) const
 {
     m_core->exit_code = code;

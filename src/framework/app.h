@@ -137,6 +137,8 @@ public:
     std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) const;
     std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) const;
     bool has_tray(std::string const& id) const;
+    // Why no tray host shows the icon; none when it is shown.
+    std::optional<std::string> tray_not_shown(std::string const& id) const;
 
     void exit(int code) const;
     // Ends the loop like exit(0), then starts the program again with the same arguments.

@@ -494,6 +494,8 @@ std::expected<void, Error> GtkHost::set_tray_tooltip(std::string const& id, std:
 
 bool GtkHost::has_tray(std::string const& id) const { return m_state->trays.has(id); }
 
+std::optional<std::string> GtkHost::tray_not_shown(std::string const& id) const { return m_state->trays.not_shown(id); }
+
 bool GtkHost::request_close(std::string const& label)
 {
     auto* entry = m_state->find(label);

@@ -87,6 +87,8 @@ public:
     // Chooses a menu entry as the user would: disabled or missing entries answer false.
     bool click_menu(std::string const& tray_id, std::string const& menu_id);
     bool click_icon(std::string const& tray_id, TrayIconEvent const& event);
+    // A desktop without a tray host: trays are still created, and report this reason.
+    void set_no_tray_host(std::optional<std::string> reason) { m_no_tray_host = std::move(reason); }
 
     // ---- Host
     void post(std::function<void()> task) override;
@@ -104,6 +106,10 @@ public:
     std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) override;
     std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) override;
     bool has_tray(std::string const& id) const override { return m_trays.contains(id); }
+    std::optional<std::string> tray_not_shown(std::string const& id) const override
+    {
+        return m_trays.contains(id) ? m_no_tray_host : std::nullopt;
+    }
     std::optional<std::uintptr_t> native_handle(std::string const& label) const override;
     // Whether quit() was asked since the loop last ended.
     bool quit_requested() const;
@@ -125,6 +131,7 @@ private:
 
     std::map<std::string, Page, std::less<>> m_pages;   // main thread
     std::map<std::string, TrayModel, std::less<>> m_trays;
+    std::optional<std::string> m_no_tray_host;
     ReplyId m_next_reply = 1;
 };
 
