@@ -61,6 +61,16 @@ TEST(Setup, AutostartMatchesTheWholeArgumentOnly)
     EXPECT_FALSE(shell.desktop.start_at_login().command_line());   // not enabled: nothing registered
 }
 
+TEST(Setup, WithoutATrayHostTheTrayDoesNotClaimToBeShownAndStartUpGoesOn)
+{
+    ShellFixture shell(ShellOptions{.start = false});
+    shell.host().set_no_tray_host("no tray host runs on this desktop");
+    shell.start();
+    EXPECT_TRUE(shell.log.logged("[App] System tray not shown: no tray host runs on this desktop"));
+    EXPECT_TRUE(shell.log.never_logged("[App] System tray created"));
+    EXPECT_TRUE(shell.log.logged("[App] Setup complete"));
+}
+
 TEST(Setup, SchemeRegistrationFailureIsLoggedAndStartUpGoesOn)
 {
     ShellFixture shell(ShellOptions{.start = false});
