@@ -7,6 +7,7 @@
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
 #include "base/utf8.h"
+#include "platform/windows/text_length.h"
 #include "focus/focus_check.h"
 #include "focus/uia_probe.h"
 #include "lib/alt_menu_guard.h"
@@ -226,7 +227,7 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
         if (!is_deep_link(argument))
             continue;
         auto link = replace_invalid_utf8(argument);
-        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", link.size()));
+        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", platform::char_count(link)));
         if (auto* deep_links = app.plugin<framework::plugins::DeepLinkPlugin>())
             deep_links->emit_new_url(app, std::move(link));
     }

@@ -137,14 +137,16 @@ TEST(SingleInstance, ForwardsOurDeepLinksInOrderAndFocusesMain)
     shell.run();
     single_instance_callback(shell.app(),
                              {"/usr/bin/tovi", "qorn-tovi://auth?ticket=1", "qorn-tovi:/auth", "QORN-TOVI://x",
-                              "tovimark://note", "qorn-tovi:"},
+                              "tovimark://笔记", "qorn-tovi:"},
                              "/");
     shell.run();
     EXPECT_EQ(shell.received("main", "deep-link://new-url"),
               (std::vector<OrderedJson>{OrderedJson::array({"qorn-tovi://auth?ticket=1"}),
-                                        OrderedJson::array({"tovimark://note"})}));
+                                        OrderedJson::array({"tovimark://笔记"})}));
     EXPECT_TRUE(shell.window_state("main").visible);
     EXPECT_TRUE(shell.log.never_logged("ticket=1"));
+    EXPECT_TRUE(shell.log.logged("[App] Deep link received in single-instance callback (13 chars)"))
+        << "lengths are characters, not bytes";
 }
 
 TEST(SingleInstance, VisibleOnboardingIsPreferredAndAutostartChangesNothing)
