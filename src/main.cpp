@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <variant>
 
@@ -21,9 +22,11 @@ int main(int argc, char** argv)
     using namespace tovi;
     std::vector<std::string> arguments{argv, argv + argc};
 
-    // A second launch hands over and ends here, before GTK, WebKit or the context cost it anything.
-    std::optional<framework::plugins::InstanceClaim> claim;
-    if (auto const socket = framework::plugins::default_instance_socket(std::string(app_identifier))) {
+    // The launcher made the claim and passed it on. Started any other way (a restart, by hand), a
+    // second launch hands over and ends here, before GTK, WebKit or the context cost it anything.
+    auto claim = framework::plugins::InstanceClaim::inherited();
+    auto const socket = claim ? std::nullopt : framework::plugins::default_instance_socket(std::string(app_identifier));
+    if (socket) {
         std::error_code ignored;
         auto outcome = framework::plugins::claim_or_hand_over(*socket, arguments, std::filesystem::current_path(ignored).string());
         if (auto const* handed = std::get_if<framework::plugins::HandedOver>(&outcome))
@@ -31,7 +34,8 @@ int main(int argc, char** argv)
         claim = std::move(std::get<framework::plugins::InstanceClaim>(outcome));
     }
 
-    os::lnx::Services services{std::string(app_identifier), std::string(product_name)};
+    char const* launcher = std::getenv("TOVI_LAUNCHER");
+    os::lnx::Services services{std::string(app_identifier), std::string(product_name), launcher ? launcher : ""};
     Executor executor(system_clock(), 4, [](std::string_view failure) { debug_log(fmt::format("[App] Task failed: {}", failure)); });
     api::http::HttpClient http(executor);
 

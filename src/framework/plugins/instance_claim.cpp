@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -28,6 +29,7 @@ namespace {
 // for its acknowledgement (its main thread takes the launch, which a busy moment may delay).
 constexpr auto listen_wait = std::chrono::seconds(5);
 constexpr int acknowledge_wait_ms = 10'000;
+constexpr char const* passed_claim_variable = "TOVI_INSTANCE_CLAIM";
 
 std::optional<sockaddr_un> address_of(std::filesystem::path const& path)
 {
@@ -105,6 +107,13 @@ std::optional<std::string> read_answer(int fd)
     }
 }
 
+bool private_folder(std::filesystem::path const& folder)
+{
+    struct stat info{};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 077) == 0;
+}
+
 HandedOver refused(std::string const& why)
 {
     std::fprintf(stderr, "Another instance is running and did not take this launch: %s\n", why.c_str());
@@ -157,6 +166,53 @@ void InstanceClaim::release()
     }
     if (m_lock >= 0)
         ::close(std::exchange(m_lock, -1));
+}
+
+std::optional<std::filesystem::path> default_instance_socket(std::string const& identifier)
+{
+    auto const name = identifier.empty() ? std::string{"app"} : identifier;
+    if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && private_folder(runtime))
+        return std::filesystem::path{runtime} / (name + ".instance");
+
+    auto const folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getuid()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::nullopt;
+    if (!private_folder(folder))
+        return std::nullopt;
+    return folder / "instance";
+}
+
+bool InstanceClaim::pass_across_exec()
+{
+    if (m_lock < 0 || m_listener < 0)
+        return false;
+    for (int fd : {m_lock, m_listener})
+        if (::fcntl(fd, F_SETFD, 0) != 0)
+            return false;
+    auto const value = fmt::format("{} {} {}", m_lock, m_listener, m_socket_path.string());
+    return ::setenv(passed_claim_variable, value.c_str(), 1) == 0;
+}
+
+std::optional<InstanceClaim> InstanceClaim::inherited()
+{
+    char const* passed = std::getenv(passed_claim_variable);
+    if (!passed)
+        return std::nullopt;
+    std::string const value = passed;
+    ::unsetenv(passed_claim_variable);   // not for the programs this one starts
+    int lock = -1, listener = -1, used = 0;
+    if (std::sscanf(value.c_str(), "%d %d %n", &lock, &listener, &used) < 2 || used <= 0)
+        return std::nullopt;
+    // Only descriptors that are what the launcher said: the locked file and a listening socket.
+    struct stat lock_info{};
+    int accepting = 0;
+    socklen_t size = sizeof(accepting);
+    if (::fstat(lock, &lock_info) != 0 || !S_ISREG(lock_info.st_mode) ||
+        ::getsockopt(listener, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || !accepting)
+        return std::nullopt;
+    for (int fd : {lock, listener})
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return InstanceClaim{value.substr(static_cast<std::size_t>(used)), lock, listener};
 }
 
 std::variant<InstanceClaim, HandedOver> claim_or_hand_over(std::filesystem::path const& socket_path,

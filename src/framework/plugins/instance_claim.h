@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -33,6 +34,12 @@ public:
     // Stops listening and removes the socket; the lock goes last.
     void release();
 
+    // Hands the claim to the program this process is about to become (exec): the descriptors
+    // stay open across it and the environment names them. False when nothing can be passed.
+    bool pass_across_exec();
+    // The claim a launcher passed on, taken out of the environment; none if there is none.
+    static std::optional<InstanceClaim> inherited();
+
 private:
     std::filesystem::path m_socket_path;
     int m_lock = -1;
@@ -44,6 +51,10 @@ private:
 struct HandedOver {
     int exit_code = 0;
 };
+
+// "$XDG_RUNTIME_DIR/<identifier>.instance", or "<tmp>/<identifier>-<uid>/instance" in a folder
+// created private to the user. None when no private place can be had.
+std::optional<std::filesystem::path> default_instance_socket(std::string const& identifier);
 
 // Claims the first instance at `socket_path`, or hands `args` and `cwd` to the one that holds it.
 std::variant<InstanceClaim, HandedOver> claim_or_hand_over(std::filesystem::path const& socket_path,

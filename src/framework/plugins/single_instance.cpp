@@ -5,12 +5,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace tovi::framework::plugins {
@@ -26,13 +24,6 @@ struct Connection {
     void answer(std::string_view text) const { [[maybe_unused]] auto const n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
     int fd;
 };
-
-bool private_folder(std::filesystem::path const& folder)
-{
-    struct stat info{};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & 077) == 0;
-}
 
 enum class Received { Complete, TooLarge, Failed };
 
@@ -80,20 +71,6 @@ std::optional<Launch> parse_launch(std::string const& data)
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> default_instance_socket(std::string const& identifier)
-{
-    auto const name = identifier.empty() ? std::string{"app"} : identifier;
-    if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && private_folder(runtime))
-        return std::filesystem::path{runtime} / (name + ".instance");
-
-    auto const folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getuid()));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
-    if (!private_folder(folder))
-        return std::nullopt;
-    return folder / "instance";
-}
 
 SingleInstancePlugin::SingleInstancePlugin(Callback callback, std::filesystem::path socket_path)
     : m_callback(std::move(callback)), m_socket_path(std::move(socket_path))

@@ -43,8 +43,4 @@ private:
     std::thread m_thread;
 };
 
-// "$XDG_RUNTIME_DIR/<identifier>.instance", or "<tmp>/<identifier>-<uid>/instance" in a folder
-// created private to the user. None when no private place can be had.
-std::optional<std::filesystem::path> default_instance_socket(std::string const& identifier);
-
 }  // namespace tovi::framework::plugins
