@@ -2,7 +2,8 @@
 # The real program under a virtual display and without a D-Bus session bus: it starts as one
 # instance, completes its setup, says honestly that no tray host shows its icon, every window's page
 # talks to the core, a second launch hands over, is acknowledged and ends, and it ends cleanly on
-# SIGHUP (the sanitizer build runs this too). Prints figures: the second launch's time and the
+# SIGHUP. Then once more with a session bus but no tray host, where the indicator's fallback runs.
+# The sanitizer build runs this too. Prints figures: the second launch's time and the
 # memory of the process tree with the main window shown.
 # Usage: starts_under_xvfb.sh <tovi executable> <artifact folder>
 set -euo pipefail
@@ -73,4 +74,19 @@ grep -qF "[App] RunEvent::Exit" "$log" && grep -qF "[App] Cleanup completed" "$l
 [ -e "$XDG_RUNTIME_DIR/com.tovi.client.instance" ] && fail "the instance socket was left behind"
 [ -z "$(ls "$TMPDIR")" ] || fail "files left in the temporary folder: $(ls "$TMPDIR")"
 if grep -qF "ticket=1" "$log"; then echo "FAIL: a deep link reached the log"; exit 1; fi
+
+# A session bus but no tray host (a desktop without a tray): the indicator's fallback icon runs.
+dbus-daemon --session --address="unix:path=$home/bus" --nofork --nopidfile >/dev/null 2>&1 &
+bus=$!
+trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$home"' EXIT
+for _ in $(seq 1 50); do [ -S "$home/bus" ] && break; sleep 0.1; done
+rm -f "$log"
+DBUS_SESSION_BUS_ADDRESS="unix:path=$home/bus" "$program" --autostart >"$home/stdout" 2>&1 &
+pid=$!
+wait_for "[App] System tray not shown: no tray host runs on this desktop" 60
+sleep 2   # the fallback icon is set up from the main loop shortly after start
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status with a session bus and no tray host"
 echo "1 passed, 0 failed"

@@ -126,8 +126,8 @@ std::expected<void, Error> IndicatorTrays::create(TrayConfig config)
     if (auto checked = check_new_tray(config, m_trays.contains(config.id)); !checked)
         return checked;
 
-    // Without a session bus the indicator library fails inside the main loop later (a read past
-    // a heap block); nothing could show the icon anyway. The tray exists without an indicator.
+    // Without a session bus no status-notifier host can show the icon: the tray exists without
+    // an indicator and says so.
     if (!has_session_bus()) {
         m_not_shown = "no D-Bus session bus, so no tray host can show the icon";
         auto tray = std::make_unique<Tray>();
@@ -167,8 +167,10 @@ std::expected<void, Error> IndicatorTrays::create(TrayConfig config)
     tray->config = std::move(config);
     // A tray host that starts later still finds the indicator.
     m_not_shown = tray_host_runs() ? std::nullopt : std::optional<std::string>{"no tray host runs on this desktop"};
-    tray->indicator = app_indicator_new_with_path(tray->config.id.c_str(), icon_name.c_str(),
-                                                  APP_INDICATOR_CATEGORY_APPLICATION_STATUS, m_icon_folder.c_str());
+    // The icon goes by its full path, not by name in a theme folder: given a theme folder, the
+    // library's fallback icon (used while no status-notifier host runs) reads past the end of the
+    // icon theme's search-path array and crashes.
+    tray->indicator = app_indicator_new(tray->config.id.c_str(), path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
     app_indicator_set_title(tray->indicator, tray->config.tooltip.c_str());
     app_indicator_set_menu(tray->indicator, GTK_MENU(build_menu(tray->config.menu, tray->config.on_menu_event)));
