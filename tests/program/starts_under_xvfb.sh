@@ -89,4 +89,5 @@ kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status with a session bus and no tray host"
+[ -z "$(ls "$TMPDIR")" ] || fail "the tray left files in the temporary folder: $(ls "$TMPDIR")"
 echo "1 passed, 0 failed"
