@@ -12,7 +12,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libopusfile-dev openssl
-  pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick
+  pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick dbus-daemon
   # web UI tests
   chromium
 )

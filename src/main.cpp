@@ -3,6 +3,7 @@
 #include "api/http_client.h"
 #include "base/executor.h"
 #include "framework/gtk/gtk_host.h"
+#include "framework/plugins/single_instance.h"
 #include "lib/app_context.h"
 #include "lib/startup.h"
 #include "log/debug_log.h"
@@ -12,11 +13,29 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <variant>
 
 int main(int argc, char** argv)
 {
     using namespace tovi;
-    os::lnx::Services services{std::string(app_identifier), std::string(product_name)};
+    std::vector<std::string> arguments{argv, argv + argc};
+
+    // The launcher made the claim and passed it on. Started any other way (a restart, by hand), a
+    // second launch hands over and ends here, before GTK, WebKit or the context cost it anything.
+    auto claim = framework::plugins::InstanceClaim::inherited();
+    auto const socket = claim ? std::nullopt : framework::plugins::default_instance_socket(std::string(app_identifier));
+    if (socket) {
+        std::error_code ignored;
+        auto outcome = framework::plugins::claim_or_hand_over(*socket, arguments, std::filesystem::current_path(ignored).string());
+        if (auto const* handed = std::get_if<framework::plugins::HandedOver>(&outcome))
+            return handed->exit_code;
+        claim = std::move(std::get<framework::plugins::InstanceClaim>(outcome));
+    }
+
+    char const* launcher = std::getenv("TOVI_LAUNCHER");
+    os::lnx::Services services{std::string(app_identifier), std::string(product_name), launcher ? launcher : ""};
     Executor executor(system_clock(), 4, [](std::string_view failure) { debug_log(fmt::format("[App] Task failed: {}", failure)); });
     api::http::HttpClient http(executor);
 
@@ -31,7 +50,8 @@ int main(int argc, char** argv)
     return run({
         .host = std::move(*host),
         .platform = {services, system_clock(), executor, http},
-        .arguments = {argv, argv + argc},
+        .arguments = std::move(arguments),
         .start_pipeline = pipeline::pipeline_task_starter(),
+        .instance_claim = std::move(claim),
     });
 }

@@ -130,7 +130,8 @@ std::expected<void, Error> Window::hide() const
 
 std::expected<void, Error> Window::set_focus() const
 {
-    return change(op::SetFocus{}, [](WindowState& s) { s.focused = s.focusable; });
+    // Focus never shows a window; a hidden one stays hidden and unfocused.
+    return change(op::SetFocus{}, [](WindowState& s) { s.focused = s.focusable && s.visible; });
 }
 
 std::expected<void, Error> Window::unminimize() const
@@ -313,6 +314,11 @@ void AppHandle::run_on_main_thread(std::function<void()> task) const
     });
 }
 
+bool AppHandle::has_listener(std::string_view window, std::string_view event) const
+{
+    return m_core->has_listener(window, event);
+}
+
 bool AppHandle::is_main_thread() const { return m_core->host->is_main_thread(); }
 
 std::vector<Monitor> AppHandle::available_monitors() const { return m_core->host->monitors(); }
@@ -355,6 +361,13 @@ std::expected<void, Error> AppHandle::set_tray_tooltip(std::string const& id, st
 bool AppHandle::has_tray(std::string const& id) const
 {
     return is_main_thread() && m_core->host->has_tray(id);
+}
+
+std::optional<std::string> AppHandle::tray_not_shown(std::string const& id) const
+{
+    if (!is_main_thread())
+        return "the tray is asked about off the main thread";
+    return m_core->host->tray_not_shown(id);
 }
 
 void AppHandle::exit(int code) const
@@ -529,7 +542,10 @@ void AppCore::invoke_event_plugin(std::string_view command, Invoke call)
         if (!target)
             return call.reject(target.error().text());
         auto const id = m_events.listen(call.window, *event, std::move(*target), args["handler"].get<std::uint32_t>());
-        return call.resolve(id);
+        call.resolve(id);
+        for (auto const& plugin : plugins)
+            plugin->page_listens(call.app, call.window, *event);
+        return;
     }
     if (command == "unlisten") {
         if (!args.contains("eventId") || !args["eventId"].is_number_unsigned())

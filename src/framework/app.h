@@ -125,6 +125,8 @@ public:
                                        OrderedJson payload = nullptr) const;
     void run_on_main_thread(std::function<void()> task) const;
     bool is_main_thread() const;
+    // Main thread only: whether the page of `window` listens to `event` now.
+    bool has_listener(std::string_view window, std::string_view event) const;
 
     std::vector<Monitor> available_monitors() const;
     std::optional<Monitor> primary_monitor() const;
@@ -135,6 +137,8 @@ public:
     std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) const;
     std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) const;
     bool has_tray(std::string const& id) const;
+    // Why no tray host shows the icon; none when it is shown.
+    std::optional<std::string> tray_not_shown(std::string const& id) const;
 
     void exit(int code) const;
     // Ends the loop like exit(0), then starts the program again with the same arguments.
@@ -187,6 +191,8 @@ public:
     virtual std::optional<int> start(AppHandle const& /*app*/, Json const& /*config*/) { return std::nullopt; }
     // Main thread, after the exit event.
     virtual void stop() {}
+    // Main thread: the page of `window` has just begun to listen to `event`.
+    virtual void page_listens(AppHandle const& /*app*/, std::string_view /*window*/, std::string_view /*event*/) {}
     // Main thread. `command` is the part after "|". Admitted by the authority already.
     virtual void invoke(std::string_view command, Invoke call);
 };

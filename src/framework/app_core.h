@@ -39,6 +39,7 @@ public:
     void apply(std::string const& label, WindowOp const& operation);
     void deliver(std::string const& event, std::optional<std::string> const& to, OrderedJson const& payload);
     void destroy_window(std::string const& label);
+    bool has_listener(std::string_view window, std::string_view event) const { return m_events.has_listener(window, event); }
     std::optional<int> start(RunEventHandler on_run_event);
     int finish();
     // Stops the plugins once (their threads hold the app, so nothing else would end them).

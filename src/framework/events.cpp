@@ -59,4 +59,9 @@ std::vector<Delivery> EventRegistry::deliveries(std::string_view event, std::opt
     return result;
 }
 
+bool EventRegistry::has_listener(std::string_view window, std::string_view event) const
+{
+    return std::ranges::any_of(m_listeners, [&](Listener const& l) { return l.window == window && l.event == event; });
+}
+
 }  // namespace tovi::framework

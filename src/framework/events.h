@@ -49,6 +49,7 @@ public:
     // `to`: none for an emit to every window, else the target label.
     std::vector<Delivery> deliveries(std::string_view event, std::optional<std::string_view> to) const;
     std::size_t listener_count() const { return m_listeners.size(); }
+    bool has_listener(std::string_view window, std::string_view event) const;
 
 private:
     struct Listener {

@@ -84,6 +84,9 @@ public:
     virtual std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) = 0;
     virtual std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) = 0;
     virtual bool has_tray(std::string const& id) const = 0;
+    // Why nothing on the desktop shows the tray icon `id` (no tray host runs); none when something
+    // shows it or the host cannot tell.
+    virtual std::optional<std::string> tray_not_shown(std::string const& /*id*/) const { return std::nullopt; }
     // Any thread. The windowing system's handle of the window (what the operating-system layer
     // calls a window handle), when the host has one to give.
     virtual std::optional<std::uintptr_t> native_handle(std::string const& /*label*/) const { return std::nullopt; }

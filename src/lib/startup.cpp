@@ -7,6 +7,7 @@
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
 #include "base/utf8.h"
+#include "platform/windows/text_length.h"
 #include "focus/focus_check.h"
 #include "focus/uia_probe.h"
 #include "lib/alt_menu_guard.h"
@@ -225,11 +226,10 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
     for (auto const& argument : arguments) {
         if (!is_deep_link(argument))
             continue;
-        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)",
-                              replace_invalid_utf8(argument).size()));
-        auto links = framework::OrderedJson::array();
-        links.push_back(replace_invalid_utf8(argument));
-        (void)app.emit("deep-link://new-url", std::move(links));
+        auto link = replace_invalid_utf8(argument);
+        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", platform::char_count(link)));
+        if (auto* deep_links = app.plugin<framework::plugins::DeepLinkPlugin>())
+            deep_links->emit_new_url(app, std::move(link));
     }
 
     auto onboarding = app.get_window("onboarding-v2");
@@ -257,8 +257,11 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
         .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.platform.os.shell()))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
         .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(parts.platform.os.url_schemes()))
-        .plugin(std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
-                                                                            parts.instance_socket));
+        .plugin(parts.instance_claim
+                    ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
+                                                                                 std::move(*parts.instance_claim))
+                    : std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
+                                                                                 parts.instance_socket));
     builder.manage(std::make_shared<AppState>(parts.platform.os.audio_engine(), parts.platform.clock));
     builder.manage(std::make_shared<Platform>(parts.platform));
     builder.manage(std::make_shared<BackgroundThreads>());

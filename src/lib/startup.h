@@ -4,11 +4,13 @@
 // 8 MiB stack, and runs the event loop on the calling thread until the program ends.
 
 #include "framework/app.h"
+#include "framework/plugins/instance_claim.h"
 #include "lib/platform.h"
 #include "lib/session/seams.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct ProgramParts {
     std::vector<std::string> arguments;   // the program path first
     session::StartPipeline start_pipeline = {};   // what the end of a dictation hands its recording to
     std::filesystem::path instance_socket = {};   // empty: derived from the identifier
+    // The first-instance claim, when the entry point made it before building anything heavy.
+    std::optional<framework::plugins::InstanceClaim> instance_claim = {};
 };
 
 // Steps up to a built application; the event loop has not started.

@@ -102,7 +102,11 @@ std::expected<void, Error> create_system_tray(framework::AppHandle const& app)
     };
     if (auto created = app.create_tray(std::move(config)); !created)
         return created;
-    debug_log("[App] System tray created");
+    // Without a tray host the program runs on, reachable through a second launch.
+    if (auto const missing = app.tray_not_shown(std::string(tray_id)))
+        debug_log(fmt::format("[App] System tray not shown: {}", *missing));
+    else
+        debug_log("[App] System tray created");
     return {};
 }
 

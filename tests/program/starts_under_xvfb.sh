@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# The real program under a virtual display: it starts as one instance, completes its setup, every
-# window's page talks to the core, a second launch hands over and ends, and it ends cleanly on SIGTERM.
+# The real program under a virtual display and without a D-Bus session bus: it starts as one
+# instance, completes its setup, says honestly that no tray host shows its icon, every window's page
+# talks to the core, a second launch hands over, is acknowledged and ends, and it ends cleanly on
+# SIGHUP. Then once more with a session bus but no tray host, where the indicator's fallback runs.
+# The sanitizer build runs this too. Prints figures: the second launch's time and the
+# memory of the process tree with the main window shown.
 # Usage: starts_under_xvfb.sh <tovi executable> <artifact folder>
 set -euo pipefail
 program="$1"
@@ -9,37 +13,81 @@ artifacts="$2"
 
 home="$(mktemp -d)"
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
-export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"   # the sanitizer build: GTK keeps its objects to the end
+mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
 log="$XDG_DATA_HOME/com.tovi.app/logs/tovi-debug.log"
 
 "$program" >"$home/stdout" 2>&1 &
 pid=$!
 
+fail() { echo "FAIL: $1"; cat "$home/stdout"; exit 1; }
 wait_for() {   # wait_for <line> <seconds>
   for _ in $(seq 1 $(( $2 * 10 ))); do
     grep -qF "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended early"; cat "$home/stdout"; exit 1; }
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
     sleep 0.1
   done
-  echo "FAIL: no \"$1\" within $2 s"; cat "$home/stdout"; exit 1
+  fail "no \"$1\" within $2 s"
 }
 
-wait_for "[App] Setup complete" 30
-wait_for "[App] System tray created" 1
+# The process and everything it started, for the memory figures.
+tree() {
+  local p="$1"
+  echo "$p"
+  for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree "$child"; done
+}
+memory_figures() {
+  local rss=0 pss=0 count=0 p
+  for p in $(tree "$pid"); do
+    [ -r /proc/"$p"/smaps_rollup ] || continue
+    read -r r s < <(awk '/^Rss:/ {r=$2} /^Pss:/ {s=$2} END {print r+0, s+0}' /proc/"$p"/smaps_rollup)
+    rss=$((rss + r)); pss=$((pss + s)); count=$((count + 1))
+  done
+  local web
+  web=$(for p in $(tree "$pid"); do cat /proc/"$p"/comm 2>/dev/null; done | grep -c '^WebKitWebProces' || true)
+  echo "FIGURE process tree with the main window shown: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB"
+}
+
+wait_for "[App] Setup complete" 60
+wait_for "[App] System tray not shown: no D-Bus session bus" 1
+grep -qF "[App] System tray created" "$log" && fail "the tray claims to be created with no tray host"
 wait_for "[Frontend] page loaded in main" 30
 wait_for "[Frontend] page loaded in toast" 30
+memory_figures
 
 mkdir -p "$artifacts"
 command -v import >/dev/null && import -window root "$artifacts/tovi-started.png" 2>/dev/null || true
 
-"$program" "qorn-tovi://auth?ticket=1" >"$home/second" 2>&1 || { echo "FAIL: the second launch failed"; exit 1; }
+start=$(date +%s%N)
+"$program" "qorn-tovi://auth?ticket=1" >"$home/second" 2>&1 || fail "the second launch was not acknowledged: $(cat "$home/second")"
+echo "FIGURE second launch handed over and acknowledged in $(( ($(date +%s%N) - start) / 1000000 )) ms"
 wait_for "[App] Another instance tried to start" 10
+wait_for "[App] Deep link received in single-instance callback (25 chars)" 1
 
+kill -HUP "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after SIGHUP"
+grep -qF "[App] RunEvent::Exit" "$log" && grep -qF "[App] Cleanup completed" "$log" || fail "no clean-up"
+[ -e "$XDG_RUNTIME_DIR/com.tovi.client.instance" ] && fail "the instance socket was left behind"
+[ -z "$(ls "$TMPDIR")" ] || fail "files left in the temporary folder: $(ls "$TMPDIR")"
+if grep -qF "ticket=1" "$log"; then echo "FAIL: a deep link reached the log"; exit 1; fi
+
+# A session bus but no tray host (a desktop without a tray): the indicator's fallback icon runs.
+dbus-daemon --session --address="unix:path=$home/bus" --nofork --nopidfile >/dev/null 2>&1 &
+bus=$!
+trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$home"' EXIT
+for _ in $(seq 1 50); do [ -S "$home/bus" ] && break; sleep 0.1; done
+rm -f "$log"
+DBUS_SESSION_BUS_ADDRESS="unix:path=$home/bus" "$program" --autostart >"$home/stdout" 2>&1 &
+pid=$!
+wait_for "[App] System tray not shown: no tray host runs on this desktop" 60
+sleep 2   # the fallback icon is set up from the main loop shortly after start
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: exit status $status"; cat "$home/stdout"; exit 1; }
-grep -qF "[App] RunEvent::Exit" "$log" && grep -qF "[App] Cleanup completed" "$log" || { echo "FAIL: no clean-up"; exit 1; }
-if grep -qF "ticket=1" "$log"; then echo "FAIL: a deep link reached the log"; exit 1; fi
+[ "$status" -eq 0 ] || fail "exit status $status with a session bus and no tray host"
+[ -z "$(ls "$TMPDIR")" ] || fail "the tray left files in the temporary folder: $(ls "$TMPDIR")"
 echo "1 passed, 0 failed"

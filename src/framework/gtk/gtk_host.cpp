@@ -202,12 +202,14 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
     return FALSE;
 }
 
-gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
+gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data)
 {
     auto& window = *static_cast<Window*>(data);
+    // A report that comes after the window was hidden may still say focused; a hidden window is not.
+    bool const shown = gtk_widget_get_visible(widget);
     window.model->update([&](WindowState& s) {
         s.minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-        s.focused = (event->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0;
+        s.focused = shown && (event->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0;
     });
     return FALSE;
 }
@@ -315,8 +317,8 @@ void GtkHost::run()
 {
     if (std::exchange(m_state->quit_before_run, false))
         return;
-    // A session that ends (or a terminal's Ctrl+C) ends the loop like a quit, so the exit event
-    // still runs its clean-up.
+    // A session that ends (or a terminal's Ctrl+C, or its window closing) ends the loop like a
+    // quit, so the exit event still runs its clean-up.
     auto const end_loop = [](gpointer) -> gboolean {
         if (gtk_main_level() > 0)
             gtk_main_quit();
@@ -324,9 +326,10 @@ void GtkHost::run()
     };
     guint const on_terminate = g_unix_signal_add(SIGTERM, end_loop, nullptr);
     guint const on_interrupt = g_unix_signal_add(SIGINT, end_loop, nullptr);
+    guint const on_hang_up = g_unix_signal_add(SIGHUP, end_loop, nullptr);
     gtk_main();
-    g_source_remove(on_terminate);
-    g_source_remove(on_interrupt);
+    for (auto const source : {on_terminate, on_interrupt, on_hang_up})
+        g_source_remove(source);
 }
 
 void GtkHost::quit()
@@ -383,8 +386,14 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
                      G_CALLBACK(on_script_message), entry.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler_name, nullptr);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_state->web_context,
-                                              "user-content-manager", content, nullptr));
+    // A view related to a living one shares its web process (and so its web context): all pages
+    // run in one process. Each view still has its own content manager (its label's bridge) and
+    // its own settings.
+    auto* related = m_state->windows.empty() ? nullptr : m_state->windows.begin()->second->view;
+    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                        "user-content-manager", content, nullptr)
+                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_state->web_context,
+                                                        "user-content-manager", content, nullptr));
     g_object_unref(content);
     entry->view = view;
     auto* settings = webkit_web_view_get_settings(view);
@@ -423,7 +432,12 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         GtkHost::State* state;
         void operator()(op::Show const&) const { gtk_widget_show(widget); }
         void operator()(op::Hide const&) const { gtk_widget_hide(widget); }
-        void operator()(op::SetFocus const&) const { gtk_window_present(window); }
+        // Presenting maps a hidden window: focus is given only to a window that is shown.
+        void operator()(op::SetFocus const&) const
+        {
+            if (gtk_widget_get_visible(widget))
+                gtk_window_present(window);
+        }
         void operator()(op::Unminimize const&) const { gtk_window_deiconify(window); }
         void operator()(op::SetAlwaysOnTop const& o) const { gtk_window_set_keep_above(window, o.on); }
         void operator()(op::SetSize const& o) const
@@ -479,6 +493,8 @@ std::expected<void, Error> GtkHost::set_tray_tooltip(std::string const& id, std:
 }
 
 bool GtkHost::has_tray(std::string const& id) const { return m_state->trays.has(id); }
+
+std::optional<std::string> GtkHost::tray_not_shown(std::string const& id) const { return m_state->trays.not_shown(id); }
 
 bool GtkHost::request_close(std::string const& label)
 {

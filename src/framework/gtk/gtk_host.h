@@ -52,6 +52,7 @@ public:
     std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) override;
     std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) override;
     bool has_tray(std::string const& id) const override;
+    std::optional<std::string> tray_not_shown(std::string const& id) const override;
 
     // Main thread. None when the window does not exist.
     std::optional<NativeWindowFlags> native_flags(std::string const& label) const;

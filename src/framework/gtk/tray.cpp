@@ -1,6 +1,8 @@
 #include "framework/gtk/tray.h"
 
+#include <X11/Xlib.h>
 #include <fmt/format.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -64,6 +66,48 @@ GtkWidget* build_menu(std::vector<MenuEntry> const& entries, std::function<void(
     return menu;
 }
 
+bool has_session_bus()
+{
+    GError* error = nullptr;
+    auto* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_clear_error(&error);
+    if (!bus)
+        return false;
+    g_object_unref(bus);
+    return true;
+}
+
+bool name_has_owner(char const* name)
+{
+    auto* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    auto* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                              "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
+                                              G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    g_object_unref(bus);
+    gboolean owned = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    return owned;
+}
+
+// An indicator shows through a status-notifier host on the session bus, or falls back to an icon
+// in a system tray on the X screen.
+bool tray_host_runs()
+{
+    if (name_has_owner("org.kde.StatusNotifierWatcher"))
+        return true;
+    auto* display = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(display))
+        return false;
+    auto* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    auto const selection = fmt::format("_NET_SYSTEM_TRAY_S{}", gdk_x11_screen_get_screen_number(gdk_screen_get_default()));
+    return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
+}
+
 }  // namespace
 
 IndicatorTrays::IndicatorTrays() = default;
@@ -81,6 +125,17 @@ std::expected<void, Error> IndicatorTrays::create(TrayConfig config)
 {
     if (auto checked = check_new_tray(config, m_trays.contains(config.id)); !checked)
         return checked;
+
+    // Without a session bus no status-notifier host can show the icon: the tray exists without
+    // an indicator and says so.
+    if (!has_session_bus()) {
+        m_not_shown = "no D-Bus session bus, so no tray host can show the icon";
+        auto tray = std::make_unique<Tray>();
+        tray->config = std::move(config);
+        auto id = tray->config.id;
+        m_trays.emplace(std::move(id), std::move(tray));
+        return {};
+    }
 
     // The indicator takes its icon by name from a folder: write the image there as a PNG.
     if (m_icon_folder.empty()) {
@@ -110,8 +165,12 @@ std::expected<void, Error> IndicatorTrays::create(TrayConfig config)
 
     auto tray = std::make_unique<Tray>();
     tray->config = std::move(config);
-    tray->indicator = app_indicator_new_with_path(tray->config.id.c_str(), icon_name.c_str(),
-                                                  APP_INDICATOR_CATEGORY_APPLICATION_STATUS, m_icon_folder.c_str());
+    // A tray host that starts later still finds the indicator.
+    m_not_shown = tray_host_runs() ? std::nullopt : std::optional<std::string>{"no tray host runs on this desktop"};
+    // The icon goes by its full path, not by name in a theme folder: given a theme folder, the
+    // library's fallback icon (used while no status-notifier host runs) reads past the end of the
+    // icon theme's search-path array and crashes.
+    tray->indicator = app_indicator_new(tray->config.id.c_str(), path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
     app_indicator_set_title(tray->indicator, tray->config.tooltip.c_str());
     app_indicator_set_menu(tray->indicator, GTK_MENU(build_menu(tray->config.menu, tray->config.on_menu_event)));
@@ -127,7 +186,8 @@ std::expected<void, Error> IndicatorTrays::set_menu(std::string const& id, Menu 
         return std::unexpected(unknown_tray(id));
     auto& tray = *found->second;
     tray.config.menu = std::move(menu);
-    app_indicator_set_menu(tray.indicator, GTK_MENU(build_menu(tray.config.menu, tray.config.on_menu_event)));
+    if (tray.indicator)
+        app_indicator_set_menu(tray.indicator, GTK_MENU(build_menu(tray.config.menu, tray.config.on_menu_event)));
     return {};
 }
 
@@ -137,7 +197,8 @@ std::expected<void, Error> IndicatorTrays::set_tooltip(std::string const& id, st
     if (found == m_trays.end())
         return std::unexpected(unknown_tray(id));
     found->second->config.tooltip = tooltip;
-    app_indicator_set_title(found->second->indicator, tooltip.c_str());
+    if (found->second->indicator)
+        app_indicator_set_title(found->second->indicator, tooltip.c_str());
     return {};
 }
 

@@ -171,8 +171,13 @@ void HeadlessHost::apply(std::string const& label, WindowOp const& operation)
     target.m_operations.push_back(describe(operation));
     if (auto const* eval = std::get_if<op::Eval>(&operation))
         target.m_scripts.push_back(eval->script);
+    if (std::holds_alternative<op::Show>(operation))
+        target.m_shown = true;
+    if (std::holds_alternative<op::Hide>(operation))
+        target.m_shown = false;
     if (std::holds_alternative<op::Destroy>(operation)) {
         target.m_destroyed = true;
+        target.m_shown = false;
         target.m_handlers.clear();
     }
 }

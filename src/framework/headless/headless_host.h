@@ -44,6 +44,8 @@ public:
     std::vector<ReceivedEvent> const& received() const { return m_received; }
     std::vector<std::string> const& scripts() const { return m_scripts; }
     std::vector<std::string> const& operations() const { return m_operations; }
+    // Whether the window is on screen, as a windowing system would have it after the operations.
+    bool shown() const { return m_shown; }
 
 private:
     friend class HeadlessHost;
@@ -57,6 +59,7 @@ private:
     std::vector<std::string> m_scripts;
     std::vector<std::string> m_operations;
     bool m_destroyed = false;
+    bool m_shown = false;
 };
 
 struct TrayModel {
@@ -84,6 +87,8 @@ public:
     // Chooses a menu entry as the user would: disabled or missing entries answer false.
     bool click_menu(std::string const& tray_id, std::string const& menu_id);
     bool click_icon(std::string const& tray_id, TrayIconEvent const& event);
+    // A desktop without a tray host: trays are still created, and report this reason.
+    void set_no_tray_host(std::optional<std::string> reason) { m_no_tray_host = std::move(reason); }
 
     // ---- Host
     void post(std::function<void()> task) override;
@@ -101,6 +106,10 @@ public:
     std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) override;
     std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) override;
     bool has_tray(std::string const& id) const override { return m_trays.contains(id); }
+    std::optional<std::string> tray_not_shown(std::string const& id) const override
+    {
+        return m_trays.contains(id) ? m_no_tray_host : std::nullopt;
+    }
     std::optional<std::uintptr_t> native_handle(std::string const& label) const override;
     // Whether quit() was asked since the loop last ended.
     bool quit_requested() const;
@@ -122,6 +131,7 @@ private:
 
     std::map<std::string, Page, std::less<>> m_pages;   // main thread
     std::map<std::string, TrayModel, std::less<>> m_trays;
+    std::optional<std::string> m_no_tray_host;
     ReplyId m_next_reply = 1;
 };
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tovi::framework::plugins {
 
@@ -30,6 +31,23 @@ std::expected<void, Error> DeepLinkPlugin::register_scheme(std::string_view sche
     if (!is_valid_scheme(scheme))
         return std::unexpected(Error{fmt::format("invalid URL scheme \"{}\"", scheme)});
     return m_schemes.register_scheme(scheme);
+}
+
+void DeepLinkPlugin::emit_new_url(AppHandle const& app, std::string link)
+{
+    if (!app.has_listener(link_window, new_url_event)) {
+        m_held.push_back(std::move(link));
+        return;
+    }
+    (void)app.emit(new_url_event, OrderedJson::array({std::move(link)}));
+}
+
+void DeepLinkPlugin::page_listens(AppHandle const& app, std::string_view window, std::string_view event)
+{
+    if (window != link_window || event != new_url_event)
+        return;
+    for (auto& link : std::exchange(m_held, {}))
+        (void)app.emit(new_url_event, OrderedJson::array({std::move(link)}));
 }
 
 }  // namespace tovi::framework::plugins

@@ -1,81 +1,46 @@
 #include "framework/plugins/single_instance.h"
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 
 namespace tovi::framework::plugins {
 
 namespace {
 
-constexpr std::size_t message_limit = 1 << 20;
+// A launch's connection; closing it without an answer tells the launch it was not taken.
+struct Connection {
+    explicit Connection(int descriptor) : fd(descriptor) {}
+    Connection(Connection const&) = delete;
+    Connection& operator=(Connection const&) = delete;
+    ~Connection() { ::close(fd); }
+    void answer(std::string_view text) const { [[maybe_unused]] auto const n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    int fd;
+};
 
-bool private_folder(std::filesystem::path const& folder)
-{
-    struct stat info{};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & 077) == 0;
-}
+enum class Received { Complete, TooLarge, Failed };
 
-std::optional<sockaddr_un> address_of(std::filesystem::path const& path)
+Received receive_all(int fd, std::string& data)
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.native().size() >= sizeof(address.sun_path))
-        return std::nullopt;
-    std::memcpy(address.sun_path, path.c_str(), path.native().size());
-    return address;
-}
-
-int connect_to(sockaddr_un const& address)
-{
-    int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool send_all(int fd, std::string const& data)
-{
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        auto const n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::optional<std::string> receive_all(int fd)
-{
-    std::string data;
     char buffer[4096];
     for (;;) {
         auto const n = ::recv(fd, buffer, sizeof(buffer), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return std::nullopt;
+            return Received::Failed;
         if (n == 0)
-            return data;
+            return Received::Complete;
         data.append(buffer, static_cast<std::size_t>(n));
-        if (data.size() > message_limit)
-            return std::nullopt;
+        if (data.size() > launch_message_limit)
+            return Received::TooLarge;
     }
 }
 
@@ -86,24 +51,34 @@ bool same_user(int fd)
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 
-}  // namespace
+struct Launch {
+    std::vector<std::string> args;
+    std::string cwd;
+};
 
-std::optional<std::filesystem::path> default_instance_socket(std::string const& identifier)
+std::optional<Launch> parse_launch(std::string const& data)
 {
-    auto const name = identifier.empty() ? std::string{"app"} : identifier;
-    if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && private_folder(runtime))
-        return std::filesystem::path{runtime} / (name + ".instance");
-
-    auto const folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getuid()));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    auto const message = Json::parse(data, nullptr, false);
+    if (!message.is_object() || !message.contains("args") || !message["args"].is_array())
         return std::nullopt;
-    if (!private_folder(folder))
-        return std::nullopt;
-    return folder / "instance";
+    Launch launch;
+    for (auto const& arg : message["args"])
+        if (arg.is_string())
+            launch.args.push_back(arg.get<std::string>());
+    if (message.contains("cwd") && message["cwd"].is_string())
+        launch.cwd = message["cwd"].get<std::string>();
+    return launch;
 }
+
+}  // namespace
 
 SingleInstancePlugin::SingleInstancePlugin(Callback callback, std::filesystem::path socket_path)
     : m_callback(std::move(callback)), m_socket_path(std::move(socket_path))
+{
+}
+
+SingleInstancePlugin::SingleInstancePlugin(Callback callback, InstanceClaim claim)
+    : m_callback(std::move(callback)), m_socket_path(claim.socket_path()), m_claim(std::move(claim))
 {
 }
 
@@ -111,43 +86,22 @@ SingleInstancePlugin::~SingleInstancePlugin() { stop(); }
 
 std::optional<int> SingleInstancePlugin::start(AppHandle const& app, Json const&)
 {
-    if (m_socket_path.empty()) {
-        auto path = default_instance_socket(app.context().identifier);
-        if (!path) {
-            std::fprintf(stderr, "single instance: no private folder for the instance socket; running alone\n");
-            return std::nullopt;
+    if (!m_claim) {
+        if (m_socket_path.empty()) {
+            auto path = default_instance_socket(app.context().identifier);
+            if (!path) {
+                std::fprintf(stderr, "single instance: no private folder for the instance socket; running alone\n");
+                return std::nullopt;
+            }
+            m_socket_path = *path;
         }
-        m_socket_path = *path;
+        auto outcome = claim_or_hand_over(m_socket_path, app.launch_args(), std::filesystem::current_path().string());
+        if (auto const* handed = std::get_if<HandedOver>(&outcome))
+            return handed->exit_code;
+        m_claim = std::move(std::get<InstanceClaim>(outcome));
     }
-    auto const address = address_of(m_socket_path);
-    if (!address) {
-        std::fprintf(stderr, "single instance: the socket path is too long; running alone\n");
-        return std::nullopt;
-    }
-
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (int const peer = connect_to(*address); peer >= 0) {
-            Json message{{"args", app.launch_args()}, {"cwd", std::filesystem::current_path().string()}};
-            send_all(peer, message.dump(-1, ' ', false, Json::error_handler_t::replace));
-            ::close(peer);
-            return 0;
-        }
-        // Nobody answers: a socket left by an instance that died, or none at all.
-        ::unlink(m_socket_path.c_str());
-        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_listener >= 0 && ::bind(m_listener, reinterpret_cast<sockaddr const*>(&*address), sizeof(*address)) == 0 &&
-            ::listen(m_listener, 8) == 0)
-            break;
-        if (m_listener >= 0)
-            ::close(m_listener);
-        m_listener = -1;
-    }
-    if (m_listener < 0) {
-        std::fprintf(stderr, "single instance: cannot listen on the instance socket; running alone\n");
-        return std::nullopt;
-    }
-    m_listening_path_owned = true;
-    ::chmod(m_socket_path.c_str(), 0600);
+    if (m_claim->listener() < 0)
+        return std::nullopt;   // running alone; the claim said why
     if (::pipe2(m_wake, O_CLOEXEC) != 0) {
         stop();
         return std::nullopt;
@@ -158,8 +112,9 @@ std::optional<int> SingleInstancePlugin::start(AppHandle const& app, Json const&
 
 void SingleInstancePlugin::serve(AppHandle app)
 {
+    int const listener = m_claim->listener();
     for (;;) {
-        pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd fds[2] = {{listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -167,26 +122,31 @@ void SingleInstancePlugin::serve(AppHandle app)
         }
         if (fds[1].revents != 0)
             return;
-        int const peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        int const peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (peer < 0)
             continue;
+        auto connection = std::make_shared<Connection>(peer);
         timeval limit{1, 0};   // a peer that connects and says nothing must not stall the next launch
         ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-        auto const data = same_user(peer) ? receive_all(peer) : std::nullopt;
-        ::close(peer);
-        if (!data)
+        if (!same_user(peer))
             continue;
-        auto const message = Json::parse(*data, nullptr, false);
-        if (!message.is_object() || !message.contains("args") || !message["args"].is_array())
+        std::string data;
+        auto const received = receive_all(peer, data);
+        if (received == Received::TooLarge) {
+            connection->answer(fmt::format("refused: the launch exceeds the limit of {} bytes (1 MiB)", launch_message_limit));
             continue;
-        std::vector<std::string> args;
-        for (auto const& arg : message["args"])
-            if (arg.is_string())
-                args.push_back(arg.get<std::string>());
-        auto cwd = message.contains("cwd") && message["cwd"].is_string() ? message["cwd"].get<std::string>() : "";
-        app.run_on_main_thread([callback = m_callback, app, args = std::move(args), cwd = std::move(cwd)] {
+        }
+        auto launch = received == Received::Complete ? parse_launch(data) : std::nullopt;
+        if (!launch) {
+            connection->answer("refused: the launch message was incomplete or malformed");
+            continue;
+        }
+        // Acknowledged once the main thread has taken it; if the application ends first, the
+        // connection closes unanswered and the launch reports that it was not taken.
+        app.run_on_main_thread([callback = m_callback, app, launch = std::move(*launch), connection] {
             if (callback)
-                callback(app, args, cwd);
+                callback(app, launch.args, launch.cwd);
+            connection->answer("ok");
         });
     }
 }
@@ -198,14 +158,13 @@ void SingleInstancePlugin::stop()
         [[maybe_unused]] auto const written = ::write(m_wake[1], &wake, 1);
         m_thread.join();
     }
-    for (int* fd : {&m_listener, &m_wake[0], &m_wake[1]}) {
+    for (int* fd : {&m_wake[0], &m_wake[1]}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
     }
-    if (!m_socket_path.empty() && m_listening_path_owned)
-        ::unlink(m_socket_path.c_str());
-    m_listening_path_owned = false;
+    if (m_claim)
+        m_claim->release();
 }
 
 }  // namespace tovi::framework::plugins

@@ -1,11 +1,12 @@
 // A tiny program for the single-instance test across processes: instance_probe <socket> [args...]
 // Prints "setup" when its setup runs, "received <args as JSON> <cwd>" when a later launch hands
-// over its arguments (and then exits), and "exit <code>" at the end.
+// over its arguments (and exits once one of them is "quit-first"), and "exit <code>" at the end.
 
 #include "framework/app.h"
 #include "framework/headless/headless_host.h"
 #include "framework/plugins/single_instance.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace tovi::framework;
@@ -23,7 +24,8 @@ int main(int argc, char** argv)
             [](AppHandle const& app, std::vector<std::string> const& received, std::string const& cwd) {
                 std::printf("received %s %s\n", dump_json(Json(received)).c_str(), cwd.c_str());
                 std::fflush(stdout);
-                app.exit(0);
+                if (std::ranges::find(received, "quit-first") != received.end())
+                    app.exit(0);
             },
             argv[1]))
         .setup([](AppHandle const&) -> std::expected<void, tovi::Error> {

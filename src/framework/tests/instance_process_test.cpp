@@ -1,4 +1,5 @@
-// Single instance across real processes: the second launch hands over and ends with 0 before setup.
+// Single instance across real processes: the second launch hands over and ends with 0 before setup,
+// and launches started at the same moment end with exactly one first instance.
 
 #include <gtest/gtest.h>
 
@@ -96,17 +97,53 @@ TEST(SingleInstanceProcesses, SecondLaunchHandsOverItsArgumentsAndExitsZeroBefor
     ASSERT_GT(first.pid, 0);
     ASSERT_TRUE(first.read_until("setup\n")) << first.seen;
 
-    Child second = Child::spawn({INSTANCE_PROBE, socket, "qorn-tovi://auth?ticket=abc", "--flag"});
+    Child second = Child::spawn({INSTANCE_PROBE, socket, "qorn-tovi://auth?ticket=abc", "quit-first"});
     ASSERT_GT(second.pid, 0);
     EXPECT_EQ(second.wait_exit(), 0);
     EXPECT_EQ(second.seen, "exit 0\n") << "the second launch ran its setup or did more";
 
     ASSERT_TRUE(first.read_until("exit 0\n")) << first.seen;
-    EXPECT_NE(first.seen.find(fmt::format(R"(received ["{}","qorn-tovi://auth?ticket=abc","--flag"] {})", INSTANCE_PROBE,
+    EXPECT_NE(first.seen.find(fmt::format(R"(received ["{}","qorn-tovi://auth?ticket=abc","quit-first"] {})", INSTANCE_PROBE,
                                           std::filesystem::current_path().string())),
               std::string::npos)
         << first.seen;
     EXPECT_EQ(first.wait_exit(), 0);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SingleInstanceProcesses, LaunchesAtTheSameMomentEndWithExactlyOneFirstInstance)
+{
+    auto const folder = std::filesystem::temp_directory_path() / fmt::format("tovi-instance-race-{}", ::getpid());
+    std::filesystem::create_directories(folder);
+    auto const socket = (folder / "instance").string();
+
+    constexpr int launches = 6;
+    std::vector<Child> children;
+    for (int i = 0; i < launches; ++i)
+        children.push_back(Child::spawn({INSTANCE_PROBE, socket, fmt::format("launch-{}", i)}));
+    // The first instance keeps running; every other launch hands over and ends with 0.
+    std::vector<Child*> first;
+    for (auto& child : children) {
+        ASSERT_GT(child.pid, 0);
+        child.read_until("\n", 10000);
+        if (child.seen.starts_with("setup"))
+            first.push_back(&child);
+    }
+    ASSERT_EQ(first.size(), 1u) << "first instances: " << first.size();
+    for (auto& child : children)
+        if (&child != first[0]) {
+            EXPECT_EQ(child.wait_exit(), 0) << child.seen;
+            EXPECT_EQ(child.seen, "exit 0\n");
+        }
+
+    Child last = Child::spawn({INSTANCE_PROBE, socket, "quit-first"});
+    EXPECT_EQ(last.wait_exit(), 0);
+    EXPECT_EQ(first[0]->wait_exit(), 0);
+    auto const& seen = first[0]->seen;
+    std::size_t received = 0;
+    for (auto at = seen.find("received "); at != std::string::npos; at = seen.find("received ", at + 1))
+        ++received;
+    EXPECT_EQ(received, launches) << seen;   // five launches and the last one
     std::filesystem::remove_all(folder);
 }
 

@@ -130,5 +130,43 @@ TEST_F(PluginsTest, DeepLinksRegisterOnlyWellFormedSchemes)
     EXPECT_TRUE(deep_link->is_registered("tovimark"));
 }
 
+TEST_F(PluginsTest, LinksThatComeBeforeTheMainPageListensAreHeldAndFollowInOrder)
+{
+    auto* deep_link = test.handle().plugin<plugins::DeepLinkPlugin>();
+    ASSERT_NE(deep_link, nullptr);
+    std::vector<std::string> main_links, toast_links;
+    auto const collect = [](std::vector<std::string>* into) {
+        return [into](OrderedJson const& message) { into->push_back(dump_json(message["payload"])); };
+    };
+    auto& main = test.page("main");
+    auto& toast = test.page("toast");
+
+    deep_link->emit_new_url(test.handle(), "qorn-tovi://auth?ticket=1");
+    test.host->run_until_idle();
+    toast.listen("deep-link://new-url", collect(&toast_links));   // another page listening releases nothing
+    deep_link->emit_new_url(test.handle(), "tovimark://note/2");
+    test.host->run_until_idle();
+    EXPECT_TRUE(toast_links.empty());
+
+    main.listen("deep-link://new-url", collect(&main_links));
+    test.host->run_until_idle();
+    std::vector<std::string> const held{R"(["qorn-tovi://auth?ticket=1"])", R"(["tovimark://note/2"])"};
+    EXPECT_EQ(main_links, held);
+    EXPECT_EQ(toast_links, held) << "held links go to every listener, like any other link";
+
+    deep_link->emit_new_url(test.handle(), "qorn-tovi://auth?ticket=3");
+    test.host->run_until_idle();
+    EXPECT_EQ(main_links.size(), 3u);
+
+    // A reload drops the page's listeners: the next link waits for the new page.
+    main.reload();
+    main_links.clear();
+    deep_link->emit_new_url(test.handle(), "qorn-tovi://auth?ticket=4");
+    test.host->run_until_idle();
+    main.listen("deep-link://new-url", collect(&main_links));
+    test.host->run_until_idle();
+    EXPECT_EQ(main_links, std::vector<std::string>{R"(["qorn-tovi://auth?ticket=4"])"});
+}
+
 }  // namespace
 }  // namespace tovi::framework

@@ -61,6 +61,16 @@ TEST(Setup, AutostartMatchesTheWholeArgumentOnly)
     EXPECT_FALSE(shell.desktop.start_at_login().command_line());   // not enabled: nothing registered
 }
 
+TEST(Setup, WithoutATrayHostTheTrayDoesNotClaimToBeShownAndStartUpGoesOn)
+{
+    ShellFixture shell(ShellOptions{.start = false});
+    shell.host().set_no_tray_host("no tray host runs on this desktop");
+    shell.start();
+    EXPECT_TRUE(shell.log.logged("[App] System tray not shown: no tray host runs on this desktop"));
+    EXPECT_TRUE(shell.log.never_logged("[App] System tray created"));
+    EXPECT_TRUE(shell.log.logged("[App] Setup complete"));
+}
+
 TEST(Setup, SchemeRegistrationFailureIsLoggedAndStartUpGoesOn)
 {
     ShellFixture shell(ShellOptions{.start = false});
@@ -127,14 +137,16 @@ TEST(SingleInstance, ForwardsOurDeepLinksInOrderAndFocusesMain)
     shell.run();
     single_instance_callback(shell.app(),
                              {"/usr/bin/tovi", "qorn-tovi://auth?ticket=1", "qorn-tovi:/auth", "QORN-TOVI://x",
-                              "tovimark://note", "qorn-tovi:"},
+                              "tovimark://笔记", "qorn-tovi:"},
                              "/");
     shell.run();
     EXPECT_EQ(shell.received("main", "deep-link://new-url"),
               (std::vector<OrderedJson>{OrderedJson::array({"qorn-tovi://auth?ticket=1"}),
-                                        OrderedJson::array({"tovimark://note"})}));
+                                        OrderedJson::array({"tovimark://笔记"})}));
     EXPECT_TRUE(shell.window_state("main").visible);
     EXPECT_TRUE(shell.log.never_logged("ticket=1"));
+    EXPECT_TRUE(shell.log.logged("[App] Deep link received in single-instance callback (13 chars)"))
+        << "lengths are characters, not bytes";
 }
 
 TEST(SingleInstance, VisibleOnboardingIsPreferredAndAutostartChangesNothing)
