@@ -139,6 +139,34 @@ std::expected<void, Error> Window::unminimize() const
     return change(op::Unminimize{}, [](WindowState& s) { s.minimized = false; });
 }
 
+std::expected<void, Error> Window::minimize() const
+{
+    return change(op::Minimize{}, [](WindowState& s) {
+        s.minimized = true;
+        s.focused = false;
+    });
+}
+
+std::expected<void, Error> Window::maximize() const
+{
+    return change(op::Maximize{}, [](WindowState& s) { s.maximized = true; });
+}
+
+std::expected<void, Error> Window::unmaximize() const
+{
+    return change(op::Unmaximize{}, [](WindowState& s) { s.maximized = false; });
+}
+
+std::expected<void, Error> Window::toggle_maximize() const
+{
+    auto const maximized = is_maximized();
+    if (!maximized)
+        return std::unexpected(maximized.error());
+    return *maximized ? unmaximize() : maximize();
+}
+
+std::expected<void, Error> Window::start_dragging() const { return change(op::StartDragging{}, {}); }
+
 std::expected<void, Error> Window::set_always_on_top(bool on) const
 {
     return change(op::SetAlwaysOnTop{on}, [on](WindowState& s) { s.always_on_top = on; });
@@ -240,6 +268,11 @@ std::expected<bool, Error> Window::is_focused() const
 std::expected<bool, Error> Window::is_minimized() const
 {
     return from_state(state(), [](WindowState const& s) { return s.minimized; });
+}
+
+std::expected<bool, Error> Window::is_maximized() const
+{
+    return from_state(state(), [](WindowState const& s) { return s.maximized; });
 }
 
 std::expected<bool, Error> Window::is_always_on_top() const

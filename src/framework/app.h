@@ -40,6 +40,14 @@ public:
     std::expected<void, Error> hide() const;
     std::expected<void, Error> set_focus() const;
     std::expected<void, Error> unminimize() const;
+    std::expected<void, Error> minimize() const;
+    std::expected<void, Error> maximize() const;
+    std::expected<void, Error> unmaximize() const;
+    // Maximizes or restores, whichever the window's current state calls for.
+    std::expected<void, Error> toggle_maximize() const;
+    // Meant for a press of the main mouse button (a page's drag region): the window follows the
+    // pointer until the button is released.
+    std::expected<void, Error> start_dragging() const;
     std::expected<void, Error> set_always_on_top(bool on) const;
     std::expected<void, Error> set_size(LogicalSize size) const;
     std::expected<void, Error> set_size(PhysicalSize size) const;
@@ -56,6 +64,7 @@ public:
     std::expected<bool, Error> is_visible() const;
     std::expected<bool, Error> is_focused() const;
     std::expected<bool, Error> is_minimized() const;
+    std::expected<bool, Error> is_maximized() const;
     std::expected<bool, Error> is_always_on_top() const;
     std::expected<PhysicalPosition, Error> outer_position() const;
     std::expected<PhysicalSize, Error> outer_size() const;
