@@ -461,15 +461,35 @@ void AppCore::apply(std::string const& label, WindowOp const& operation)
         host->apply(label, operation);
 }
 
+namespace {
+
+OrderedJson event_message(std::string const& event, Delivery const& delivery, OrderedJson const& payload)
+{
+    OrderedJson message;
+    message["event"] = event;
+    message["id"] = delivery.event_id;
+    message["payload"] = payload;
+    return message;
+}
+
+}  // namespace
+
 void AppCore::deliver(std::string const& event, std::optional<std::string> const& to, OrderedJson const& payload)
 {
-    for (auto const& delivery : m_events.deliveries(event, to)) {
-        OrderedJson message;
-        message["event"] = event;
-        message["id"] = delivery.event_id;
-        message["payload"] = payload;
-        host->deliver(delivery.window, delivery.handler, message);
+    for (auto const& delivery : m_events.deliveries(event, to))
+        host->deliver(delivery.window, delivery.handler, event_message(event, delivery, payload));
+}
+
+std::size_t AppCore::deliver_within(std::string const& label, std::string const& event, OrderedJson const& payload)
+{
+    std::size_t delivered = 0;
+    for (auto const& delivery : m_events.deliveries(event, label)) {
+        if (delivery.window != label)
+            continue;
+        host->deliver(delivery.window, delivery.handler, event_message(event, delivery, payload));
+        ++delivered;
     }
+    return delivered;
 }
 
 void AppCore::raise_window_event(std::shared_ptr<WindowModel> const& window, WindowEvent& event)
@@ -488,6 +508,8 @@ void AppCore::close_requested(std::string const& label)
 {
     auto window = find_window(label);
     if (!window)
+        return;
+    if (deliver_within(label, close_requested_event, nullptr) > 0)
         return;
     WindowEvent event{WindowEvent::Kind::CloseRequested};
     raise_window_event(window, event);

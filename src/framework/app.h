@@ -206,6 +206,10 @@ public:
     virtual void invoke(std::string_view command, Invoke call);
 };
 
+// Delivered instead of the close when the window's own page listens to it: the page then decides
+// (the result card hides itself); window-event listeners hear of the request only without one.
+inline constexpr char const* close_requested_event = "tovi://close-requested";
+
 struct WindowEvent {
     enum class Kind { CloseRequested, Destroyed };
     explicit WindowEvent(Kind what) : kind(what) {}

@@ -53,6 +53,8 @@ public:
 private:
     void invoke_event_plugin(std::string_view command, Invoke call);
     void raise_window_event(std::shared_ptr<WindowModel> const& window, WindowEvent& event);
+    // Delivers `event` to the listeners that live in the window `label`; answers how many got it.
+    std::size_t deliver_within(std::string const& label, std::string const& event, OrderedJson const& payload);
 
     mutable std::mutex m_windows_mutex;
     std::vector<std::shared_ptr<WindowModel>> m_windows;

@@ -1,4 +1,4 @@
-// Pages acting on windows: "plugin:window|..." by label.
+// Pages acting on windows: "plugin:window|..." by label, and close requests that a page listens to.
 
 #include "framework/plugins/window.h"
 #include "framework/tests/test_app.h"
@@ -76,6 +76,30 @@ TEST_F(WindowPluginTest, CloseIsARequestThatDestroysAWindowNobodyKeeps)
     EXPECT_FALSE(test.host->has_window("onboarding"));
     EXPECT_EQ(dumped(test.page("main").invoke("plugin:window|is_visible", {{"label", "onboarding"}})),
               R"({"ok":false,"error":"window \"onboarding\" not found"})");
+}
+
+TEST_F(WindowPluginTest, APageThatListensDecidesAboutItsOwnCloseRequest)
+{
+    auto& result = test.page("result");
+    auto& main = test.page("main");
+    ASSERT_TRUE(test.window("result").show());
+    int heard = 0;
+    result.listen(close_requested_event, [&](OrderedJson const&) { ++heard; });
+    // Another window listening to the result window's events does not stand in for its page.
+    main.listen(close_requested_event, [](OrderedJson const&) {}, {{"kind", "AnyLabel"}, {"label", "result"}});
+
+    test.host->request_close("result");
+    test.host->run_until_idle();
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(test.host->has_window("result"));
+    EXPECT_EQ(test.window("result").is_visible(), true);   // the page decides: it hides itself
+    EXPECT_TRUE(main.received().empty());
+
+    // After a reload nobody listens any more: the plain close destroys the window.
+    result.reload();
+    test.host->request_close("result");
+    test.host->run_until_idle();
+    EXPECT_FALSE(test.host->has_window("result"));
 }
 
 }  // namespace
