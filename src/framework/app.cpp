@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -311,6 +312,16 @@ std::optional<Window> AppHandle::get_window(std::string_view label) const
     return std::nullopt;
 }
 
+std::expected<Window, Error> AppHandle::create_configured_window(std::string_view label) const
+{
+    if (!is_main_thread())
+        return std::unexpected(Error{"windows are created on the main thread"});
+    auto model = m_core->create_configured_window(label);
+    if (!model)
+        return std::unexpected(model.error());
+    return m_core->window_handle(std::move(*model));
+}
+
 std::vector<Window> AppHandle::windows() const
 {
     std::vector<Window> result;
@@ -517,6 +528,33 @@ void AppCore::close_requested(std::string const& label)
         destroy_window(label);
 }
 
+std::shared_ptr<WindowModel> AppCore::new_window_model(WindowConfig const& config) const
+{
+    auto const monitors = host->monitors();
+    auto const primary = monitors.empty() ? Monitor{} : monitors.front();
+    WindowState initial;
+    initial.always_on_top = config.always_on_top;
+    initial.size = at_least_min(to_physical(config.size, primary.scale_factor), config, primary.scale_factor);
+    initial.position = config.center ? centred_on(primary, initial.size) : primary.position;
+    return std::make_shared<WindowModel>(config, initial);
+}
+
+std::expected<std::shared_ptr<WindowModel>, Error> AppCore::create_configured_window(std::string_view label)
+{
+    if (find_window(label))
+        return std::unexpected(Error{fmt::format("window \"{}\" already exists", label)});
+    auto const config = std::ranges::find(context.windows, label, &WindowConfig::label);
+    if (config == context.windows.end())
+        return std::unexpected(Error{fmt::format("no window \"{}\" is configured", label)});
+    auto model = new_window_model(*config);
+    if (auto created = host->create_window(model); !created)
+        return std::unexpected(created.error());
+    add_window(model);
+    WindowEvent event{WindowEvent::Kind::Created};
+    raise_window_event(model, event);
+    return model;
+}
+
 void AppCore::destroy_window(std::string const& label)
 {
     auto window = find_window(label);
@@ -664,14 +702,8 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
         }
     }
 
-    auto const monitors = host->monitors();
-    auto const primary = monitors.empty() ? Monitor{} : monitors.front();
     for (auto const& config : context.windows) {
-        WindowState initial;
-        initial.always_on_top = config.always_on_top;
-        initial.size = at_least_min(to_physical(config.size, primary.scale_factor), config, primary.scale_factor);
-        initial.position = config.center ? centred_on(primary, initial.size) : primary.position;
-        auto model = std::make_shared<WindowModel>(config, initial);
+        auto model = new_window_model(config);
         if (auto created = host->create_window(model); !created) {
             std::fprintf(stderr, "fatal: window %s could not be created: %s\n", config.label.c_str(),
                          created.error().text().c_str());

@@ -126,6 +126,9 @@ public:
     }
 
     std::optional<Window> get_window(std::string_view label) const;
+    // Main thread. Makes a configured window again, hidden, after it was destroyed: its route, size
+    // and flags as configured. Refused while a window with that label exists or none is configured.
+    std::expected<Window, Error> create_configured_window(std::string_view label) const;
     std::vector<Window> windows() const;
 
     // Delivered on the main thread, in the order of the calls.
@@ -211,7 +214,8 @@ public:
 inline constexpr char const* close_requested_event = "tovi://close-requested";
 
 struct WindowEvent {
-    enum class Kind { CloseRequested, Destroyed };
+    // Created: a configured window made again after it was destroyed (create_configured_window).
+    enum class Kind { CloseRequested, Destroyed, Created };
     explicit WindowEvent(Kind what) : kind(what) {}
     Kind kind;
     void prevent_close() { m_prevented = true; }

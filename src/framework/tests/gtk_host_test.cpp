@@ -225,6 +225,63 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
     EXPECT_EQ(onboarding_exists, false);
 }
 
+TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto* host = created->get();
+
+    auto context = fixture_context();
+    context.windows[1] = WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
+    context.windows[1].resizable = false;
+    context.windows[1].decorations = false;
+    std::optional<gtk::NativeWindowFlags> recreated;
+    int step = 0;
+    Builder builder;
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        (void)app.get_window("main")->show();
+        (void)app.get_window("onboarding")->show();
+        return {};
+    });
+    auto app = builder.build(std::move(context), std::move(*created));
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    // One step per tick, so that each request reaches the X server before the next.
+    std::function<bool()> next = [&] {
+        auto const main = handle.get_window("main");
+        auto const onboarding = handle.get_window("onboarding");
+        switch (step++) {
+        case 0: return !main->minimize();
+        case 1: return !main->unminimize();
+        case 2: return !main->maximize();
+        case 3: return !main->unmaximize();
+        case 4: return !onboarding->toggle_maximize();
+        case 5: return !onboarding->start_dragging();
+        case 6: return !onboarding->toggle_maximize();
+        case 7: return !onboarding->close();
+        case 8: return handle.get_window("onboarding").has_value() || !handle.create_configured_window("onboarding");
+        case 9: return !onboarding->show();
+        default:
+            recreated = host->native_flags("onboarding");
+            handle.exit(0);
+            return true;
+        }
+    };
+    g_timeout_add(
+        50, +[](gpointer data) -> gboolean {
+            return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        },
+        &next);
+    ASSERT_EQ(app->run(), 0);
+    EXPECT_EQ(step, 11) << "a window operation failed at step " << step - 1;
+    ASSERT_TRUE(recreated);
+    EXPECT_TRUE(recreated->mapped);
+    EXPECT_FALSE(recreated->decorated);
+}
+
 TEST(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)
 {
     if (!std::getenv("DISPLAY"))

@@ -1,5 +1,7 @@
-// Pages acting on windows: "plugin:window|..." by label, and close requests that a page listens to.
+// Pages acting on windows: "plugin:window|..." by label, "plugin:webview|create_webview_window",
+// and close requests that a page listens to.
 
+#include "framework/plugins/webview.h"
 #include "framework/plugins/window.h"
 #include "framework/tests/test_app.h"
 
@@ -20,10 +22,16 @@ struct WindowPluginTest : ::testing::Test {
                                     "minimize", "unminimize", "maximize", "toggle_maximize", "start_dragging",
                                     "set_size", "is_maximized"})
             context.authority.allow(std::string("plugin:window|") + command, {{"*"}, std::nullopt});
-        builder.plugin(std::make_unique<plugins::WindowPlugin>());
+        context.authority.allow("plugin:webview|create_webview_window", {{"main"}, std::nullopt});
+        builder.plugin(std::make_unique<plugins::WindowPlugin>()).plugin(std::make_unique<plugins::WebviewPlugin>());
+        builder.on_window_event([this](Window const& window, WindowEvent& event) {
+            if (event.kind == WindowEvent::Kind::Created)
+                created.push_back(window.label());
+        });
         test = TestApp::build(builder, std::move(context));
         test.start();
     }
+    std::vector<std::string> created;
     Builder builder;
     TestApp test;
 };
@@ -100,6 +108,40 @@ TEST_F(WindowPluginTest, APageThatListensDecidesAboutItsOwnCloseRequest)
     test.host->request_close("result");
     test.host->run_until_idle();
     EXPECT_FALSE(test.host->has_window("result"));
+}
+
+TEST_F(WindowPluginTest, CreateWebviewWindowRemakesOnlyADestroyedConfiguredWindow)
+{
+    auto& main = test.page("main");
+    auto const create = [&](Json options) {
+        return dumped(main.invoke("plugin:webview|create_webview_window", {{"options", std::move(options)}}));
+    };
+    EXPECT_EQ(create({{"label", "onboarding"}}), R"({"ok":false,"error":"window \"onboarding\" already exists"})");
+    EXPECT_EQ(create({{"label", "elsewhere"}, {"url", "https://example.com"}}),
+              R"({"ok":false,"error":"no window \"elsewhere\" is configured"})");
+    EXPECT_EQ(create(Json::object()), R"({"ok":false,"error":"missing window label"})");
+    EXPECT_EQ(dumped(test.page("result").invoke("plugin:webview|create_webview_window", {{"options", {{"label", "x"}}}})),
+              R"({"ok":false,"error":"plugin:webview|create_webview_window is not allowed in window \"result\""})");
+    EXPECT_TRUE(created.empty());
+
+    ASSERT_TRUE(test.window("onboarding").set_size(PhysicalSize{500, 400}));
+    ASSERT_TRUE(test.window("onboarding").show());
+    test.host->request_close("onboarding");
+    test.host->run_until_idle();
+    ASSERT_FALSE(test.host->has_window("onboarding"));
+
+    // Whatever else the page asks for, the window comes back as configured, hidden.
+    EXPECT_EQ(create({{"label", "onboarding"}, {"url", "https://example.com"}, {"width", 10}, {"visible", true}}),
+              R"({"ok":true,"value":null})");
+    EXPECT_EQ(created, std::vector<std::string>{"onboarding"});
+    EXPECT_TRUE(test.host->has_window("onboarding"));
+    auto const state = test.window("onboarding").state();
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->visible);
+    EXPECT_EQ(state->size, (PhysicalSize{960, 640}));
+    EXPECT_EQ(state->position, (PhysicalPosition{480, 220}));
+    EXPECT_EQ(dumped(test.page("onboarding").invoke("plugin:window|show", {{"label", "onboarding"}})),
+              R"({"ok":true,"value":null})");
 }
 
 }  // namespace
