@@ -570,12 +570,19 @@ void AppCore::destroy_window(std::string const& label)
         std::erase(m_windows, window);
     }
     m_events.drop_window(label);
+    for (auto const& plugin : plugins)
+        plugin->page_gone(label);
     host->apply(label, op::Destroy{});
     WindowEvent event{WindowEvent::Kind::Destroyed};
     raise_window_event(window, event);
 }
 
-void AppCore::page_loading(std::string const& label) { m_events.drop_window(label); }
+void AppCore::page_loading(std::string const& label)
+{
+    m_events.drop_window(label);
+    for (auto const& plugin : plugins)
+        plugin->page_gone(label);
+}
 
 void AppCore::page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply)
 {

@@ -207,6 +207,9 @@ public:
     virtual void page_listens(AppHandle const& /*app*/, std::string_view /*window*/, std::string_view /*event*/) {}
     // Main thread. `command` is the part after "|". Admitted by the authority already.
     virtual void invoke(std::string_view command, Invoke call);
+    // Main thread. The page of the window starts loading again or the window is gone: whatever the
+    // page held from the plugin dies with it.
+    virtual void page_gone(std::string_view /*label*/) {}
 };
 
 // Delivered instead of the close when the window's own page listens to it: the page then decides
