@@ -20,7 +20,12 @@ struct FakeShell final : os::Shell {
         opened.emplace_back(url);
         return {};
     }
-    std::expected<void, Error> open_folder(std::filesystem::path const&) override { return {}; }
+    std::vector<std::filesystem::path> folders;
+    std::expected<void, Error> open_folder(std::filesystem::path const& folder) override
+    {
+        folders.push_back(folder);
+        return {};
+    }
 };
 
 struct FakeStartAtLogin final : os::StartAtLogin {
@@ -64,6 +69,8 @@ struct PluginsTest : ::testing::Test {
             context.authority.allow(key, {{"main"}, std::nullopt});
         context.authority.allow("plugin:opener|open_url", {{"*"}, std::nullopt});
         context.authority.add_global_scope("opener", {{"mailto:*", "tel:*", "http://*", "https://*"}, {}});
+        context.authority.allow("plugin:opener|open_path", {{"main"}, 7});
+        context.authority.add_command_scope(7, {{"/home/u/.local/share/com.tovi.app/logs"}, {}});
         for (auto const* command : {"version", "name", "identifier", "framework_version", "bundle_type"})
             context.authority.allow(std::string("plugin:app|") + command, {{"*"}, std::nullopt});
         context.authority.allow("plugin:process|restart", {{"*"}, std::nullopt});
@@ -111,6 +118,35 @@ TEST_F(PluginsTest, OpenerOpensOnlyWhatItsScopeAdmits)
               R"({"ok":false,"error":"the URL is not allowed by the opener's scope"})");
     EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {})), R"({"ok":false,"error":"missing url"})");
     EXPECT_EQ(shell.opened, std::vector<std::string>{"https://example.com/terms"});
+}
+
+TEST_F(PluginsTest, OpenPathOpensOnlyTheFolderItsScopeNames)
+{
+    struct Case {
+        std::string path;
+        bool opened;
+    };
+    Case const cases[] = {
+        {"/home/u/.local/share/com.tovi.app/logs", true},
+        {"/home/u/.local/share/com.tovi.app/logs/", true},
+        {"/home/u/.local/share/com.tovi.app/./x/../logs", true},
+        {"/home/u/.local/share/com.tovi.app", false},
+        {"/home/u/.local/share/com.tovi.app/logs/tovi-debug.log", false},
+        {"/home/u/.local/share/com.tovi.app/logs/../../..", false},
+        {"https://example.com", false},
+        {"", false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        shell.folders.clear();
+        auto const answer = dumped(test.page("main").invoke("plugin:opener|open_path", {{"path", c.path}}));
+        EXPECT_EQ(answer, c.opened ? R"({"ok":true,"value":null})"
+                                   : R"({"ok":false,"error":"the path is not allowed by the opener's scope"})");
+        EXPECT_EQ(shell.folders, c.opened ? std::vector<std::filesystem::path>{"/home/u/.local/share/com.tovi.app/logs"}
+                                          : std::vector<std::filesystem::path>{});
+    }
+    EXPECT_EQ(dumped(test.page("result").invoke("plugin:opener|open_path", {{"path", "/home/u/.local/share/com.tovi.app/logs"}})),
+              R"({"ok":false,"error":"plugin:opener|open_path is not allowed in window \"result\""})");
 }
 
 TEST_F(PluginsTest, AppReportsThePackageFromTheContext)
