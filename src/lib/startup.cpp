@@ -1,11 +1,15 @@
 #include "lib/startup.h"
 
+#include "framework/plugins/app_info.h"
 #include "framework/plugins/autostart.h"
 #include "framework/save_dialog_record.h"
 #include "framework/plugins/deep_link.h"
 #include "framework/plugins/opener.h"
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
+#include "framework/plugins/store.h"
+#include "framework/plugins/webview.h"
+#include "framework/plugins/window.h"
 #include "audio/mic_test.h"
 #include "base/utf8.h"
 #include "platform/windows/text_length.h"
@@ -137,6 +141,14 @@ void size_onboarding_window(AppHandle const& app)
                           target.height));
     (void)onboarding->set_size(target);
     (void)onboarding->center();
+}
+
+// The pages' key-value files ("settings.json") beside the web views' own storage; none when the
+// system names no data folder.
+std::filesystem::path store_folder(os::KnownFolders const& folders)
+{
+    auto const app_data = folders.folder(os::KnownFolder::LocalAppData);
+    return app_data ? *app_data / app_identifier : std::filesystem::path();
 }
 
 void handle_update_marker(AppHandle const& app)
@@ -306,7 +318,11 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
     builder.plugin(std::make_unique<framework::plugins::AutostartPlugin>(parts.platform.os.start_at_login(),
                                                                           std::vector<std::string>{std::string(autostart_argument)}))
         .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.platform.os.shell()))
+        .plugin(std::make_unique<framework::plugins::StorePlugin>(store_folder(parts.platform.os.known_folders())))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
+        .plugin(std::make_unique<framework::plugins::WindowPlugin>())
+        .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
+        .plugin(std::make_unique<framework::plugins::AppPlugin>())
         .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(parts.platform.os.url_schemes()))
         .plugin(parts.instance_claim
                     ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,

@@ -117,6 +117,8 @@ void StorePlugin::page_gone(std::string_view label)
 
 std::expected<std::uint64_t, Error> StorePlugin::load(std::string const& window, std::string const& requested)
 {
+    if (m_folder.empty())
+        return std::unexpected(Error{"no folder to keep stores in"});
     auto const path = store_path(requested);
     if (!path)
         return std::unexpected(path.error());

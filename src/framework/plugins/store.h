@@ -24,6 +24,7 @@ namespace tovi::framework::plugins {
 
 class StorePlugin final : public Plugin {
 public:
+    // `folder`: where the files live; none (empty) refuses every load.
     explicit StorePlugin(std::filesystem::path folder) : m_folder(std::move(folder)) {}
     std::string_view name() const override { return "store"; }
     void invoke(std::string_view command, Invoke call) override;

@@ -1,4 +1,5 @@
 #include "audio/mute.h"
+#include "framework/plugins/store.h"
 #include "lib/interface_commands.h"
 #include "lib/result_window.h"
 #include "lib/startup.h"
@@ -196,6 +197,29 @@ TEST(WindowEvents, TheOnboardingComesBackOnlyAfterItWasDestroyedAndIsSizedAgain)
     shell.run();
     EXPECT_EQ(shell.window_state("onboarding").size, (framework::PhysicalSize{960, 576}));
     EXPECT_FALSE(shell.window_state("onboarding").visible);
+}
+
+TEST(Plugins, SettingsFileLivesPrivateInTheAppDataFolder)
+{
+    ShellFixture shell;
+    auto* store = shell.app().plugin<framework::plugins::StorePlugin>();
+    ASSERT_NE(store, nullptr);
+    // Straight to the plugin, as the authority would once it admits the page.
+    auto const call = [&](std::string command, framework::Json args) {
+        std::optional<OrderedJson> answer;
+        store->invoke(command, framework::Invoke{shell.app(), "main", "plugin:store|" + command, std::move(args),
+                                                 framework::Responder{[&](OrderedJson envelope) { answer = envelope; }},
+                                                 std::nullopt});
+        return answer.value_or(OrderedJson{});
+    };
+    auto const rid = call("load", {{"path", "settings.json"}})["value"];
+    ASSERT_EQ(call("set", {{"rid", rid}, {"key", "onboarding_completed"}, {"value", true}})["ok"], true);
+    ASSERT_EQ(call("save", {{"rid", rid}})["ok"], true);
+
+    auto const folder = *shell.desktop.known_folders().folder(os::KnownFolder::LocalAppData) / "com.tovi.client";
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder / "settings.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(SingleInstance, ForwardsOurDeepLinksInOrderAndFocusesMain)
