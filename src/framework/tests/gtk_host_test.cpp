@@ -75,6 +75,16 @@ private:
     guint m_source = 0;
 };
 
+// Calls `tick` on the loop every `interval_ms` until it answers true.
+void every(guint interval_ms, std::function<bool()>& tick)
+{
+    g_timeout_add(
+        interval_ms, +[](gpointer data) -> gboolean {
+            return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        },
+        &tick);
+}
+
 TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
 {
     if (!std::getenv("DISPLAY"))
@@ -211,11 +221,7 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
         handle.exit(0);
         return true;
     };
-    g_timeout_add(
-        20, +[](gpointer data) -> gboolean {
-            return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-        },
-        &check);
+    every(20, check);
     int const code = app->run();
     ASSERT_EQ(code, 0) << "the close requests were not handled in time; window events: " << window_events.size();
     EXPECT_TRUE(worker_finished);
@@ -253,30 +259,30 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     std::function<bool()> next = [&] {
         auto const main = handle.get_window("main");
         auto const onboarding = handle.get_window("onboarding");
+        auto const done = [&](bool failed) {
+            if (failed)
+                handle.exit(1);
+            return failed;
+        };
         switch (step++) {
-        case 0: return !main->minimize();
-        case 1: return !main->unminimize();
-        case 2: return !main->maximize();
-        case 3: return !main->unmaximize();
-        case 4: return !onboarding->toggle_maximize();
-        case 5: return !onboarding->start_dragging();
-        case 6: return !onboarding->toggle_maximize();
-        case 7: return !onboarding->close();
-        case 8: return handle.get_window("onboarding").has_value() || !handle.create_configured_window("onboarding");
-        case 9: return !onboarding->show();
+        case 0: return done(!main->minimize());
+        case 1: return done(!main->unminimize());
+        case 2: return done(!main->maximize());
+        case 3: return done(!main->unmaximize());
+        case 4: return done(!onboarding->toggle_maximize());
+        case 5: return done(!onboarding->start_dragging());
+        case 6: return done(!onboarding->toggle_maximize());
+        case 7: return done(!onboarding->close());
+        case 8: return done(onboarding.has_value() || !handle.create_configured_window("onboarding"));
+        case 9: return done(!onboarding->show());
         default:
             recreated = host->native_flags("onboarding");
             handle.exit(0);
             return true;
         }
     };
-    g_timeout_add(
-        50, +[](gpointer data) -> gboolean {
-            return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-        },
-        &next);
-    ASSERT_EQ(app->run(), 0);
-    EXPECT_EQ(step, 11) << "a window operation failed at step " << step - 1;
+    every(50, next);
+    ASSERT_EQ(app->run(), 0) << "a window operation failed at step " << step - 1;
     ASSERT_TRUE(recreated);
     EXPECT_TRUE(recreated->mapped);
     EXPECT_FALSE(recreated->decorated);
