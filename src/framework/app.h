@@ -57,7 +57,8 @@ public:
     // A window that is not focusable is never activated by a click or by being shown.
     std::expected<void, Error> set_focusable(bool focusable) const;
     std::expected<void, Error> eval(std::string script) const;
-    // Asks to close, as the close button does: window-event listeners may prevent it.
+    // Asks to close, as the close button does: the window's page (when it listens to
+    // close_requested_event) or window-event listeners may prevent it.
     std::expected<void, Error> close() const;
     std::expected<void, Error> destroy() const;
 
