@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -139,6 +140,34 @@ std::expected<void, Error> Window::unminimize() const
     return change(op::Unminimize{}, [](WindowState& s) { s.minimized = false; });
 }
 
+std::expected<void, Error> Window::minimize() const
+{
+    return change(op::Minimize{}, [](WindowState& s) {
+        s.minimized = true;
+        s.focused = false;
+    });
+}
+
+std::expected<void, Error> Window::maximize() const
+{
+    return change(op::Maximize{}, [](WindowState& s) { s.maximized = true; });
+}
+
+std::expected<void, Error> Window::unmaximize() const
+{
+    return change(op::Unmaximize{}, [](WindowState& s) { s.maximized = false; });
+}
+
+std::expected<void, Error> Window::toggle_maximize() const
+{
+    auto const maximized = is_maximized();
+    if (!maximized)
+        return std::unexpected(maximized.error());
+    return *maximized ? unmaximize() : maximize();
+}
+
+std::expected<void, Error> Window::start_dragging() const { return change(op::StartDragging{}, {}); }
+
 std::expected<void, Error> Window::set_always_on_top(bool on) const
 {
     return change(op::SetAlwaysOnTop{on}, [on](WindowState& s) { s.always_on_top = on; });
@@ -242,6 +271,11 @@ std::expected<bool, Error> Window::is_minimized() const
     return from_state(state(), [](WindowState const& s) { return s.minimized; });
 }
 
+std::expected<bool, Error> Window::is_maximized() const
+{
+    return from_state(state(), [](WindowState const& s) { return s.maximized; });
+}
+
 std::expected<bool, Error> Window::is_always_on_top() const
 {
     return from_state(state(), [](WindowState const& s) { return s.always_on_top; });
@@ -276,6 +310,16 @@ std::optional<Window> AppHandle::get_window(std::string_view label) const
     if (auto model = m_core->find_window(label))
         return m_core->window_handle(std::move(model));
     return std::nullopt;
+}
+
+std::expected<Window, Error> AppHandle::create_configured_window(std::string_view label) const
+{
+    if (!is_main_thread())
+        return std::unexpected(Error{"windows are created on the main thread"});
+    auto model = m_core->create_configured_window(label);
+    if (!model)
+        return std::unexpected(model.error());
+    return m_core->window_handle(std::move(*model));
 }
 
 std::vector<Window> AppHandle::windows() const
@@ -428,15 +472,35 @@ void AppCore::apply(std::string const& label, WindowOp const& operation)
         host->apply(label, operation);
 }
 
+namespace {
+
+OrderedJson event_message(std::string const& event, Delivery const& delivery, OrderedJson const& payload)
+{
+    OrderedJson message;
+    message["event"] = event;
+    message["id"] = delivery.event_id;
+    message["payload"] = payload;
+    return message;
+}
+
+}  // namespace
+
 void AppCore::deliver(std::string const& event, std::optional<std::string> const& to, OrderedJson const& payload)
 {
-    for (auto const& delivery : m_events.deliveries(event, to)) {
-        OrderedJson message;
-        message["event"] = event;
-        message["id"] = delivery.event_id;
-        message["payload"] = payload;
-        host->deliver(delivery.window, delivery.handler, message);
+    for (auto const& delivery : m_events.deliveries(event, to))
+        host->deliver(delivery.window, delivery.handler, event_message(event, delivery, payload));
+}
+
+std::size_t AppCore::deliver_within(std::string const& label, std::string const& event, OrderedJson const& payload)
+{
+    std::size_t delivered = 0;
+    for (auto const& delivery : m_events.deliveries(event, label)) {
+        if (delivery.window != label)
+            continue;
+        host->deliver(delivery.window, delivery.handler, event_message(event, delivery, payload));
+        ++delivered;
     }
+    return delivered;
 }
 
 void AppCore::raise_window_event(std::shared_ptr<WindowModel> const& window, WindowEvent& event)
@@ -456,10 +520,39 @@ void AppCore::close_requested(std::string const& label)
     auto window = find_window(label);
     if (!window)
         return;
+    if (deliver_within(label, close_requested_event, nullptr) > 0)
+        return;
     WindowEvent event{WindowEvent::Kind::CloseRequested};
     raise_window_event(window, event);
     if (!event.close_prevented())
         destroy_window(label);
+}
+
+std::shared_ptr<WindowModel> AppCore::new_window_model(WindowConfig const& config) const
+{
+    auto const monitors = host->monitors();
+    auto const primary = monitors.empty() ? Monitor{} : monitors.front();
+    WindowState initial;
+    initial.always_on_top = config.always_on_top;
+    initial.size = at_least_min(to_physical(config.size, primary.scale_factor), config, primary.scale_factor);
+    initial.position = config.center ? centred_on(primary, initial.size) : primary.position;
+    return std::make_shared<WindowModel>(config, initial);
+}
+
+std::expected<std::shared_ptr<WindowModel>, Error> AppCore::create_configured_window(std::string_view label)
+{
+    if (find_window(label))
+        return std::unexpected(Error{fmt::format("window \"{}\" already exists", label)});
+    auto const config = std::ranges::find(context.windows, label, &WindowConfig::label);
+    if (config == context.windows.end())
+        return std::unexpected(Error{fmt::format("no window \"{}\" is configured", label)});
+    auto model = new_window_model(*config);
+    if (auto created = host->create_window(model); !created)
+        return std::unexpected(created.error());
+    add_window(model);
+    WindowEvent event{WindowEvent::Kind::Created};
+    raise_window_event(model, event);
+    return model;
 }
 
 void AppCore::destroy_window(std::string const& label)
@@ -477,12 +570,19 @@ void AppCore::destroy_window(std::string const& label)
         std::erase(m_windows, window);
     }
     m_events.drop_window(label);
+    for (auto const& plugin : plugins)
+        plugin->page_gone(label);
     host->apply(label, op::Destroy{});
     WindowEvent event{WindowEvent::Kind::Destroyed};
     raise_window_event(window, event);
 }
 
-void AppCore::page_loading(std::string const& label) { m_events.drop_window(label); }
+void AppCore::page_loading(std::string const& label)
+{
+    m_events.drop_window(label);
+    for (auto const& plugin : plugins)
+        plugin->page_gone(label);
+}
 
 void AppCore::page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply)
 {
@@ -609,14 +709,8 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
         }
     }
 
-    auto const monitors = host->monitors();
-    auto const primary = monitors.empty() ? Monitor{} : monitors.front();
     for (auto const& config : context.windows) {
-        WindowState initial;
-        initial.always_on_top = config.always_on_top;
-        initial.size = at_least_min(to_physical(config.size, primary.scale_factor), config, primary.scale_factor);
-        initial.position = config.center ? centred_on(primary, initial.size) : primary.position;
-        auto model = std::make_shared<WindowModel>(config, initial);
+        auto model = new_window_model(config);
         if (auto created = host->create_window(model); !created) {
             std::fprintf(stderr, "fatal: window %s could not be created: %s\n", config.label.c_str(),
                          created.error().text().c_str());

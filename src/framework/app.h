@@ -40,6 +40,14 @@ public:
     std::expected<void, Error> hide() const;
     std::expected<void, Error> set_focus() const;
     std::expected<void, Error> unminimize() const;
+    std::expected<void, Error> minimize() const;
+    std::expected<void, Error> maximize() const;
+    std::expected<void, Error> unmaximize() const;
+    // Maximizes or restores, whichever the window's current state calls for.
+    std::expected<void, Error> toggle_maximize() const;
+    // Meant for a press of the main mouse button (a page's drag region): the window follows the
+    // pointer until the button is released.
+    std::expected<void, Error> start_dragging() const;
     std::expected<void, Error> set_always_on_top(bool on) const;
     std::expected<void, Error> set_size(LogicalSize size) const;
     std::expected<void, Error> set_size(PhysicalSize size) const;
@@ -49,13 +57,15 @@ public:
     // A window that is not focusable is never activated by a click or by being shown.
     std::expected<void, Error> set_focusable(bool focusable) const;
     std::expected<void, Error> eval(std::string script) const;
-    // Asks to close, as the close button does: window-event listeners may prevent it.
+    // Asks to close, as the close button does: the window's page (when it listens to
+    // close_requested_event) or window-event listeners may prevent it.
     std::expected<void, Error> close() const;
     std::expected<void, Error> destroy() const;
 
     std::expected<bool, Error> is_visible() const;
     std::expected<bool, Error> is_focused() const;
     std::expected<bool, Error> is_minimized() const;
+    std::expected<bool, Error> is_maximized() const;
     std::expected<bool, Error> is_always_on_top() const;
     std::expected<PhysicalPosition, Error> outer_position() const;
     std::expected<PhysicalSize, Error> outer_size() const;
@@ -117,6 +127,9 @@ public:
     }
 
     std::optional<Window> get_window(std::string_view label) const;
+    // Main thread. Makes a configured window again, hidden, after it was destroyed: its route, size
+    // and flags as configured. Refused while a window with that label exists or none is configured.
+    std::expected<Window, Error> create_configured_window(std::string_view label) const;
     std::vector<Window> windows() const;
 
     // Delivered on the main thread, in the order of the calls.
@@ -195,10 +208,18 @@ public:
     virtual void page_listens(AppHandle const& /*app*/, std::string_view /*window*/, std::string_view /*event*/) {}
     // Main thread. `command` is the part after "|". Admitted by the authority already.
     virtual void invoke(std::string_view command, Invoke call);
+    // Main thread. The page of the window starts loading again or the window is gone: whatever the
+    // page held from the plugin dies with it.
+    virtual void page_gone(std::string_view /*label*/) {}
 };
 
+// Delivered instead of the close when the window's own page listens to it: the page then decides
+// (the result card hides itself); window-event listeners hear of the request only without one.
+inline constexpr char const* close_requested_event = "tovi://close-requested";
+
 struct WindowEvent {
-    enum class Kind { CloseRequested, Destroyed };
+    // Created: a configured window made again after it was destroyed (create_configured_window).
+    enum class Kind { CloseRequested, Destroyed, Created };
     explicit WindowEvent(Kind what) : kind(what) {}
     Kind kind;
     void prevent_close() { m_prevented = true; }

@@ -40,6 +40,7 @@ public:
     void deliver(std::string const& event, std::optional<std::string> const& to, OrderedJson const& payload);
     void destroy_window(std::string const& label);
     bool has_listener(std::string_view window, std::string_view event) const { return m_events.has_listener(window, event); }
+    std::expected<std::shared_ptr<WindowModel>, Error> create_configured_window(std::string_view label);
     std::optional<int> start(RunEventHandler on_run_event);
     int finish();
     // Stops the plugins once (their threads hold the app, so nothing else would end them).
@@ -53,6 +54,9 @@ public:
 private:
     void invoke_event_plugin(std::string_view command, Invoke call);
     void raise_window_event(std::shared_ptr<WindowModel> const& window, WindowEvent& event);
+    // Delivers `event` to the listeners that live in the window `label`; answers how many got it.
+    std::size_t deliver_within(std::string const& label, std::string const& event, OrderedJson const& payload);
+    std::shared_ptr<WindowModel> new_window_model(WindowConfig const& config) const;
 
     mutable std::mutex m_windows_mutex;
     std::vector<std::shared_ptr<WindowModel>> m_windows;

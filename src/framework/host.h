@@ -29,6 +29,11 @@ struct Show {};
 struct Hide {};
 struct SetFocus {};
 struct Unminimize {};
+struct Minimize {};
+struct Maximize {};
+struct Unmaximize {};
+// Moves the window with the pointer, as a press on a title bar does (the page's drag region).
+struct StartDragging {};
 struct SetAlwaysOnTop { bool on; };
 struct SetSize { PhysicalSize size; };
 struct SetPosition { PhysicalPosition position; };
@@ -38,8 +43,9 @@ struct Eval { std::string script; };
 struct Destroy {};
 }  // namespace op
 
-using WindowOp = std::variant<op::Show, op::Hide, op::SetFocus, op::Unminimize, op::SetAlwaysOnTop, op::SetSize,
-                              op::SetPosition, op::SetIgnoreCursorEvents, op::SetFocusable, op::Eval, op::Destroy>;
+using WindowOp = std::variant<op::Show, op::Hide, op::SetFocus, op::Unminimize, op::Minimize, op::Maximize, op::Unmaximize,
+                              op::StartDragging, op::SetAlwaysOnTop, op::SetSize, op::SetPosition,
+                              op::SetIgnoreCursorEvents, op::SetFocusable, op::Eval, op::Destroy>;
 
 // "show", "set_size 280x80", "eval <script>": what the headless host records and tests compare.
 std::string describe(WindowOp const& operation);

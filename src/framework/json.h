@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace tovi::framework {
@@ -20,6 +21,17 @@ inline std::string dump_json(Json const& value)
 inline std::string dump_json(OrderedJson const& value)
 {
     return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+// A command argument that must be a string: none when the arguments lack it or hold another type.
+inline std::optional<std::string> string_member(Json const& object, char const* key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    auto const found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
 }
 
 }  // namespace tovi::framework

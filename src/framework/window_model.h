@@ -14,6 +14,7 @@ struct WindowState {
     bool visible = false;
     bool focused = false;
     bool minimized = false;
+    bool maximized = false;
     bool always_on_top = false;
     bool ignore_cursor_events = false;
     bool focusable = true;

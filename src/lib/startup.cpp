@@ -1,11 +1,16 @@
 #include "lib/startup.h"
 
+#include "framework/plugins/app_info.h"
 #include "framework/plugins/autostart.h"
 #include "framework/save_dialog_record.h"
 #include "framework/plugins/deep_link.h"
 #include "framework/plugins/opener.h"
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
+#include "framework/plugins/store.h"
+#include "framework/plugins/webview.h"
+#include "framework/plugins/window.h"
+#include "audio/mic_test.h"
 #include "base/utf8.h"
 #include "platform/windows/text_length.h"
 #include "focus/focus_check.h"
@@ -17,10 +22,13 @@
 #include "lib/command_registry.h"
 #include "lib/interface_commands.h"
 #include "lib/launch_arguments.h"
+#include "lib/login_prompt.h"
 #include "lib/main_window.h"
+#include "lib/result_window.h"
 #include "lib/session/hook_event_handler.h"
 #include "lib/session/seams.h"
 #include "lib/shutdown.h"
+#include "lib/toast_window.h"
 #include "lib/tray.h"
 #include "log/debug_log.h"
 
@@ -135,6 +143,14 @@ void size_onboarding_window(AppHandle const& app)
     (void)onboarding->center();
 }
 
+// The pages' key-value files ("settings.json") beside the web views' own storage; none when the
+// system names no data folder.
+std::filesystem::path store_folder(os::KnownFolders const& folders)
+{
+    auto const app_data = folders.folder(os::KnownFolder::LocalAppData);
+    return app_data ? *app_data / app_identifier : std::filesystem::path();
+}
+
 void handle_update_marker(AppHandle const& app)
 {
     auto const app_data = platform_of(app).os.known_folders().folder(os::KnownFolder::LocalAppData);
@@ -201,17 +217,64 @@ std::expected<void, Error> setup(AppHandle const& app)
     return {};
 }
 
-void on_window_event(framework::Window const& window, framework::WindowEvent& event)
+namespace {
+
+// The floating cards are made once at start; a destroyed one would take every later result, pill,
+// prompt or tip of the run with it. A close request (Alt+F4) only hides them.
+constexpr std::string_view kept_cards[] = {result_label, toast_label, login_prompt_label, feature_tip_label};
+
+void on_close_requested(framework::Window const& window, framework::WindowEvent& event)
 {
-    if (event.kind != framework::WindowEvent::Kind::CloseRequested)
-        return;
-    if (window.label() == main_label) {
+    auto const& label = window.label();
+    if (label == main_label) {
         event.prevent_close();
         (void)window.hide();
         debug_log("[App] Main window hidden (click tray icon to show)");
-    } else if (window.label() == onboarding_label) {
-        debug_log("[App] Onboarding window closed, showing main window");
-        bring_main_window_to_front(window.app());
+        return;
+    }
+    if (std::ranges::find(kept_cards, label) == std::end(kept_cards))
+        return;
+    event.prevent_close();
+    (void)window.hide();
+    // The prompt and the tip are marked as showing; hiding them clears the mark, or no later tip
+    // would show.
+    auto const app = window.app();
+    if (label == login_prompt_label)
+        hide_login_prompt(app, app_state(app));
+    else if (label == feature_tip_label)
+        hide_feature_tip(app);
+    debug_log(fmt::format("[App] {} window hidden instead of closed", label));
+}
+
+// However the onboarding went (its own close, the close button, the window manager), its page ran
+// no teardown: the core ends what the page had started.
+void onboarding_closed(AppHandle const& app)
+{
+    debug_log("[App] Onboarding window closed, showing main window");
+    auto& state = app_state(app);
+    if (auto stopped = audio::stop_mic_test(state.mic_test_stop); !stopped)
+        debug_log(fmt::format("[App] Microphone test not stopped: {}", stopped.error()));
+    set_onboarding_mode(state, false);
+    bring_main_window_to_front(app);
+}
+
+}  // namespace
+
+void on_window_event(framework::Window const& window, framework::WindowEvent& event)
+{
+    using Kind = framework::WindowEvent::Kind;
+    switch (event.kind) {
+    case Kind::CloseRequested:
+        return on_close_requested(window, event);
+    case Kind::Destroyed:
+        if (window.label() == onboarding_label)
+            onboarding_closed(window.app());
+        return;
+    case Kind::Created:
+        // The settings page made the onboarding again: it gets the size it got at start.
+        if (window.label() == onboarding_label)
+            size_onboarding_window(window.app());
+        return;
     }
 }
 
@@ -255,7 +318,11 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
     builder.plugin(std::make_unique<framework::plugins::AutostartPlugin>(parts.platform.os.start_at_login(),
                                                                           std::vector<std::string>{std::string(autostart_argument)}))
         .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.platform.os.shell()))
+        .plugin(std::make_unique<framework::plugins::StorePlugin>(store_folder(parts.platform.os.known_folders())))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
+        .plugin(std::make_unique<framework::plugins::WindowPlugin>())
+        .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
+        .plugin(std::make_unique<framework::plugins::AppPlugin>())
         .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(parts.platform.os.url_schemes()))
         .plugin(parts.instance_claim
                     ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,

@@ -207,11 +207,34 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
     auto& window = *static_cast<Window*>(data);
     // A report that comes after the window was hidden may still say focused; a hidden window is not.
     bool const shown = gtk_widget_get_visible(widget);
+    bool const maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
     window.model->update([&](WindowState& s) {
         s.minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        s.maximized = maximized;
         s.focused = shown && (event->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0;
     });
+    // A window that is not resizable is made resizable only while it is maximized (see maximize()).
+    if (!maximized && (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED))
+        gtk_window_set_resizable(GTK_WINDOW(window.window), window.model->config().resizable);
     return FALSE;
+}
+
+// Window managers refuse to maximize a window whose size is fixed, yet the onboarding window (not
+// resizable) has a maximize button: it becomes resizable until it is restored.
+void maximize(GtkWindow* window)
+{
+    gtk_window_set_resizable(window, TRUE);
+    gtk_window_maximize(window);
+}
+
+void start_move_drag(GtkWidget* widget)
+{
+    if (!gtk_widget_get_realized(widget))
+        return;
+    auto* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(widget), GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
 }
 
 void set_pass_through(GtkWidget* widget, bool ignore)
@@ -439,6 +462,10 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
                 gtk_window_present(window);
         }
         void operator()(op::Unminimize const&) const { gtk_window_deiconify(window); }
+        void operator()(op::Minimize const&) const { gtk_window_iconify(window); }
+        void operator()(op::Maximize const&) const { maximize(window); }
+        void operator()(op::Unmaximize const&) const { gtk_window_unmaximize(window); }
+        void operator()(op::StartDragging const&) const { start_move_drag(widget); }
         void operator()(op::SetAlwaysOnTop const& o) const { gtk_window_set_keep_above(window, o.on); }
         void operator()(op::SetSize const& o) const
         {

@@ -75,6 +75,16 @@ private:
     guint m_source = 0;
 };
 
+// Calls `tick` on the loop every `interval_ms` until it answers true.
+void every(guint interval_ms, std::function<bool()>& tick)
+{
+    g_timeout_add(
+        interval_ms, +[](gpointer data) -> gboolean {
+            return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        },
+        &tick);
+}
+
 TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
 {
     if (!std::getenv("DISPLAY"))
@@ -211,11 +221,7 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
         handle.exit(0);
         return true;
     };
-    g_timeout_add(
-        20, +[](gpointer data) -> gboolean {
-            return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-        },
-        &check);
+    every(20, check);
     int const code = app->run();
     ASSERT_EQ(code, 0) << "the close requests were not handled in time; window events: " << window_events.size();
     EXPECT_TRUE(worker_finished);
@@ -223,6 +229,63 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
     EXPECT_EQ(main_exists, true);
     EXPECT_EQ(main_visible, false);
     EXPECT_EQ(onboarding_exists, false);
+}
+
+TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto* host = created->get();
+
+    auto context = fixture_context();
+    context.windows[1] = WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
+    context.windows[1].resizable = false;
+    context.windows[1].decorations = false;
+    std::optional<gtk::NativeWindowFlags> recreated;
+    int step = 0;
+    Builder builder;
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        (void)app.get_window("main")->show();
+        (void)app.get_window("onboarding")->show();
+        return {};
+    });
+    auto app = builder.build(std::move(context), std::move(*created));
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    // One step per tick, so that each request reaches the X server before the next.
+    std::function<bool()> next = [&] {
+        auto const main = handle.get_window("main");
+        auto const onboarding = handle.get_window("onboarding");
+        auto const done = [&](bool failed) {
+            if (failed)
+                handle.exit(1);
+            return failed;
+        };
+        switch (step++) {
+        case 0: return done(!main->minimize());
+        case 1: return done(!main->unminimize());
+        case 2: return done(!main->maximize());
+        case 3: return done(!main->unmaximize());
+        case 4: return done(!onboarding->toggle_maximize());
+        case 5: return done(!onboarding->start_dragging());
+        case 6: return done(!onboarding->toggle_maximize());
+        case 7: return done(!onboarding->close());
+        case 8: return done(onboarding.has_value() || !handle.create_configured_window("onboarding"));
+        case 9: return done(!onboarding->show());
+        default:
+            recreated = host->native_flags("onboarding");
+            handle.exit(0);
+            return true;
+        }
+    };
+    every(50, next);
+    ASSERT_EQ(app->run(), 0) << "a window operation failed at step " << step - 1;
+    ASSERT_TRUE(recreated);
+    EXPECT_TRUE(recreated->mapped);
+    EXPECT_FALSE(recreated->decorated);
 }
 
 TEST(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)

@@ -1,9 +1,11 @@
+#include "framework/plugins/app_info.h"
 #include "framework/plugins/autostart.h"
 #include "framework/plugins/deep_link.h"
 #include "framework/plugins/opener.h"
 #include "framework/plugins/process.h"
 #include "framework/tests/test_app.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace tovi::framework {
@@ -18,7 +20,12 @@ struct FakeShell final : os::Shell {
         opened.emplace_back(url);
         return {};
     }
-    std::expected<void, Error> open_folder(std::filesystem::path const&) override { return {}; }
+    std::vector<std::filesystem::path> folders;
+    std::expected<void, Error> open_folder(std::filesystem::path const& folder) override
+    {
+        folders.push_back(folder);
+        return {};
+    }
 };
 
 struct FakeStartAtLogin final : os::StartAtLogin {
@@ -62,6 +69,10 @@ struct PluginsTest : ::testing::Test {
             context.authority.allow(key, {{"main"}, std::nullopt});
         context.authority.allow("plugin:opener|open_url", {{"*"}, std::nullopt});
         context.authority.add_global_scope("opener", {{"mailto:*", "tel:*", "http://*", "https://*"}, {}});
+        context.authority.allow("plugin:opener|open_path", {{"main"}, 7});
+        context.authority.add_command_scope(7, {{"/home/u/.local/share/com.tovi.app/logs"}, {}});
+        for (auto const* command : {"version", "name", "identifier", "framework_version", "bundle_type"})
+            context.authority.allow(std::string("plugin:app|") + command, {{"*"}, std::nullopt});
         context.authority.allow("plugin:process|restart", {{"*"}, std::nullopt});
         context.authority.allow("plugin:process|exit", {{"main"}, std::nullopt});
         context.plugin_config["deep-link"] = {{"desktop", {{"schemes", {"qorn-tovi"}}}}};
@@ -69,6 +80,7 @@ struct PluginsTest : ::testing::Test {
             .plugin(std::make_unique<plugins::OpenerPlugin>(shell))
             .plugin(std::make_unique<plugins::ProcessPlugin>())
             .plugin(std::make_unique<plugins::DeepLinkPlugin>(schemes))
+            .plugin(std::make_unique<plugins::AppPlugin>())
             .restarter([this](auto const&) { ++restarts; });
         test = TestApp::build(builder, std::move(context));
         test.start();
@@ -106,6 +118,46 @@ TEST_F(PluginsTest, OpenerOpensOnlyWhatItsScopeAdmits)
               R"({"ok":false,"error":"the URL is not allowed by the opener's scope"})");
     EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {})), R"({"ok":false,"error":"missing url"})");
     EXPECT_EQ(shell.opened, std::vector<std::string>{"https://example.com/terms"});
+}
+
+TEST_F(PluginsTest, OpenPathOpensOnlyTheFolderItsScopeNames)
+{
+    struct Case {
+        std::string path;
+        bool opened;
+    };
+    Case const cases[] = {
+        {"/home/u/.local/share/com.tovi.app/logs", true},
+        {"/home/u/.local/share/com.tovi.app/logs/", true},
+        {"/home/u/.local/share/com.tovi.app/./x/../logs", true},
+        {"/home/u/.local/share/com.tovi.app", false},
+        {"/home/u/.local/share/com.tovi.app/logs/tovi-debug.log", false},
+        {"/home/u/.local/share/com.tovi.app/logs/../../..", false},
+        {"https://example.com", false},
+        {"", false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        shell.folders.clear();
+        auto const answer = dumped(test.page("main").invoke("plugin:opener|open_path", {{"path", c.path}}));
+        EXPECT_EQ(answer, c.opened ? R"({"ok":true,"value":null})"
+                                   : R"({"ok":false,"error":"the path is not allowed by the opener's scope"})");
+        EXPECT_EQ(shell.folders, c.opened ? std::vector<std::filesystem::path>{"/home/u/.local/share/com.tovi.app/logs"}
+                                          : std::vector<std::filesystem::path>{});
+    }
+    EXPECT_EQ(dumped(test.page("result").invoke("plugin:opener|open_path", {{"path", "/home/u/.local/share/com.tovi.app/logs"}})),
+              R"({"ok":false,"error":"plugin:opener|open_path is not allowed in window \"result\""})");
+}
+
+TEST_F(PluginsTest, AppReportsThePackageFromTheContext)
+{
+    auto& toast = test.page("toast");
+    EXPECT_EQ(dumped(toast.invoke("plugin:app|version")), R"({"ok":true,"value":"0.1.0"})");
+    EXPECT_EQ(dumped(toast.invoke("plugin:app|name")), R"({"ok":true,"value":"Tovi Test"})");
+    EXPECT_EQ(dumped(toast.invoke("plugin:app|identifier")), R"({"ok":true,"value":"com.tovi.test"})");
+    EXPECT_EQ(dumped(toast.invoke("plugin:app|framework_version")),
+              fmt::format(R"({{"ok":true,"value":"{}"}})", plugins::framework_version));
+    EXPECT_EQ(dumped(toast.invoke("plugin:app|bundle_type")), R"({"ok":false,"error":"command bundle_type not found"})");
 }
 
 TEST_F(PluginsTest, ProcessExitAndRestartEndTheLoop)

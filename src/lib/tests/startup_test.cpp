@@ -1,11 +1,14 @@
 #include "audio/mute.h"
+#include "framework/plugins/store.h"
 #include "lib/interface_commands.h"
+#include "lib/result_window.h"
 #include "lib/startup.h"
 #include "lib/tests/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 namespace tovi {
 namespace {
@@ -128,6 +131,95 @@ TEST(WindowEvents, ClosingMainHidesItAndClosingOnboardingBringsMainBack)
     shell.run();
     EXPECT_TRUE(shell.window_state("main").visible);
     EXPECT_TRUE(shell.log.logged("[App] Onboarding window closed, showing main window"));
+}
+
+TEST(WindowEvents, TheFloatingCardsSurviveACloseRequest)
+{
+    ShellFixture shell;
+    for (auto const* label : {"result", "toast", "login-prompt", "feature-tip"}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(shell.window(label).show());
+        shell.host().request_close(label);
+        shell.run();
+        EXPECT_FALSE(shell.window_state(label).destroyed);
+        EXPECT_FALSE(shell.window_state(label).visible);
+    }
+    // A later result still reaches the window (Alt+F4 used to lose every popup of the run).
+    show_result_content(shell.app(), "hello", std::nullopt, "en", false);
+    shell.run();
+    EXPECT_TRUE(shell.window_state("result").visible);
+    EXPECT_EQ(shell.received("result", "result-show").size(), 1u);
+
+    // A result page that listens decides itself: it hears the request and hides its window.
+    bool heard = false;
+    shell.page("result").listen(framework::close_requested_event, [&](OrderedJson const&) {
+        heard = true;
+        (void)shell.window("result").hide();
+    });
+    shell.host().request_close("result");
+    shell.run();
+    EXPECT_TRUE(heard);
+    EXPECT_FALSE(shell.window_state("result").destroyed);
+    EXPECT_FALSE(shell.window_state("result").visible);
+}
+
+TEST(WindowEvents, AClosedOnboardingStopsTheMicrophoneTestAndOnboardingMode)
+{
+    ShellFixture shell;
+    auto device = shell.audio.add_input_device({.name = "Built-in"});
+    shell.audio.set_default_input(device);
+    ASSERT_EQ(shell.invoke("onboarding", "set_onboarding_mode", {{"enabled", true}})["ok"], true);
+    ASSERT_EQ(shell.invoke("onboarding", "start_mic_test")["ok"], true);
+    ASSERT_EQ(device->running_streams(), 1u);
+
+    // The page never gets to run its teardown: the window is simply gone.
+    ASSERT_TRUE(shell.window("onboarding").close());
+    shell.run();
+    EXPECT_FALSE(shell.host().has_window("onboarding"));
+    EXPECT_FALSE(shell.state().onboarding_mode.load());
+    for (int i = 0; i < 200 && device->running_streams() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));   // the test's thread stops its stream
+    EXPECT_EQ(device->running_streams(), 0u);
+    EXPECT_TRUE(shell.window_state("main").visible);
+    EXPECT_TRUE(shell.log.logged("[App] Onboarding window closed, showing main window"));
+}
+
+TEST(WindowEvents, TheOnboardingComesBackOnlyAfterItWasDestroyedAndIsSizedAgain)
+{
+    ShellFixture shell;
+    shell.host().set_monitors({framework::Monitor{.size = {1280, 720}, .scale_factor = 1.0}});
+    EXPECT_FALSE(shell.app().create_configured_window("onboarding"));
+    shell.host().request_close("onboarding");
+    shell.run();
+    ASSERT_FALSE(shell.host().has_window("onboarding"));
+
+    ASSERT_TRUE(shell.app().create_configured_window("onboarding"));
+    shell.run();
+    EXPECT_EQ(shell.window_state("onboarding").size, (framework::PhysicalSize{960, 576}));
+    EXPECT_FALSE(shell.window_state("onboarding").visible);
+}
+
+TEST(Plugins, SettingsFileLivesPrivateInTheAppDataFolder)
+{
+    ShellFixture shell;
+    auto* store = shell.app().plugin<framework::plugins::StorePlugin>();
+    ASSERT_NE(store, nullptr);
+    // Straight to the plugin, as the authority would once it admits the page.
+    auto const call = [&](std::string command, framework::Json args) {
+        std::optional<OrderedJson> answer;
+        store->invoke(command, framework::Invoke{shell.app(), "main", "plugin:store|" + command, std::move(args),
+                                                 framework::Responder{[&](OrderedJson envelope) { answer = envelope; }},
+                                                 std::nullopt});
+        return answer.value_or(OrderedJson{});
+    };
+    auto const rid = call("load", {{"path", "settings.json"}})["value"];
+    ASSERT_EQ(call("set", {{"rid", rid}, {"key", "onboarding_completed"}, {"value", true}})["ok"], true);
+    ASSERT_EQ(call("save", {{"rid", rid}})["ok"], true);
+
+    auto const folder = *shell.desktop.known_folders().folder(os::KnownFolder::LocalAppData) / "com.tovi.client";
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder / "settings.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(SingleInstance, ForwardsOurDeepLinksInOrderAndFocusesMain)
