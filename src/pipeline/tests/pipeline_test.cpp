@@ -200,6 +200,7 @@ TEST(Pipeline, AFailedPasteShowsTheWordsInsteadOfLosingThem)
     auto blocked = sim::edit_box();
     blocked.elevated = true;
     shell.desktop.launch_focused(blocked);
+    shell.desktop.clipboard().set(sim::ClipboardContent{.text = "user clipboard"});
     dictation.service.script("/api/voice/asr/v2", {Reply::json(200, answer("the words"))});
     dictation.run(Editability::Assumed);
 
@@ -210,7 +211,7 @@ TEST(Pipeline, AFailedPasteShowsTheWordsInsteadOfLosingThem)
     EXPECT_EQ((**shell.state().pending_result.lock())->text, "the words");
     EXPECT_EQ(shell.received("main", "recording-error").size(), 1u);
     EXPECT_EQ(dictation.completion().value("action", ""), "error");
-    EXPECT_EQ(shell.desktop.clipboard().text(), "the words");   // still there to paste by hand
+    EXPECT_EQ(shell.desktop.clipboard().text(), "user clipboard") << "the words are safe in the result window";
 }
 
 TEST(AudioDuration, FromSamplesRateAndChannels)
@@ -263,6 +264,35 @@ namespace tovi::pipeline {
 namespace {
 
 using namespace std::chrono_literals;
+
+TEST(DictationScenario, AModifierHeldAtTheEndDoesNotTurnThePasteIntoAnotherChord)
+{
+    struct Case {
+        std::string_view name;
+        std::uint32_t held;
+    };
+    Case const cases[] = {
+        {"Left Alt, mid Alt+Tab", os::vk::left_menu},
+        {"Right Shift", os::vk::right_shift},
+        {"Left Windows key", os::vk::left_win},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService service;
+        service.script("/api/voice/asr/v2", {Reply::json(200, answer("hello world"))});
+        testing::SessionFixture f;
+        ASSERT_TRUE(set_api_base_url(f.state(), service.base_url()));
+        session::session_seams(f.shell.app()).start_pipeline = pipeline_task_starter();
+        f.shell.page("main").listen("pipeline-complete", [](auto const&) {});
+        f.focus->editability = Editability::Assumed;
+
+        f.desk.input().key_down(c.held);   // held through the whole dictation
+        f.dictate(1000ms, 800ms);
+        ASSERT_TRUE(f.advance_until([&] { return !f.main_events("pipeline-complete").empty(); }, "the dictation's end"));
+        EXPECT_EQ(f.target->text(), "hello world");
+        EXPECT_EQ(f.main_events("pipeline-complete").back().value("action", ""), "pasted");
+    }
+}
 
 TEST(DictationScenario, ASecondDictationRightAfterAPasteKeepsTheUsersClipboard)
 {
