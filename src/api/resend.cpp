@@ -109,7 +109,7 @@ std::expected<void, std::string> send_to_asr_v2_command(ResendServices const& se
         return std::unexpected(std::move(recording.error()));
     services.executor.spawn([services = ResendServices(services), request = std::move(request), recording = std::move(*recording)]() mutable {
         send_to_asr_v2_task(services, request, *recording);
-    });
+    }, Lane::Dictation);
     return {};
 }
 

@@ -294,6 +294,33 @@ TEST(DictationScenario, AModifierHeldAtTheEndDoesNotTurnThePasteIntoAnotherChord
     }
 }
 
+TEST(DictationScenario, AccountCallsStuckOnAHangingServiceDoNotHoldBackTheUpload)
+{
+    FakeService hanging;
+    hanging.script("/api/my-info", {Reply::hang()});
+    FakeService service;
+    service.script("/api/voice/asr/v2", {Reply::json(200, answer("hello world"))});
+    testing::SessionFixture f;
+    ASSERT_TRUE(set_api_base_url(f.state(), service.base_url()));
+    session::session_seams(f.shell.app()).start_pipeline = pipeline_task_starter();
+    f.focus->editability = Editability::Assumed;
+    std::vector<framework::ReplyId> calls;
+    for (int call = 0; call < 4; ++call)   // more than the program has shared workers
+        calls.push_back(f.shell.page("main").invoke_later("get_user_info", {{"apiUrl", hanging.base_url()}}));
+    ASSERT_TRUE(hanging.wait_for_requests(2)) << "the calls are stuck at the service";
+
+    f.dictate(1000ms, 800ms);
+    ASSERT_TRUE(f.advance_until([&] { return service.requests().size() == 1; }, "the upload at the service"));
+    f.shell.run();
+    for (auto const call : calls)
+        EXPECT_FALSE(f.shell.page("main").answer(call)) << "the upload waited until an account call gave up";
+    ASSERT_TRUE(f.advance_until([&] { return f.target->text() == "hello world"; }, "the text in the editor"));
+    // The stuck calls end (their service goes away) and are answered before the program ends.
+    hanging.stop();
+    EXPECT_TRUE(f.wait_until([&] { return std::ranges::all_of(calls, [&](auto call) { return f.shell.page("main").answer(call).has_value(); }); },
+                             "the account calls' answers"));
+}
+
 TEST(DictationScenario, ASecondDictationRightAfterAPasteKeepsTheUsersClipboard)
 {
     FakeService service;
