@@ -292,6 +292,9 @@ bool RecorderThread::serve(command::Shutdown&)
     debug_log("[RecorderThread] Shutting down");
     m_shared->is_recording->exchange(false);
     m_stream.reset();
+    // The recording's event handle holds the application, which owns this recorder: let it go.
+    if (auto state = m_shared->state.lock())
+        (*state)->app_handle = {};
     return false;
 }
 

@@ -59,6 +59,7 @@ public:
     }
     ~InputStream() override
     {
+        m_device->wait_while_silent();
         stop_pacer();
         m_device->forget(this);
     }
@@ -83,6 +84,7 @@ public:
 
     std::expected<void, tovi::Error> pause() override
     {
+        m_device->wait_while_silent();
         {
             std::lock_guard lock(m_device->m_mutex);
             if (auto failure = std::exchange(m_device->m_pause_failure, std::nullopt))
@@ -206,6 +208,7 @@ std::expected<std::vector<SupportedInputRange>, tovi::Error> InputDevice::suppor
 std::expected<std::unique_ptr<os::InputStream>, tovi::Error> InputDevice::build_input_stream(
     InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error)
 {
+    wait_while_silent();
     std::lock_guard lock(m_mutex);
     m_attempts.push_back(config);
     if (removed())
