@@ -207,6 +207,15 @@ std::optional<std::string> origin_of(std::string_view url)
     return fmt::format("{}://{}:{}", lower(*scheme), lower(*host), *port);
 }
 
+bool is_secure_or_loopback(std::string_view url)
+{
+    ParsedUrl parsed;
+    if (parsed.set(url) != CURLUE_OK)
+        return false;
+    auto const scheme = lower(parsed.get(CURLUPART_SCHEME).value_or(""));
+    return scheme == "https" || (scheme == "http" && is_loopback(parsed.get(CURLUPART_HOST).value_or("")));
+}
+
 std::string redact_url(std::string_view url)
 {
     ParsedUrl parsed;

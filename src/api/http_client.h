@@ -139,6 +139,8 @@ private:
 // "scheme://host[:port]" of an absolute http(s) URL, host in lower case and the port always
 // written; nothing when the URL cannot be read.
 std::optional<std::string> origin_of(std::string_view url);
+// https, or http to a loopback address literal ("localhost", 127.x.x.x, [::1]).
+bool is_secure_or_loopback(std::string_view url);
 // The URL as it may appear in a log line or an error text: user name, password and every query
 // value replaced by "***".
 std::string redact_url(std::string_view url);

@@ -21,6 +21,19 @@ std::string build_cookie_header(SessionIds& session)
     return value;
 }
 
+bool attach_session_cookie(http::Request& request, SessionIds& session)
+{
+    auto const origin = http::origin_of(request.url);
+    if (!origin || origin != http::origin_of(session.service_base_url) || !http::is_secure_or_loopback(request.url))
+        return false;
+    auto cookie = build_cookie_header(session);
+    if (cookie.empty())
+        return false;
+    request.headers.emplace_back("Cookie", std::move(cookie));
+    request.transport = http::Transport::SecureOrLoopback;
+    return true;
+}
+
 std::string build_account_cookie(std::optional<std::string> const& sid, std::optional<std::string> const& uid)
 {
     std::string value;

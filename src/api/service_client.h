@@ -30,11 +30,19 @@ inline constexpr std::chrono::milliseconds ASR_REQUEST_TIMEOUT = std::chrono::se
 struct SessionIds {
     Guarded<std::optional<std::string>>& sid;
     Guarded<std::optional<std::string>>& uid;
+    // The configured service base URL: the only origin the session cookie goes to.
+    std::string service_base_url = {};
 };
 
 // "sid={};" when a session id is stored, then "uid={};" when a user id is; empty when neither.
 // A poisoned lock leaves its part out. Read anew for every request.
 std::string build_cookie_header(SessionIds& session);
+
+// The one rule for every request that carries the stored session: its cookie goes only to the
+// configured service's origin, over https or over http to the loopback address, and such a request
+// is held to that transport through redirects. Anywhere else the request goes without the cookie.
+// True when it was attached.
+bool attach_session_cookie(http::Request& request, SessionIds& session);
 
 // The account commands' form, from their arguments: "sid={}; " then "uid={}; " for each given,
 // every pair ending in a semicolon and a blank; empty when neither is given.
