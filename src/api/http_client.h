@@ -29,6 +29,10 @@ namespace tovi::api::http {
 
 enum class ErrorKind { Builder, Request, Redirect, Body, Decode };
 
+// The largest answer body read. The service's answers are a few kilobytes; anything near this is
+// broken or hostile, and reading it whole would hold it all in memory.
+inline constexpr std::size_t max_answer_bytes = 16 * 1024 * 1024;
+
 // A failure of the client. Its text is "<kind>[ for url (<url>)][: <cause>]"; the URL in it has
 // user names, passwords and query values masked, because error texts reach the log and the UI.
 struct HttpError {

@@ -66,7 +66,9 @@ std::string dump_json(nlohmann::ordered_json const& value);
 // A 32-bit float as the shortest decimal that reads back as the same float; null when not finite.
 nlohmann::ordered_json json_f32(float value);
 
-// Failure texts the service commands return.
+// Failure texts the service commands return. Texts taken from an answer are cut to
+// failure_text_limit characters: they are logged and shown to the user.
+inline constexpr std::size_t failure_text_limit = 1000;
 namespace failure {
 inline constexpr std::string_view poisoned_lock = "poisoned lock: another task failed inside";
 inline constexpr std::string_view success_but_no_data = "API returned success but no data";

@@ -118,6 +118,13 @@ TEST(FailureTexts, FollowTheCatalogue)
     EXPECT_EQ(failure::api_error(-3, "m"), "API error -3: m");
 }
 
+TEST(FailureTexts, TextsFromAnAnswerAreCut)
+{
+    std::string const page(52 * 1024 * 1024, 'x');   // an error page as big as one met in the wild
+    EXPECT_EQ(failure::http_error(500, page), "HTTP error 500 Internal Server Error: " + std::string(failure_text_limit, 'x') + "...");
+    EXPECT_EQ(failure::api_error(7, page), "API error 7: " + std::string(failure_text_limit, 'x') + "...");
+}
+
 TEST(Urls, RedactionHidesCredentialsAndQueryValues)
 {
     EXPECT_EQ(http::redact_url("https://user:pw@h.example/p?ticketSecret=abc&x=1"), "https://h.example/p?ticketSecret=***&x=***");
