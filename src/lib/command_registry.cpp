@@ -77,7 +77,7 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx& c) { return get_audio_format(c.state); }>("get_audio_format"),
     sync<[](Ctx& c, Text format) { return set_audio_format(c.state, format); }, Arg<Text, "format">>("set_audio_format"),
     sync<[](Ctx& c) { return get_opus_bitrate(c.state); }>("get_opus_bitrate"),
-    sync<[](Ctx& c, std::uint32_t bitrate) { return set_opus_bitrate(c.state, bitrate); }, Arg<std::uint32_t, "bitrate">>(
+    sync<[](Ctx& c, std::int32_t bitrate) { return set_opus_bitrate(c.state, bitrate); }, Arg<std::int32_t, "bitrate">>(
         "set_opus_bitrate"),
     sync<[](Ctx& c) { return get_api_base_url_cmd(c.state); }>("get_api_base_url_cmd"),
     sync<[](Ctx& c, Text url) { return set_api_base_url(c.state, std::move(url)); }, Arg<Text, "url">>("set_api_base_url"),

@@ -193,6 +193,20 @@ TEST(Pipeline, FailuresAreShownAndEndTheDictation)
     }
 }
 
+TEST(Pipeline, AnExpiredSessionDoesNotShowAPromptThatIsAlreadyThere)
+{
+    Dictation dictation;
+    auto& shell = dictation.shell;
+    show_login_prompt(shell.app());   // on screen already, as after a press while signed out
+    shell.run();
+    ASSERT_EQ(shell.received("login-prompt", "login-prompt-shown").size(), 1u);
+    dictation.service.script("/api/voice/asr/v2", {Reply::json(200, R"({"errCode":401,"errMsg":"expired","data":null})")});
+    dictation.run(Editability::Assumed);
+    EXPECT_EQ(shell.received("login-prompt", "login-prompt-shown").size(), 1u);
+    EXPECT_TRUE(LOGIN_PROMPT_SHOWING);
+    hide_login_prompt(shell.app(), shell.state());
+}
+
 TEST(Pipeline, AFailedPasteShowsTheWordsInsteadOfLosingThem)
 {
     Dictation dictation;
