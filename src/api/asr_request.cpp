@@ -98,10 +98,8 @@ std::expected<AsrAnswer, PipelineFailure> request_recognition(AsrServices& servi
         request.timeout = ASR_REQUEST_TIMEOUT;
         request.transport = target.transport;
         auto const started = clock.steady_now();
-        if (target.send_cookie) {
-            if (auto cookie = build_cookie_header(services.session); !cookie.empty())
-                request.headers.emplace_back("Cookie", std::move(cookie));
-        }
+        if (target.send_cookie)
+            (void)attach_session_cookie(request, services.session);
 
         auto sent = services.client.send(std::move(request), cancel);
         if (cancel.cancelled() || (!sent && sent.error().cancelled))

@@ -67,7 +67,7 @@ std::string entry_url(std::string const& api_url, std::string const& hotword_id)
 
 http::Request word_request(std::string method, std::string url, SessionIds& session, std::string const& word)
 {
-    auto request = service_request(std::move(method), std::move(url), build_cookie_header(session));
+    auto request = service_request(std::move(method), std::move(url), session);
     attach_json_body(request, {{"word", word}});
     return request;
 }
@@ -114,7 +114,7 @@ std::expected<std::vector<HotwordItem>, std::string> list_hotwords(http::HttpCli
                                                                    std::string const& api_url, CancelToken const& cancel)
 {
     debug_log(fmt::format("[API] list_hotwords: Starting, url={}", api_url));
-    auto request = service_request("GET", api_url + std::string(hotword_path), build_cookie_header(session));
+    auto request = service_request("GET", api_url + std::string(hotword_path), session);
     auto answer = exchange<ApiResponse<std::vector<HotwordItem>>>(client, std::move(request), cancel);
     if (!answer)
         return std::unexpected(std::move(answer.error().text));
@@ -146,7 +146,7 @@ std::expected<void, std::string> delete_hotword(http::HttpClient& client, Sessio
                                                 CancelToken const& cancel)
 {
     debug_log(fmt::format("[API] delete_hotword: id={}", hotword_id));
-    auto request = service_request("DELETE", entry_url(api_url, hotword_id), build_cookie_header(session));
+    auto request = service_request("DELETE", entry_url(api_url, hotword_id), session);
     auto done = removed("delete_hotword", client, std::move(request), cancel);
     if (done)
         debug_log(fmt::format("[API] delete_hotword success: id={}", hotword_id));
@@ -157,7 +157,7 @@ std::expected<void, std::string> clear_hotwords(http::HttpClient& client, Sessio
                                                 std::string const& api_url, CancelToken const& cancel)
 {
     debug_log("[API] clear_hotwords: Starting");
-    auto request = service_request("DELETE", api_url + std::string(hotword_path), build_cookie_header(session));
+    auto request = service_request("DELETE", api_url + std::string(hotword_path), session);
     auto done = removed("clear_hotwords", client, std::move(request), cancel);
     if (done)
         debug_log("[API] clear_hotwords success");

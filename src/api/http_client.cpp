@@ -207,6 +207,15 @@ std::optional<std::string> origin_of(std::string_view url)
     return fmt::format("{}://{}:{}", lower(*scheme), lower(*host), *port);
 }
 
+bool is_secure_or_loopback(std::string_view url)
+{
+    ParsedUrl parsed;
+    if (parsed.set(url) != CURLUE_OK)
+        return false;
+    auto const scheme = lower(parsed.get(CURLUPART_SCHEME).value_or(""));
+    return scheme == "https" || (scheme == "http" && is_loopback(parsed.get(CURLUPART_HOST).value_or("")));
+}
+
 std::string redact_url(std::string_view url)
 {
     ParsedUrl parsed;
@@ -290,7 +299,12 @@ struct Transfer {
 
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self)
     {
-        static_cast<Transfer*>(self)->body.append(data, size * count);
+        auto& transfer = *static_cast<Transfer*>(self);
+        if (transfer.body.size() + size * count > max_answer_bytes) {
+            transfer.too_large = true;
+            return 0;   // libcurl ends the transfer with a write error
+        }
+        transfer.body.append(data, size * count);
         return size * count;
     }
 
@@ -333,6 +347,10 @@ struct Transfer {
             error.cause = error.timeout ? "operation timed out" : "operation cancelled";
             return error;
         }
+        if (too_large) {
+            error.cause = fmt::format("the answer is larger than {} bytes", max_answer_bytes);
+            return error;
+        }
         error.cause = error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(result));
         error.timeout = result == CURLE_OPERATION_TIMEDOUT;
         error.connect = is_connect_failure(result);
@@ -355,6 +373,7 @@ struct Transfer {
     Clock::SteadyTime headers_at{};
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    bool too_large = false;
     bool done = false;
     CURLcode result = CURLE_OK;
 };

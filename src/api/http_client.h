@@ -29,6 +29,10 @@ namespace tovi::api::http {
 
 enum class ErrorKind { Builder, Request, Redirect, Body, Decode };
 
+// The largest answer body read. The service's answers are a few kilobytes; anything near this is
+// broken or hostile, and reading it whole would hold it all in memory.
+inline constexpr std::size_t max_answer_bytes = 16 * 1024 * 1024;
+
 // A failure of the client. Its text is "<kind>[ for url (<url>)][: <cause>]"; the URL in it has
 // user names, passwords and query values masked, because error texts reach the log and the UI.
 struct HttpError {
@@ -139,6 +143,8 @@ private:
 // "scheme://host[:port]" of an absolute http(s) URL, host in lower case and the port always
 // written; nothing when the URL cannot be read.
 std::optional<std::string> origin_of(std::string_view url);
+// https, or http to a loopback address literal ("localhost", 127.x.x.x, [::1]).
+bool is_secure_or_loopback(std::string_view url);
 // The URL as it may appear in a log line or an error text: user name, password and every query
 // value replaced by "***".
 std::string redact_url(std::string_view url);

@@ -34,11 +34,12 @@ nlohmann::ordered_json with_sorted_keys(nlohmann::ordered_json const& value)
     return out;
 }
 
-std::string cookie_for_request(SessionIds& session, std::string_view prefix)
+http::Request settings_request(std::string method, std::string url, SessionIds& session, std::string_view prefix)
 {
-    auto cookie = build_cookie_header(session);
-    debug_log(fmt::format("{}cookie={}", prefix, cookie.empty() ? "EMPTY" : "present"));
-    return cookie;
+    auto request = service_request(std::move(method), std::move(url), session);
+    bool const cookie = std::ranges::any_of(request.headers, [](auto const& header) { return header.first == "Cookie"; });
+    debug_log(fmt::format("{}cookie={}", prefix, cookie ? "present" : "EMPTY"));
+    return request;
 }
 
 // The outcome of one settings request; every failure is logged with the command's prefix.
@@ -100,9 +101,8 @@ std::expected<ToviSettingData, std::string> get_tovi_setting(http::HttpClient& c
 {
     constexpr std::string_view prefix = "[API] get_tovi_setting: ";
     debug_log(fmt::format("{}Starting, url={}", prefix, api_url));
-    auto const cookie = cookie_for_request(session, prefix);
-    return settings_answer<ToviSettingData>(client, service_request("GET", api_url + std::string(setting_path), cookie),
-                                            prefix, cancel);
+    return settings_answer<ToviSettingData>(
+        client, settings_request("GET", api_url + std::string(setting_path), session, prefix), prefix, cancel);
 }
 
 std::expected<ToviSettingUpdateData, std::string> update_tovi_setting(http::HttpClient& client, SessionIds session,
@@ -115,13 +115,12 @@ std::expected<ToviSettingUpdateData, std::string> update_tovi_setting(http::Http
     debug_log(fmt::format("{}Starting, url={}, polish_mode={}, enable_search={}", prefix, api_url,
                           debug_optional(polish_mode),
                           enable_search ? fmt::format("Some({})", *enable_search) : std::string("None")));
-    auto const cookie = cookie_for_request(session, prefix);
+    auto request = settings_request("POST", api_url + std::string(setting_path), session, prefix);
     auto body = nlohmann::json::object();
     if (polish_mode)
         body["polishMode"] = *polish_mode;
     if (enable_search)
         body["enableSearch"] = *enable_search;
-    auto request = service_request("POST", api_url + std::string(setting_path), cookie);
     attach_json_body(request, body);
     return settings_answer<ToviSettingUpdateData>(client, std::move(request), prefix, cancel);
 }

@@ -47,11 +47,10 @@ std::expected<void, PipelineFailure> send_to_asr_v2(ResendServices& services, Re
                           http::redact_url(request.api_url), request.selected_text.size(), duration_ms));
     auto const audio = build_asr_audio_part(request.format, recording);
 
-    // The URL comes from the caller: the session cookie only goes where the configured service is.
-    auto const origin = http::origin_of(request.api_url);
+    // The URL comes from the caller: the session cookie's rule (attach_session_cookie) keeps it to
+    // the configured service.
     AsrTarget const target{
         .url = request.api_url,
-        .send_cookie = origin && origin == http::origin_of(request.api_base_url),
         .transport = http::Transport::SecureOrLoopback,
         .log_prefix = log_prefix,
         .unauthorized_line = "[API] send_to_asr_v2: 401 unauthorized, forcing logout",
@@ -109,7 +108,7 @@ std::expected<void, std::string> send_to_asr_v2_command(ResendServices const& se
         return std::unexpected(std::move(recording.error()));
     services.executor.spawn([services = ResendServices(services), request = std::move(request), recording = std::move(*recording)]() mutable {
         send_to_asr_v2_task(services, request, *recording);
-    });
+    }, Lane::Dictation);
     return {};
 }
 

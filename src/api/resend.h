@@ -35,7 +35,6 @@ struct ResendServices {
 struct ResendRequest {
     std::string api_url;         // posted to exactly as given
     std::string selected_text;
-    std::string api_base_url;    // the configured base URL: the session cookie goes only to its origin
     AudioFormat format = AudioFormat::OggOpus;
 };
 

@@ -21,6 +21,19 @@ std::string build_cookie_header(SessionIds& session)
     return value;
 }
 
+bool attach_session_cookie(http::Request& request, SessionIds& session)
+{
+    auto const origin = http::origin_of(request.url);
+    if (!origin || origin != http::origin_of(session.service_base_url) || !http::is_secure_or_loopback(request.url))
+        return false;
+    auto cookie = build_cookie_header(session);
+    if (cookie.empty())
+        return false;
+    request.headers.emplace_back("Cookie", std::move(cookie));
+    request.transport = http::Transport::SecureOrLoopback;
+    return true;
+}
+
 std::string build_account_cookie(std::optional<std::string> const& sid, std::optional<std::string> const& uid)
 {
     std::string value;
@@ -154,7 +167,11 @@ std::string attempt_failed(unsigned attempt, unsigned attempts, http::HttpError 
     return fmt::format("HTTP request failed [attempt {}/{}]: {}", attempt, attempts, error.text());
 }
 
-std::string http_error(int status, std::string_view body) { return fmt::format("HTTP error {}: {}", status_text(status), body); }
+// An error page can be megabytes; its beginning says what went wrong.
+std::string http_error(int status, std::string_view body)
+{
+    return fmt::format("HTTP error {}: {}", status_text(status), truncate_for_log(body, failure_text_limit));
+}
 
 std::string http_error_status(int status) { return "HTTP error: " + status_text(status); }
 
@@ -162,7 +179,10 @@ std::string read_body_failed(http::HttpError const& error) { return "Failed to r
 
 std::string parse_failed(std::string_view description) { return fmt::format("Failed to parse response: {}", description); }
 
-std::string api_error(std::int32_t err_code, std::string_view err_msg) { return fmt::format("API error {}: {}", err_code, err_msg); }
+std::string api_error(std::int32_t err_code, std::string_view err_msg)
+{
+    return fmt::format("API error {}: {}", err_code, truncate_for_log(err_msg, failure_text_limit));
+}
 
 }  // namespace failure
 

@@ -30,11 +30,19 @@ inline constexpr std::chrono::milliseconds ASR_REQUEST_TIMEOUT = std::chrono::se
 struct SessionIds {
     Guarded<std::optional<std::string>>& sid;
     Guarded<std::optional<std::string>>& uid;
+    // The configured service base URL: the only origin the session cookie goes to.
+    std::string service_base_url = {};
 };
 
 // "sid={};" when a session id is stored, then "uid={};" when a user id is; empty when neither.
 // A poisoned lock leaves its part out. Read anew for every request.
 std::string build_cookie_header(SessionIds& session);
+
+// The one rule for every request that carries the stored session: its cookie goes only to the
+// configured service's origin, over https or over http to the loopback address, and such a request
+// is held to that transport through redirects. Anywhere else the request goes without the cookie.
+// True when it was attached.
+bool attach_session_cookie(http::Request& request, SessionIds& session);
 
 // The account commands' form, from their arguments: "sid={}; " then "uid={}; " for each given,
 // every pair ending in a semicolon and a blank; empty when neither is given.
@@ -58,7 +66,9 @@ std::string dump_json(nlohmann::ordered_json const& value);
 // A 32-bit float as the shortest decimal that reads back as the same float; null when not finite.
 nlohmann::ordered_json json_f32(float value);
 
-// Failure texts the service commands return.
+// Failure texts the service commands return. Texts taken from an answer are cut to
+// failure_text_limit characters: they are logged and shown to the user.
+inline constexpr std::size_t failure_text_limit = 1000;
 namespace failure {
 inline constexpr std::string_view poisoned_lock = "poisoned lock: another task failed inside";
 inline constexpr std::string_view success_but_no_data = "API returned success but no data";

@@ -26,6 +26,13 @@ http::Request service_request(std::string method, std::string url, std::string_v
     return request;
 }
 
+http::Request service_request(std::string method, std::string url, SessionIds& session)
+{
+    auto request = service_request(std::move(method), std::move(url));
+    (void)attach_session_cookie(request, session);
+    return request;
+}
+
 void attach_json_body(http::Request& request, nlohmann::json const& body)
 {
     request.headers.emplace_back("Content-Type", std::string(json_content_type));

@@ -3,6 +3,7 @@
 // status checks, the texts of optional values in log lines, and the URL encodings.
 
 #include "api/http_client.h"
+#include "api/service_client.h"
 #include "api/strict_json.h"
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,8 @@ namespace tovi::api {
 // A request to `url` under the service time limit, with the Cookie header only when `cookie` is
 // not empty.
 http::Request service_request(std::string method, std::string url, std::string_view cookie = {});
+// As above, with the stored session's cookie where attach_session_cookie allows it.
+http::Request service_request(std::string method, std::string url, SessionIds& session);
 // Attaches `body` as a compact, key-sorted JSON body with its Content-Type.
 void attach_json_body(http::Request& request, nlohmann::json const& body);
 

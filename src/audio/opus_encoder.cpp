@@ -102,19 +102,29 @@ void StreamingOpusEncoder::process(std::span<float const> samples)
     encode_full_frames();
 }
 
-// Appends the resampler's output for `input` to the frame buffer. At the end of input the
-// resampler also gives back what its filter still holds, so no trailing audio stays inside it.
+// Appends the resampler's output for `input` to the frame buffer. The resampler may take less
+// input than it is offered in one call; the rest is offered again until all of it is taken. At the
+// end of input it also gives back what its filter still holds, so no trailing audio stays inside it.
 void StreamingOpusEncoder::resample(std::span<float const> input, bool end_of_input)
 {
     auto* resampler = m_resampler.get();
     std::size_t const room = (input.size() + 64) * opus_rate / m_input_rate + 1024;
     m_resampled.resize(room);
-    std::size_t used = 0, produced = 0;
-    if (auto e = soxr_process(resampler, input.data(), input.size(), &used, m_resampled.data(), room, &produced)) {
-        debug_log(fmt::format("[StreamingOpusEncoder] Resample error: {}", e));
-        return;
+    std::size_t produced = 0;
+    while (!input.empty()) {
+        std::size_t used = 0;
+        produced = 0;
+        if (auto e = soxr_process(resampler, input.data(), input.size(), &used, m_resampled.data(), room, &produced)) {
+            debug_log(fmt::format("[StreamingOpusEncoder] Resample error: {}", e));
+            return;
+        }
+        m_frame_buffer.insert(m_frame_buffer.end(), m_resampled.begin(), m_resampled.begin() + static_cast<long>(produced));
+        if (used == 0 && produced == 0) {
+            debug_log(fmt::format("[StreamingOpusEncoder] Resampler took none of {} samples", input.size()));
+            return;
+        }
+        input = input.subspan(used);
     }
-    m_frame_buffer.insert(m_frame_buffer.end(), m_resampled.begin(), m_resampled.begin() + static_cast<long>(produced));
     if (!end_of_input)
         return;
     for (;;) {

@@ -23,16 +23,31 @@ Recorder::Recorder(os::AudioEngine& engine, Clock& clock)
       m_is_recording(std::make_shared<std::atomic<bool>>(false)),
       m_capture(std::make_shared<CaptureShared>(m_is_recording, clock))
 {
-    m_thread = std::thread([&engine, &clock, commands = m_commands, capture = m_capture] {
+    m_thread = std::thread([&engine, &clock, commands = m_commands, capture = m_capture, ended = m_thread_ended] {
         recorder_thread_main(engine, clock, *commands, capture);
+        ended->store(true);
     });
 }
 
 Recorder::~Recorder()
 {
+    if (!m_thread.joinable())
+        return;
     m_commands->send(command::Shutdown{});
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.join();
+}
+
+bool Recorder::shut_down(ExitDeadline deadline)
+{
+    if (!m_thread.joinable())
+        return true;
+    m_commands->send(command::Shutdown{});
+    if (!wait_for_end(*m_thread_ended, deadline)) {
+        abandon_thread(std::move(m_thread));
+        return false;
+    }
+    m_thread.join();
+    return true;
 }
 
 void Recorder::set_app_handle(EventEmitter handle)

@@ -7,6 +7,7 @@
 #include "audio/capture.h"
 #include "audio/channel.h"
 #include "audio/recorder_types.h"
+#include "base/abandoned_threads.h"
 #include "base/clock.h"
 #include "base/guarded.h"
 #include "os/audio_engine.h"
@@ -55,6 +56,9 @@ public:
     std::expected<RecordingResult, RecorderError> stop();
     void reinit_if_idle();
     bool is_recording() const { return m_is_recording->load(); }
+    // For the exit: asks the thread to shut down (releasing the stream) and waits until `deadline`;
+    // a thread stuck on an audio server that stopped answering is then abandoned. False when it was.
+    bool shut_down(ExitDeadline deadline);
 
     // For tests: the state shared with the capture callback, and the handle slot, to poison them.
     CaptureShared& capture_for_testing() { return *m_capture; }
@@ -66,6 +70,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_is_recording;
     Guarded<std::optional<EventEmitter>> m_app_handle;
     std::shared_ptr<CaptureShared> m_capture;
+    std::shared_ptr<std::atomic<bool>> m_thread_ended = std::make_shared<std::atomic<bool>>(false);
     std::thread m_thread;
 };
 

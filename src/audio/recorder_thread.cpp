@@ -37,6 +37,9 @@ private:
     bool serve(command::Shutdown&);
 
     std::expected<void, RecorderError> start_recording(command::Start& c);
+    std::expected<void, RecorderError> prepare_capture(command::Start& c);
+    void abandon_capture();
+    void discard_stale_audio();
     void adopt(StreamSetup setup);
     bool pause_or_drop();
     std::size_t drain_ring(std::deque<float>* into);
@@ -123,6 +126,10 @@ bool RecorderThread::serve(command::Init& c)
     return true;
 }
 
+// Order matters for the first words: the encoder is made and the flag raised while the stream is
+// still paused, so every buffer from its first one on lands in the recording, in order. (Starting
+// the stream first threw away what arrived while the encoder was being made, and a buffer caught
+// between draining the ring and raising the flag ended up at the end of the recording.)
 std::expected<void, RecorderError> RecorderThread::start_recording(command::Start& c)
 {
     auto const t0 = m_clock.steady_now();
@@ -138,56 +145,75 @@ std::expected<void, RecorderError> RecorderThread::start_recording(command::Star
         }
         adopt(std::move(*built));
     }
+    m_initialised = true;
+    if (auto prepared = prepare_capture(c); !prepared)
+        return prepared;
+    discard_stale_audio();
+    m_shared->is_recording->exchange(true);
     if (auto played = m_stream->play(); !played) {
         debug_log(fmt::format("[RecorderThread] WARNING: stream.play() failed: {}, rebuilding...", played.error().text()));
+        m_shared->is_recording->exchange(false);
         m_stream.reset();
         auto built = init_audio_stream(m_engine, m_shared);
         if (!built) {
             debug_log(fmt::format("[RecorderThread] ERROR: Failed to rebuild: {}", built.error().display()));
             m_initialised = false;
+            abandon_capture();
             return std::unexpected(built.error());
         }
-        auto rebuilt = std::move(*built);
-        if (auto again = rebuilt.stream->play(); !again) {
+        adopt(std::move(*built));
+        // The new stream may run at another rate or channel count than the encoder was made for.
+        if (auto prepared = prepare_capture(c); !prepared)
+            return prepared;
+        discard_stale_audio();
+        m_shared->is_recording->exchange(true);
+        if (auto again = m_stream->play(); !again) {
             debug_log(fmt::format("[RecorderThread] ERROR: Rebuilt stream play() failed: {}", again.error().text()));
+            m_shared->is_recording->exchange(false);
             m_initialised = false;
+            abandon_capture();
             return std::unexpected(RecorderError(Kind::BuildStream, again.error().text()));
         }
         debug_log("[RecorderThread] Rebuilt stream play() OK");
-        adopt(std::move(rebuilt));
     }
-    m_initialised = true;
-    std::optional<RecorderError> failure;
-    {
-        auto state = m_shared->state.lock();
-        if (!state) {
-            failure = RecorderError(Kind::Channel, std::string(poisoned_lock_text));
-        } else {
-            auto& capture = **state;
-            capture.samples.clear();
-            capture.app_handle = std::move(c.app_handle);
-            capture.last_level_time = m_clock.steady_now();
-            if (auto encoder = StreamingOpusEncoder::create(m_sample_rate, m_channels, c.bitrate_bps))
-                capture.encoder = std::move(*encoder);
-            else
-                failure = RecorderError(Kind::OpusEncoder, encoder.error());
-        }
-    }
-    if (failure) {
-        // NOTE: a start that fails after the stream was started pauses it again before answering,
-        // so the microphone is never left open while nothing records.
-        pause_or_drop();
-        return std::unexpected(*failure);
-    }
-    {
-        std::deque<float> stale;
-        if (auto discarded = drain_ring(&stale); discarded > 0)
-            debug_log(fmt::format("[RecorderThread] Discarding {} stale ring buffer samples ({:.0f}ms)", discarded,
-                                  duration_ms(discarded)));
-    }
-    m_shared->is_recording->exchange(true);
     debug_log(fmt::format("[RecorderThread] Recording started in {}us", micros_since(t0)));
     return {};
+}
+
+// An empty recording with its encoder, for the stream as it is now; nothing is started.
+std::expected<void, RecorderError> RecorderThread::prepare_capture(command::Start& c)
+{
+    auto state = m_shared->state.lock();
+    if (!state)
+        return std::unexpected(RecorderError(Kind::Channel, std::string(poisoned_lock_text)));
+    auto& capture = **state;
+    capture.samples.clear();
+    capture.app_handle = c.app_handle;
+    capture.last_level_time = m_clock.steady_now();
+    auto encoder = StreamingOpusEncoder::create(m_sample_rate, m_channels, c.bitrate_bps);
+    if (!encoder) {
+        capture.encoder.reset();
+        return std::unexpected(RecorderError(Kind::OpusEncoder, encoder.error()));
+    }
+    capture.encoder = std::move(*encoder);
+    return {};
+}
+
+void RecorderThread::abandon_capture()
+{
+    if (auto state = m_shared->state.lock()) {
+        (*state)->samples.clear();
+        (*state)->encoder.reset();
+    }
+}
+
+// What the ring holds was heard before this recording was asked for.
+void RecorderThread::discard_stale_audio()
+{
+    std::deque<float> stale;
+    if (auto discarded = drain_ring(&stale); discarded > 0)
+        debug_log(fmt::format("[RecorderThread] Discarding {} stale ring buffer samples ({:.0f}ms)", discarded,
+                              duration_ms(discarded)));
 }
 
 bool RecorderThread::serve(command::Start& c)
@@ -292,6 +318,9 @@ bool RecorderThread::serve(command::Shutdown&)
     debug_log("[RecorderThread] Shutting down");
     m_shared->is_recording->exchange(false);
     m_stream.reset();
+    // The recording's event handle holds the application, which owns this recorder: let it go.
+    if (auto state = m_shared->state.lock())
+        (*state)->app_handle = {};
     return false;
 }
 

@@ -103,7 +103,9 @@ Executor::Executor(Clock& clock, std::size_t workers, std::function<void(std::st
     : m_clock(clock), m_report_failure(std::move(report_failure))
 {
     for (std::size_t i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { run_worker(); });
+        m_workers.emplace_back([this] { run_worker(Lane::Shared); });
+    for (std::size_t i = 0; i < dictation_workers; ++i)
+        m_workers.emplace_back([this] { run_worker(Lane::Dictation); });
     m_timer_thread = std::thread([this] { run_timers(); });
 }
 
@@ -112,7 +114,8 @@ Executor::~Executor()
     {
         std::lock_guard lock(m_tasks_mutex);
         m_stopping = true;
-        m_tasks.clear();
+        for (auto& tasks : m_tasks)
+            tasks.clear();
     }
     m_tasks_changed.notify_all();
     m_shutdown.cancel();
@@ -126,15 +129,16 @@ Executor::~Executor()
         worker.join();
 }
 
-void Executor::spawn(std::function<void()> task)
+void Executor::spawn(std::function<void()> task, Lane lane)
 {
     {
         std::lock_guard lock(m_tasks_mutex);
         if (m_stopping)
             return;
-        m_tasks.push_back(std::move(task));
+        m_tasks[static_cast<std::size_t>(lane)].push_back(std::move(task));
     }
-    m_tasks_changed.notify_one();
+    // Workers of both lanes wait on one condition: wake them all so that one of the right lane sees it.
+    m_tasks_changed.notify_all();
 }
 
 void Executor::report(std::string_view what, std::exception_ptr failure)
@@ -156,17 +160,18 @@ void Executor::report(std::string_view what, std::exception_ptr failure)
     }
 }
 
-void Executor::run_worker()
+void Executor::run_worker(Lane lane)
 {
+    auto& tasks = m_tasks[static_cast<std::size_t>(lane)];
     for (;;) {
         std::function<void()> task;
         {
             std::unique_lock lock(m_tasks_mutex);
-            m_tasks_changed.wait(lock, [&] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty())
+            m_tasks_changed.wait(lock, [&] { return m_stopping || !tasks.empty(); });
+            if (tasks.empty())
                 return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
+            task = std::move(tasks.front());
+            tasks.pop_front();
         }
         try {
             task();

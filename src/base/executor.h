@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -77,12 +78,22 @@ private:
     CancelRegistration m_parent_link;
 };
 
+// Which workers run a task. Service calls wait on the network for up to their time limit; a
+// dictation's recognition must never queue behind them, so it has workers of its own.
+enum class Lane {
+    Shared,      // commands and everything else
+    Dictation,   // a dictation's recognition and the re-send of the last recording
+};
+
 class Executor {
 public:
     // `report_failure` hears of an exception that left a task or a timer (the standard error
     // stream when none is given); the log module sits above this one.
+    // `workers` serve the shared lane; the dictation lane always has dictation_workers of its own.
     explicit Executor(Clock& clock, std::size_t workers = 4,
                       std::function<void(std::string_view)> report_failure = {});
+    // One dictation at a time, and a re-send beside it.
+    static constexpr std::size_t dictation_workers = 2;
     // Cancels shutdown_token(), drops tasks that have not started, waits for running tasks and
     // joins every thread: no task outlives the executor.
     ~Executor();
@@ -93,8 +104,8 @@ public:
     // Cancelled when the executor shuts down; long tasks link their own tokens to it.
     CancelToken shutdown_token() const { return m_shutdown.token(); }
 
-    // Runs `task` on a worker. An exception leaving the task is logged and dropped.
-    void spawn(std::function<void()> task);
+    // Runs `task` on a worker of `lane`. An exception leaving the task is logged and dropped.
+    void spawn(std::function<void()> task, Lane lane = Lane::Shared);
 
     // Runs `callback` on the timer thread once the clock reaches `deadline`, unless the returned
     // registration ends first; it must end before the executor does. Callbacks must be short
@@ -109,7 +120,7 @@ public:
     }
 
 private:
-    void run_worker();
+    void run_worker(Lane lane);
     void run_timers();
 
     void report(std::string_view what, std::exception_ptr failure);
@@ -120,7 +131,7 @@ private:
 
     std::mutex m_tasks_mutex;
     std::condition_variable m_tasks_changed;
-    std::deque<std::function<void()>> m_tasks;
+    std::array<std::deque<std::function<void()>>, 2> m_tasks;   // by Lane
     bool m_stopping = false;
 
     struct TimerEntry {

@@ -4,6 +4,7 @@
 // later lock reports that instead of handing out the value. Tests poison a mutex on purpose.
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <expected>
 #include <mutex>
@@ -62,6 +63,15 @@ public:
         return admit();
     }
 
+    // Waits for the mutex until `deadline`: LockFailure::Busy when another thread still holds it.
+    template <class Clock, class Duration>
+    std::expected<Locked, LockFailure> try_lock_until(std::chrono::time_point<Clock, Duration> const& deadline)
+    {
+        if (!m_mutex.try_lock_until(deadline))
+            return std::unexpected(LockFailure::Busy);
+        return admit();
+    }
+
     bool is_poisoned() const { return m_poisoned.load(); }
     void poison() { m_poisoned.store(true); }
     void clear_poison() { m_poisoned.store(false); }
@@ -76,7 +86,7 @@ private:
         return Locked(this);
     }
 
-    std::mutex m_mutex;
+    std::timed_mutex m_mutex;
     std::atomic<bool> m_poisoned{false};
     T m_value;
 };

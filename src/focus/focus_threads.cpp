@@ -13,4 +13,9 @@ void wait_for_focus_threads()
     focus_threads().join_all();
 }
 
+std::size_t wait_for_focus_threads(ExitDeadline deadline)
+{
+    return focus_threads().join_all_until(deadline);
+}
+
 }  // namespace tovi::focus

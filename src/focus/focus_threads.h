@@ -9,5 +9,7 @@ namespace tovi::focus {
 
 platform::ThreadSet& focus_threads();
 void wait_for_focus_threads();
+// For the exit: a thread stuck in UI Automation past `deadline` is abandoned. Answers how many were.
+std::size_t wait_for_focus_threads(ExitDeadline deadline);
 
 }  // namespace tovi::focus

@@ -29,6 +29,9 @@ void hook_thread_main(os::Services& services, Clock& clock, std::promise<void>& 
 {
     auto& globals = hook_globals();
     auto& hook = services.keyboard_hook();
+    // A key-down the previous hook swallowed may have been released while no hook ran; remembering
+    // it would swallow a later key-up this hook never saw go down and leave that key held.
+    globals.swallowed_down.fill(false);
     globals.hook_thread_id = hook.current_thread_id();
     id_known.set_value();
     debug_log(fmt::format("[HookWindows] Hook thread started, thread_id={}", globals.hook_thread_id.load()));

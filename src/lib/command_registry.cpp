@@ -60,12 +60,13 @@ std::expected<void, std::string> error_text(std::expected<void, Error> const& re
 // Service requests end when the program does.
 CancelToken cancel(Ctx& c) { return c.platform.executor.shutdown_token(); }
 // The session of AppState, for the requests that carry its cookie.
-api::SessionIds session(Ctx& c) { return {c.state.sid, c.state.uid}; }
+api::SessionIds session(Ctx& c) { return session_ids(c.state); }
 
 using Text = std::string;
 using Texts = std::vector<std::string>;
 
-// NOTE: the bit rate is read as an unsigned 32-bit number, the type the setting has everywhere else.
+// NOTE: the bit rate is read as a signed 32-bit number, so that -1 gets the command's own range
+// text; the setting itself stays unsigned.
 constexpr commands::CommandEntry<Ctx> entries[] = {
     fixed_true<Ctx>("check_accessibility_granted"),
     fixed_true<Ctx>("request_accessibility_permission"),
@@ -76,7 +77,7 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx& c) { return get_audio_format(c.state); }>("get_audio_format"),
     sync<[](Ctx& c, Text format) { return set_audio_format(c.state, format); }, Arg<Text, "format">>("set_audio_format"),
     sync<[](Ctx& c) { return get_opus_bitrate(c.state); }>("get_opus_bitrate"),
-    sync<[](Ctx& c, std::uint32_t bitrate) { return set_opus_bitrate(c.state, bitrate); }, Arg<std::uint32_t, "bitrate">>(
+    sync<[](Ctx& c, std::int32_t bitrate) { return set_opus_bitrate(c.state, bitrate); }, Arg<std::int32_t, "bitrate">>(
         "set_opus_bitrate"),
     sync<[](Ctx& c) { return get_api_base_url_cmd(c.state); }>("get_api_base_url_cmd"),
     sync<[](Ctx& c, Text url) { return set_api_base_url(c.state, std::move(url)); }, Arg<Text, "url">>("set_api_base_url"),

@@ -102,17 +102,29 @@ std::expected<void, std::string> write_text_file(std::string const& path, std::s
     if (error || !is_chosen(target))
         return std::unexpected(fmt::format("Refusing to write {}: the file was not chosen in a save dialog", path));
 
+    // A symbolic link is written through to the file it names, as opening the path would; the
+    // new file is renamed over that file, never over the link.
+    fs::path destination = target;
+    if (fs::is_symlink(target, error)) {
+        destination = fs::weakly_canonical(target, error);
+        if (error)
+            return std::unexpected(os_error(error.value()));
+    }
     struct stat existing {};
-    bool const exists = ::stat(target.c_str(), &existing) == 0;
+    bool const exists = ::stat(destination.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return std::unexpected(os_error(EISDIR));
+    // NOTE: the rename below would replace a read-only file like any other; one that nobody may
+    // write fails as opening it for writing would.
+    if (exists && (existing.st_mode & 0222) == 0)
+        return std::unexpected(os_error(EACCES));
 
     // The temporary file lives beside the target so the final rename stays on one file system.
     std::random_device random;
     fs::path temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        temporary = target.parent_path() / fmt::format(".{}.{:08x}.tmp", target.filename().string(), random());
+        temporary = destination.parent_path() / fmt::format(".{}.{:08x}.tmp", destination.filename().string(), random());
         descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             return std::unexpected(os_error(errno));
@@ -133,7 +145,7 @@ std::expected<void, std::string> write_text_file(std::string const& path, std::s
         return discard(os_error(errno));
     if (::close(file.release()) != 0)
         return discard(os_error(errno));
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    if (::rename(temporary.c_str(), destination.c_str()) != 0)
         return discard(os_error(errno));
     return {};
 }

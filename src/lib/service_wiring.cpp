@@ -29,16 +29,27 @@ std::optional<T> read_field(Guarded<T>& field)
 
 }  // namespace
 
+api::SessionIds session_ids(AppState& state)
+{
+    return {state.sid, state.uid, read_field(state.api_base_url).value_or(std::string())};
+}
+
 api::AsrServices asr_services(framework::AppHandle const& app)
 {
     auto& state = app_state(app);
     return {
         .client = platform_of(app).http,
-        .session = {state.sid, state.uid},
+        .session = session_ids(state),
         .emit = [app](std::string_view event, nlohmann::ordered_json payload) {
             (void)app.emit(std::string(event), std::move(payload));
         },
-        .show_login_prompt = [app] { show_login_prompt(app); },
+        // A prompt already on screen (put there by the key press of a hands-free dictation, say)
+        // is not shown a second time.
+        .show_login_prompt =
+            [app] {
+                if (!LOGIN_PROMPT_SHOWING)
+                    show_login_prompt(app);
+            },
     };
 }
 
@@ -79,10 +90,9 @@ std::expected<void, std::string> send_to_asr_v2(framework::AppHandle const& app,
                                                 std::string api_url, std::string selected_text)
 {
     auto format = read_field(state.audio_format);
-    auto base_url = read_field(state.api_base_url);
-    if (!format || !base_url)
+    if (!format)
         return std::unexpected(std::string(poisoned_lock_error));
-    api::ResendRequest request{std::move(api_url), std::move(selected_text), std::move(*base_url), *format};
+    api::ResendRequest request{std::move(api_url), std::move(selected_text), *format};
 
     api::ResendServices const services{
         .asr = asr_services(app),

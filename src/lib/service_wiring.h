@@ -15,6 +15,9 @@
 
 namespace tovi {
 
+// AppState's session, with the configured service whose origin alone gets its cookie.
+api::SessionIds session_ids(AppState& state);
+
 // What a recognition request uses: the shared client, AppState's session, every window's events and
 // the login prompt.
 api::AsrServices asr_services(framework::AppHandle const& app);

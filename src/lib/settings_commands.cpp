@@ -1,5 +1,6 @@
 #include "lib/settings_commands.h"
 
+#include "api/http_client.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
@@ -99,11 +100,12 @@ CommandResult<void> set_audio_format(AppState& state, std::string const& format)
 
 CommandResult<std::uint32_t> get_opus_bitrate(AppState& state) { return read(state.opus_bitrate); }
 
-CommandResult<void> set_opus_bitrate(AppState& state, std::uint32_t bitrate)
+CommandResult<void> set_opus_bitrate(AppState& state, std::int32_t bitrate)
 {
-    if (bitrate < min_opus_bitrate || bitrate > max_opus_bitrate)
+    if (bitrate < static_cast<std::int64_t>(min_opus_bitrate) || bitrate > static_cast<std::int64_t>(max_opus_bitrate))
         return std::unexpected(fmt::format("Invalid bitrate: {}. Must be between 6000 and 510000 bps", bitrate));
-    return write(state.opus_bitrate, bitrate, [&] { debug_log(fmt::format("[App] Opus bitrate set to: {} bps", bitrate)); });
+    auto const accepted = static_cast<std::uint32_t>(bitrate);
+    return write(state.opus_bitrate, accepted, [&] { debug_log(fmt::format("[App] Opus bitrate set to: {} bps", accepted)); });
 }
 
 CommandResult<std::string> get_api_base_url_cmd(AppState& state) { return read(state.api_base_url); }
@@ -135,12 +137,15 @@ CommandResult<void> set_api_base_url(AppState& state, std::string url)
         url.pop_back();
     // NOTE: the session cookie is sent to this address, so only https (or http to this computer)
     // is accepted; anything else keeps the previous address.
+    // NOTE: the address is logged and answered with its user name, password and query values
+    // masked: "https://user:secret@host" would otherwise put the credential in the log.
     if (!is_acceptable_api_base_url(url)) {
-        debug_log(fmt::format("[App] API base URL refused: {}", url));
+        debug_log(fmt::format("[App] API base URL refused: {}", api::http::redact_url(url)));
         return std::unexpected(fmt::format(
-            "Invalid API base URL: {}. Only https addresses (or http on this computer) are accepted", url));
+            "Invalid API base URL: {}. Only https addresses (or http on this computer) are accepted",
+            api::http::redact_url(url)));
     }
-    debug_log(fmt::format("[App] API base URL set to: {}", url));
+    debug_log(fmt::format("[App] API base URL set to: {}", api::http::redact_url(url)));
     return write(state.api_base_url, std::move(url), [] {});
 }
 

@@ -18,7 +18,8 @@ CommandResult<void> set_debug_mode(AppState& state, bool enabled);
 CommandResult<std::string> get_audio_format(AppState& state);
 CommandResult<void> set_audio_format(AppState& state, std::string const& format);
 CommandResult<std::uint32_t> get_opus_bitrate(AppState& state);
-CommandResult<void> set_opus_bitrate(AppState& state, std::uint32_t bitrate);
+// Signed, so that a negative value is answered with the range text rather than an argument error.
+CommandResult<void> set_opus_bitrate(AppState& state, std::int32_t bitrate);
 CommandResult<std::string> get_api_base_url_cmd(AppState& state);
 CommandResult<void> set_api_base_url(AppState& state, std::string url);
 CommandResult<bool> get_mute_other_audio(AppState& state);

@@ -36,6 +36,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace tovi {
@@ -352,7 +353,12 @@ int run(ProgramParts parts)
         std::fprintf(stderr, "fatal: %s\n", app.error().text().c_str());
         return 101;
     }
-    return app->run(on_run_event);
+    auto const code = app->run(on_run_event);
+    // A thread the exit abandoned may still touch the services and the application: end the
+    // process here rather than tear them down under it.
+    if (threads_abandoned())
+        std::_Exit(code);
+    return code;
 }
 
 }  // namespace tovi

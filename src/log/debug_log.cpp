@@ -182,7 +182,12 @@ std::vector<std::filesystem::path> candidate_paths(LogLocations const& locations
 
 std::string format_log_line(std::int64_t elapsed_ms, std::string_view message)
 {
-    return fmt::format("[{:08}ms] {}", elapsed_ms, message);
+    if (message.size() <= log_message_limit)
+        return fmt::format("[{:08}ms] {}", elapsed_ms, message);
+    auto cut = log_message_limit;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)   // not inside a character
+        --cut;
+    return fmt::format("[{:08}ms] {}... ({} bytes cut)", elapsed_ms, message.substr(0, cut), message.size() - cut);
 }
 
 namespace {

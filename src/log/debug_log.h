@@ -45,7 +45,11 @@ std::optional<std::string> log_error();
 std::string get_session_log();
 std::expected<std::string, std::string> get_debug_log_path();
 
-// "[" + elapsed milliseconds padded to eight digits + "ms] " + message.
+// A message longer than this is cut there (at a character boundary) and marked, so that one huge
+// text (a service's error page, say) cannot flood the file, the ring and the pages that read it.
+inline constexpr std::size_t log_message_limit = 4096;   // bytes
+
+// "[" + elapsed milliseconds padded to eight digits + "ms] " + message, cut to log_message_limit.
 std::string format_log_line(std::int64_t elapsed_ms, std::string_view message);
 
 }  // namespace tovi::log

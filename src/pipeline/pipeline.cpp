@@ -275,7 +275,7 @@ session::StartPipeline pipeline_task_starter()
             run_pipeline_task(std::move(input), [&services] {
                 return hook::ensure_hotkey_released(services.os.input(), services.clock);
             });
-        });
+        }, Lane::Dictation);
         return {};
     };
 }

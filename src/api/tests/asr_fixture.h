@@ -84,7 +84,7 @@ public:
     http::HttpClient client{executor};
     Guarded<std::optional<std::string>> sid{std::optional<std::string>("S-secret-1")};
     Guarded<std::optional<std::string>> uid{std::optional<std::string>("U1")};
-    AsrServices services{client, {sid, uid},
+    AsrServices services{client, {sid, uid, service.base_url()},
                          [this](std::string_view event, nlohmann::ordered_json payload) {
                              {
                                  std::lock_guard lock(m_mutex);

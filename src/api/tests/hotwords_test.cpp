@@ -44,7 +44,7 @@ TEST_F(HotwordsTest, ListAnswersAndFailures)
         FakeService local;
         local.script(std::string(list_path), {c.reply});
         log::testing::LogCapture lines;
-        EXPECT_EQ(answered(list_hotwords(client, session, local.base_url())), c.answer);
+        EXPECT_EQ(answered(list_hotwords(client, configured_for(local), local.base_url())), c.answer);
         EXPECT_EQ(lines.lines().size(), 1u);   // the start line only
         auto const request = local.requests().at(0);
         EXPECT_EQ(request.method, "GET");
@@ -84,7 +84,7 @@ TEST_F(HotwordsTest, ChangeCommandsSendTheirRequestAndReadTheirAnswer)
         FakeService local;
         local.script(change.target, {Reply::json(200, R"({"errCode":0,"errMsg":"","data":)" + entry + "}")});
         log::testing::LogCapture lines;
-        EXPECT_EQ(change.run(client, session, local.base_url()), returns_entry(change) ? entry_json : "null");
+        EXPECT_EQ(change.run(client, configured_for(local), local.base_url()), returns_entry(change) ? entry_json : "null");
         auto const request = local.requests().at(0);
         EXPECT_EQ(request.method, change.method);
         EXPECT_EQ(request.target, change.target);
@@ -94,6 +94,18 @@ TEST_F(HotwordsTest, ChangeCommandsSendTheirRequestAndReadTheirAnswer)
         EXPECT_TRUE(lines.logged(fmt::format("[API] {} success", change.command)));
         EXPECT_TRUE(lines.never_logged("new \"w\""));
         EXPECT_TRUE(lines.never_logged("Tovi"));
+    }
+}
+
+TEST_F(HotwordsTest, SessionCookieGoesOnlyToTheConfiguredService)
+{
+    for (auto const& change : changes()) {
+        SCOPED_TRACE(change.command);
+        FakeService elsewhere;   // another port: another origin than the configured service
+        elsewhere.script(change.target, {Reply::json(200, R"({"errCode":0,"errMsg":"","data":)" + entry + "}")});
+        (void)change.run(client, session, elsewhere.base_url());
+        ASSERT_EQ(elsewhere.requests().size(), 1u);
+        EXPECT_FALSE(elsewhere.requests()[0].header("Cookie").has_value());
     }
 }
 
@@ -131,7 +143,7 @@ TEST_F(HotwordsTest, ChangeCommandFailures)
             local.script(change.target, {c.reply});
             log::testing::LogCapture lines;
             auto const& expected = returns_entry(change) ? c.entry : c.removal;
-            EXPECT_EQ(change.run(client, session, local.base_url()), expected.answer);
+            EXPECT_EQ(change.run(client, configured_for(local), local.base_url()), expected.answer);
             EXPECT_TRUE(lines.logged(fmt::format("[API] {} {}", change.command, expected.line)));
         }
     }

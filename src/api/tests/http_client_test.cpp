@@ -48,6 +48,24 @@ TEST_F(HttpClientTest, SendsHeadersAndReadsTheAnswer)
     EXPECT_FALSE(seen.header("Expect"));
 }
 
+TEST_F(HttpClientTest, AnswerLargerThanTheCapIsAnErrorNotAllocation)
+{
+    service.script("/huge", {Reply{.status = 200, .body = std::string(max_answer_bytes + 1, 'x')},
+                             Reply{.status = 200, .body = std::string(max_answer_bytes, 'x')}});
+    auto huge = client.send({.url = service.base_url() + "/huge"});
+    ASSERT_TRUE(huge) << huge.error().text();
+    auto const body = huge->bytes();
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().kind, ErrorKind::Body);
+    EXPECT_EQ(body.error().cause, "the answer is larger than 16777216 bytes");
+
+    auto at_the_cap = client.send({.url = service.base_url() + "/huge"});
+    ASSERT_TRUE(at_the_cap) << at_the_cap.error().text();
+    auto const whole = at_the_cap->bytes();
+    ASSERT_TRUE(whole) << whole.error().text();
+    EXPECT_EQ(whole->size(), max_answer_bytes);
+}
+
 TEST_F(HttpClientTest, RefusesRequestsThatCannotBeBuilt)
 {
     struct Case {

@@ -42,7 +42,7 @@ TEST_F(PolishSettingsTest, SettingsReachTheWebUiInDeclaredOrder)
         SCOPED_TRACE(c.name);
         FakeService local;
         local.script(std::string(path), {Reply::json(200, c.body)});
-        EXPECT_EQ(answered(get_tovi_setting(client, session, local.base_url())), c.answer);
+        EXPECT_EQ(answered(get_tovi_setting(client, configured_for(local), local.base_url())), c.answer);
         auto const request = local.requests().at(0);
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.header("Cookie"), "sid=S-secret-1;uid=U-77;");
@@ -88,8 +88,8 @@ TEST_F(PolishSettingsTest, FailuresOfBothCommands)
         FakeService local;
         local.script(std::string(path), {c.reply});
         log::testing::LogCapture lines;
-        auto const got = get_tovi_setting(client, session, local.base_url());
-        auto const updated = update_tovi_setting(client, session, local.base_url(), std::nullopt, true);
+        auto const got = get_tovi_setting(client, configured_for(local), local.base_url());
+        auto const updated = update_tovi_setting(client, configured_for(local), local.base_url(), std::nullopt, true);
         if (c.get != "null") {
             EXPECT_EQ(answered(got), c.get);
             EXPECT_TRUE(lines.logged("[API] get_tovi_setting: " + got.error().substr(0, 40)));

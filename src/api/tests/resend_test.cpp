@@ -20,7 +20,7 @@ public:
     std::expected<void, std::string> send(std::string api_url, std::string selected = "")
     {
         return send_to_asr_v2_command(resend, [] { return std::make_shared<AsrRecording const>(recording()); },
-                                      {api_url, std::move(selected), service.base_url(), AudioFormat::OggOpus});
+                                      {api_url, std::move(selected), AudioFormat::OggOpus});
     }
     std::vector<Shown> shown() const
     {
@@ -65,7 +65,7 @@ TEST(SendToAsrV2, RefusedWithoutARecording)
     ResendRig rig;
     auto const answer = send_to_asr_v2_command(
         rig.resend, [] { return std::expected<std::shared_ptr<AsrRecording const>, std::string>(std::unexpected("No recording available")); },
-        {rig.service.base_url() + "/x", "", rig.service.base_url()});
+        {rig.service.base_url() + "/x", ""});
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), no_recording_available);
     EXPECT_TRUE(rig.event_names().empty());

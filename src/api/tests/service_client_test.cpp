@@ -32,6 +32,36 @@ TEST(BuildCookieHeader, JoinsTheStoredIdsAndSkipsPoisonedOnes)
     }
 }
 
+TEST(CookieForms, SessionCookieGoesOnlyToTheConfiguredServiceOverHttpsOrLoopback)
+{
+    struct Case {
+        std::string_view name;
+        std::string configured, url;
+        bool attached;
+    };
+    Case const cases[] = {
+        {"the configured service", "https://api.example.com", "https://api.example.com/api/voice/hotword", true},
+        {"default port written out", "https://api.example.com", "https://API.example.com:443/x", true},
+        {"another host", "https://api.example.com", "https://evil.example.com/x", false},
+        {"another port", "https://api.example.com", "https://api.example.com:8443/x", false},
+        {"plain http to the same host", "https://api.example.com", "http://api.example.com/x", false},
+        {"plain http even when configured so", "http://api.example.com", "http://api.example.com/x", false},
+        {"plain http on the loopback address", "http://127.0.0.1:8080", "http://127.0.0.1:8080/x", true},
+        {"nothing configured", "", "https://api.example.com/x", false},
+        {"unreadable URL", "https://api.example.com", "not a url", false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slot sid(std::optional<std::string>("S")), uid(std::optional<std::string>("U"));
+        SessionIds session{sid, uid, c.configured};
+        http::Request request{.url = c.url};
+        EXPECT_EQ(attach_session_cookie(request, session), c.attached);
+        EXPECT_EQ(request.headers.empty(), !c.attached);
+        EXPECT_EQ(request.transport == http::Transport::SecureOrLoopback, c.attached)
+            << "a request with the cookie never follows a redirect to plain http";
+    }
+}
+
 TEST(CookieForms, AccountAndEventFormsFromArguments)
 {
     EXPECT_EQ(build_account_cookie("S", "U"), "sid=S; uid=U; ");
@@ -86,6 +116,13 @@ TEST(FailureTexts, FollowTheCatalogue)
     EXPECT_EQ(failure::http_error(404, ""), "HTTP error 404 Not Found: ");
     EXPECT_EQ(failure::http_error_status(502), "HTTP error: 502 Bad Gateway");
     EXPECT_EQ(failure::api_error(-3, "m"), "API error -3: m");
+}
+
+TEST(FailureTexts, TextsFromAnAnswerAreCut)
+{
+    std::string const page(52 * 1024 * 1024, 'x');   // an error page as big as one met in the wild
+    EXPECT_EQ(failure::http_error(500, page), "HTTP error 500 Internal Server Error: " + std::string(failure_text_limit, 'x') + "...");
+    EXPECT_EQ(failure::api_error(7, page), "API error 7: " + std::string(failure_text_limit, 'x') + "...");
 }
 
 TEST(Urls, RedactionHidesCredentialsAndQueryValues)

@@ -33,6 +33,8 @@ protected:
         EXPECT_EQ(requests.size(), 1u);
         return requests.empty() ? RecordedRequest{} : requests.front();
     }
+    // The stored session with `other` as the configured service, the one origin its cookie goes to.
+    SessionIds configured_for(FakeService const& other) { return {sid, uid, other.base_url()}; }
     // A base URL nothing listens on: the port of a service already stopped.
     static std::string unreachable_url()
     {
@@ -48,7 +50,7 @@ protected:
     http::HttpClient client{executor};
     Guarded<std::optional<std::string>> sid{std::optional<std::string>("S-secret-1")};
     Guarded<std::optional<std::string>> uid{std::optional<std::string>("U-77")};
-    SessionIds session{sid, uid};
+    SessionIds session{sid, uid, service.base_url()};
     log::testing::LogCapture log;
 };
 

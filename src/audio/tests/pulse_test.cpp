@@ -6,6 +6,7 @@
 #include "audio/playback.h"
 #include "audio/recorder.h"
 #include "audio/stream_setup.h"
+#include "audio/wav.h"
 #include "os/linux/audio_engine.h"
 #include "os/linux/audio_sessions.h"
 
@@ -14,9 +15,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <numeric>
 #include <thread>
 
 extern char** environ;
@@ -127,6 +132,80 @@ TEST_F(PulseAudio, RecordsTheSpeakingMicrophone)
     op_free(file);
     EXPECT_GT(rms(decoded), 0.01f) << "the recording is silent";
     EXPECT_GT(rms(result->samples), 0.01f);
+}
+
+// A rising sweep: every stretch of it is found at exactly one place, so a recording of it shows
+// whether its first 100 ms are all there and in order.
+std::vector<float> sweep(std::uint32_t rate, double seconds)
+{
+    constexpr double from_hz = 300, to_hz = 3000, pi = 3.14159265358979323846;
+    std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        double const t = double(i) / rate;
+        samples[i] = static_cast<float>(0.5 * std::sin(2 * pi * (from_hz * t + (to_hz - from_hz) * t * t / (2 * seconds))));
+    }
+    return samples;
+}
+
+// Where in `reference` the stretch that `window` correlates with best begins.
+std::size_t best_match(std::span<float const> window, std::span<float const> reference)
+{
+    double best = -1;
+    std::size_t at = 0;
+    for (std::size_t lag = 0; lag + window.size() <= reference.size(); ++lag) {
+        auto const stretch = reference.subspan(lag, window.size());
+        double const dot = std::inner_product(window.begin(), window.end(), stretch.begin(), 0.0);
+        double const energy = std::inner_product(stretch.begin(), stretch.end(), stretch.begin(), 0.0);
+        if (energy > 0 && dot / std::sqrt(energy) > best) {
+            best = dot / std::sqrt(energy);
+            at = lag;
+        }
+    }
+    return at;
+}
+
+TEST_F(PulseAudio, KeepsTheFirstHundredMillisecondsOfAKnownSignalInOrder)
+{
+    constexpr double length_s = 3;
+    auto const wav = encode_wav(sweep(48000, length_s), 48000, 1);
+    ASSERT_TRUE(wav.has_value()) << wav.error();
+    auto const clip = folder / "sweep.wav";
+    {
+        std::ofstream out(clip, std::ios::binary);
+        out.write(reinterpret_cast<char const*>(wav->data()), static_cast<std::streamsize>(wav->size()));
+    }
+    Recorder recorder(engine);
+    recorder.set_app_handle([](std::string_view, nlohmann::ordered_json) {});
+    ASSERT_TRUE(recorder.init());
+    // The signal is already sounding when the recording starts, as a voice is when the key goes down.
+    auto const player = spawn({"paplay", "-d", "voice", "--latency-msec=10", clip.string()});
+    ASSERT_GT(player, 0);
+    std::this_thread::sleep_for(500ms);
+    auto const started = recorder.start_with_bitrate(32000);
+    ASSERT_TRUE(started.has_value()) << started.error().display();
+    // NOTE: the virtual microphone delivers its first buffer a few hundred milliseconds after the
+    // stream starts (measured here: 350-400 ms); the recording is long enough to hold 100 ms anyway.
+    std::this_thread::sleep_for(900ms);
+    auto const result = recorder.stop();
+    ::kill(player, SIGTERM);
+    int status = 0;
+    waitpid(player, &status, 0);
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+
+    std::size_t const frames = result->sample_rate / 10;
+    ASSERT_GE(result->samples.size(), frames * result->channels);
+    std::vector<float> first(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        first[i] = result->samples[i * result->channels];
+    EXPECT_GT(rms(first), 0.05f) << "the first 100 ms are silent";
+    // Four quarters of those 100 ms, each found in the signal: later quarters come from later in it.
+    auto const reference = sweep(result->sample_rate, length_s);
+    std::size_t const quarter = frames / 4;
+    std::vector<std::size_t> found;
+    for (std::size_t q = 0; q < 4; ++q)
+        found.push_back(best_match(std::span(first).subspan(q * quarter, quarter), reference));
+    EXPECT_TRUE(std::ranges::is_sorted(found) && found.front() != found.back())
+        << "the first 100 ms are out of order: " << ::testing::PrintToString(found);
 }
 
 TEST_F(PulseAudio, MutesAndRestoresAnotherApplication)

@@ -161,6 +161,23 @@ TEST(Recorder, DiscardsStaleAudioAtStart)
     EXPECT_TRUE(rig.capture.logged("[RecorderThread] Stopped: 0 samples, 0.00s, OGG/Opus: 102 bytes (0.4x compression)"));
 }
 
+TEST(Recorder, KeepsTheFirstBuffersInOrder)
+{
+    Rig rig({"Mic", os::InputConfig{48000, 1, SampleFormat::F32}});
+    std::vector<float> ramp(48000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / static_cast<float>(ramp.size());
+    rig.device->set_source(ramp);
+    // The first 100 ms are waiting the moment the stream starts, before the start has answered.
+    rig.device->deliver_at_play(4800);
+    ASSERT_TRUE(rig.start());
+    rig.device->deliver(4800);
+    auto const result = rig.stop([&] { rig.device->deliver(480); });
+    ASSERT_TRUE(result.has_value()) << result.error().display();
+    std::vector<float> const expected(ramp.begin(), ramp.begin() + 4800 + 4800 + 480);
+    EXPECT_EQ(result->samples, expected) << "every buffer from the first one on, in the order heard";
+}
+
 // A start that fails after the stream was started closes the microphone again before answering.
 TEST(Recorder, FailedStartLeavesTheMicrophoneClosed)
 {

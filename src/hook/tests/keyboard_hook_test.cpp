@@ -287,6 +287,32 @@ TEST(KeyboardHook, StartAndStopTheHookThread)
     EXPECT_FALSE(desk.keyboard_hook().installed());
 }
 
+TEST(KeyboardHook, RestartedHookForgetsWhatTheOldOneSwallowed)
+{
+    log::testing::LogCapture log;
+    sim::Desktop desk;
+    auto& app = desk.launch_focused(sim::edit_box());
+    reset_hook_globals();
+    reset_hotkey_globals();
+    auto const restart = [&] {
+        stop_hook(desk.keyboard_hook());
+        join_hook_thread(desk.keyboard_hook());
+    };
+    auto first = start_hook(desk, desk.clock());
+    ASSERT_TRUE(desk.keyboard_hook().await_message_loop());
+    desk.input().key_down(right_menu);   // swallowed by the first hook
+    restart();
+    desk.input().key_up(right_menu);     // no hook: the release reaches the application
+    desk.input().key_down(right_menu);   // ...and so does the next press
+    auto second = start_hook(desk, desk.clock());
+    ASSERT_TRUE(desk.keyboard_hook().await_message_loop());
+    desk.input().key_up(right_menu);     // the new hook never saw this key go down
+    EXPECT_EQ(desk.input().async_key_state(right_menu), 0) << "Right Alt left held down system-wide";
+    EXPECT_EQ(app.received().back().code, right_menu);
+    restart();
+    reset_hook_globals();
+}
+
 TEST(KeyboardHook, FailedInstallIsReported)
 {
     sim::Desktop desk;

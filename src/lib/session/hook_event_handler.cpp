@@ -195,15 +195,18 @@ void setup_hotkey(framework::AppHandle const& app)
     std::fprintf(stderr, "[DIAG] setup_hotkey returned, platform::setup_hotkey done\n");
 }
 
-void stop_hotkey(framework::AppHandle const& app)
+void stop_hotkey(framework::AppHandle const& app, ExitDeadline deadline)
 {
     auto& hook = platform_of(app).os.keyboard_hook();
     hook::stop_hook(hook);
     hook::join_hook_thread(hook);
     // The recorder reports through the handle a dictation gave it, and the application owns the
     // recorder: a silent emitter breaks that cycle so that the application can go away.
-    if (auto recorder = app_state(app).recorder.lock())
+    auto recorder = app_state(app).recorder.try_lock_until(deadline);
+    if (recorder)
         (*recorder)->set_app_handle([](std::string_view, nlohmann::ordered_json) {});
+    else if (recorder.error() == LockFailure::Busy)
+        debug_log("[App] Recorder busy at exit, its event handle left in place");
 }
 
 }  // namespace tovi::session

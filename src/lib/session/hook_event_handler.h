@@ -6,6 +6,7 @@
 // a second press is discarded with a hint.
 
 #include "base/clock.h"
+#include "base/abandoned_threads.h"
 #include "framework/app.h"
 #include "hook/hook_events.h"
 
@@ -46,7 +47,8 @@ private:
 // Applies the stored hotkey, starts the keyboard hook and the handler thread. Main thread, at set-up.
 void setup_hotkey(framework::AppHandle const& app);
 // At exit: stops the hook and waits for it, which closes the channel and so ends the handler; the
-// recorder stops reporting to the application.
-void stop_hotkey(framework::AppHandle const& app);
+// recorder stops reporting to the application, unless its lock stays busy until `deadline` (the
+// audio pre-warm may hold it for seconds).
+void stop_hotkey(framework::AppHandle const& app, ExitDeadline deadline);
 
 }  // namespace tovi::session

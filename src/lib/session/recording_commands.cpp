@@ -31,16 +31,22 @@ std::expected<void, std::string> start_recording(framework::AppHandle const& app
         return std::unexpected(std::string(poisoned_lock_error));
     if ((*recorder)->is_recording())
         return {};
+    bool muted = false;
     if (auto mute = state.mute_other_audio.lock(); mute && **mute) {
         debug_log("[start_recording] Muting other apps...");
-        if (auto muted = audio::mute_other_apps(platform_of(app).os.audio_sessions()); !muted)
-            debug_log(fmt::format("[start_recording] Failed to mute other apps: {}", muted.error()));
+        muted = true;   // a partial mute is undone as well
+        if (auto done = audio::mute_other_apps(platform_of(app).os.audio_sessions()); !done)
+            debug_log(fmt::format("[start_recording] Failed to mute other apps: {}", done.error()));
     }
     (*recorder)->set_app_handle([app](std::string_view event, nlohmann::ordered_json payload) {
         emit(app, event, std::move(payload));
     });
-    if (auto started = (*recorder)->start_with_bitrate(bitrate); !started)
+    if (auto started = (*recorder)->start_with_bitrate(bitrate); !started) {
+        // A recording that never began must not leave other applications silent.
+        if (muted)
+            (void)audio::unmute_other_apps(platform_of(app).os.audio_sessions());
         return std::unexpected(started.error().display());
+    }
     show_toast(app, toast_status::recording);
     emit(app, hotkey_state_event, "pressed");
     emit(app, recording_started_event);

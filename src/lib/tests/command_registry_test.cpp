@@ -193,6 +193,8 @@ TEST(CommandRegistry, RoutesByExactNameAndAnswersInOneEnvelope)
          rejected("invalid args `enabled` for command `set_debug_mode`: invalid type: string \"yes\", expected a boolean")},
         {"body error", "set_opus_bitrate", {{"bitrate", 5999}},
          rejected("Invalid bitrate: 5999. Must be between 6000 and 510000 bps")},
+        {"negative value is the body's error too", "set_opus_bitrate", {{"bitrate", -1}},
+         rejected("Invalid bitrate: -1. Must be between 6000 and 510000 bps")},
         {"object answer", "get_hotkey_config", Json::object(),
          ok(OrderedJson::parse(R"({"display_name":"Right Alt","is_legacy":true,"key":"Right Alt","modifiers":[]})"))},
         {"async argument error arrives from the task", "send_to_asr_v2", {{"apiUrl", "https://x.example"}},

@@ -82,6 +82,26 @@ TEST_F(WriteTextFile, ReportsSystemErrorsAndLeavesNothingHalfWritten)
     EXPECT_EQ(entries(), 1u);
 }
 
+TEST_F(WriteTextFile, WritesThroughALinkAndLeavesAReadOnlyFileAlone)
+{
+    auto const file = root / "words.txt";
+    auto const link = root / "link.txt";
+    auto const locked = root / "locked.txt";
+    std::ofstream(file) << "old";
+    fs::create_symlink(file, link);
+    std::ofstream(locked) << "kept";
+    ::chmod(locked.c_str(), 0444);
+    chosen = {link, locked};
+
+    ASSERT_TRUE(write(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
+    EXPECT_EQ(read_file(file), "new");
+
+    EXPECT_EQ(write(locked, "x").error(), "Permission denied (os error 13)");
+    EXPECT_EQ(read_file(locked), "kept");
+    EXPECT_EQ(entries(), 3u) << "no temporary file left behind";
+}
+
 TEST(InterfaceCommands, FlagsConstantsAndLogLines)
 {
     log::testing::LogCapture log;

@@ -19,10 +19,11 @@ TEST(SettingsCommands, OpusBitrateAcceptsOnlyItsRange)
     sim::AudioEngine engine;
     AppState state(engine);
     struct Case {
-        std::uint32_t bitrate;
+        std::int32_t bitrate;
         std::string error;
     };
     Case const cases[] = {
+        {-1, "Invalid bitrate: -1. Must be between 6000 and 510000 bps"},
         {5999, "Invalid bitrate: 5999. Must be between 6000 and 510000 bps"},
         {510001, "Invalid bitrate: 510001. Must be between 6000 and 510000 bps"},
         {6000, ""},
@@ -32,7 +33,7 @@ TEST(SettingsCommands, OpusBitrateAcceptsOnlyItsRange)
         auto const result = set_opus_bitrate(state, c.bitrate);
         EXPECT_EQ(result ? "" : result.error(), c.error);
         if (result) {
-            EXPECT_EQ(get_opus_bitrate(state), c.bitrate);
+            EXPECT_EQ(get_opus_bitrate(state), static_cast<std::uint32_t>(c.bitrate));
         }
     }
 }
@@ -88,6 +89,21 @@ TEST(SettingsCommands, ApiBaseUrlLosesTrailingSlashesAndMustBeSafeForTheCookie)
         EXPECT_EQ(result.has_value(), c.accepted);
         EXPECT_EQ(get_api_base_url_cmd(state), c.accepted ? c.stored : std::string(default_api_base_url));
     }
+}
+
+TEST(SettingsCommands, ApiBaseUrlNeverCarriesACredentialIntoTheLogOrTheAnswer)
+{
+    log::testing::LogCapture log;
+    sim::AudioEngine engine;
+    AppState state(engine);
+    for (auto const* url : {"http://user:secret@voice.example.com", "https://user:secret@voice.example.com/?key=secret"}) {
+        SCOPED_TRACE(url);
+        auto const result = set_api_base_url(state, url);
+        if (!result) {
+            EXPECT_EQ(result.error().find("secret"), std::string::npos) << result.error();
+        }
+    }
+    EXPECT_TRUE(log.never_logged("secret"));
 }
 
 TEST(SettingsCommands, PoisonedFieldAnswersTheLockErrorAndStaysUnchanged)

@@ -1,4 +1,5 @@
 #include "audio/mute.h"
+#include "base/abandoned_threads.h"
 #include "framework/plugins/store.h"
 #include "lib/interface_commands.h"
 #include "lib/result_window.h"
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace tovi {
@@ -279,6 +283,77 @@ TEST(Shutdown, TrayQuitCleansUpThenTheExitEventCleansUpAgain)
                                                   "[App] Cleanup completed", "[App] RunEvent::Exit",
                                                   "[App] Stopping keyboard hook", "[App] Cleanup completed"}));
     EXPECT_EQ(shell.sessions.muted("player"), false);   // nobody is left silenced
+}
+
+TEST(Shutdown, ExitDoesNotWaitForWhatHangs)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        std::string_view name;
+        std::function<void(ShellFixture&, sim::InputDevice&)> before_start;
+        std::function<bool(ShellFixture&, sim::InputDevice&)> hang_in_place;
+        bool quit_from_tray = false;
+    };
+    auto const stuck_uia = [](ShellFixture& shell, sim::InputDevice&) {
+        shell.desktop.ui_automation().hang_next(sim::UiaCall::CreateAutomation);   // the start-up's warm-up
+    };
+    auto const uia_hanging = [](ShellFixture& shell, sim::InputDevice&) {
+        return shell.desktop.ui_automation().await_hanging(1);
+    };
+    auto const silent_server = [](ShellFixture&, sim::InputDevice& mic) { mic.stop_answering(); };
+    auto const prewarm_stuck = [](ShellFixture&, sim::InputDevice& mic) { return mic.await_stuck_call(); };
+    auto const recording_then_silence = [](ShellFixture& shell, sim::InputDevice& mic) {
+        auto const warm = [&] { return shell.log.logged("[App] Audio pre-warm"); };
+        for (int i = 0; i < 500 && !warm(); ++i)
+            std::this_thread::sleep_for(10ms);
+        auto recorder = shell.state().recorder.lock();
+        if (!recorder)
+            return false;
+        (*recorder)->set_app_handle([](std::string_view, nlohmann::ordered_json) {});
+        if (!(*recorder)->start_with_bitrate(32000))
+            return false;
+        mic.stop_answering();
+        return true;
+    };
+    Case const cases[] = {
+        {"a UI Automation call that never returns", stuck_uia, uia_hanging},
+        {"the audio pre-warm on a server that stopped answering", silent_server, prewarm_stuck},
+        {"tray quit during that pre-warm", silent_server, prewarm_stuck, true},
+        {"a recording whose audio server stopped answering", {}, recording_then_silence},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellFixture shell({.start = false});
+        auto mic = shell.audio.add_input_device();
+        if (c.before_start)
+            c.before_start(shell, *mic);
+        shell.start();
+        ASSERT_TRUE(c.hang_in_place(shell, *mic));
+        auto const release = [&] {
+            shell.desktop.ui_automation().release_hangs();
+            mic->answer_again();
+        };
+        // A watchdog ends the hang if the exit waits on it, so that the test fails instead of stalling.
+        std::promise<void> exited;
+        std::atomic<bool> waited{false};
+        std::thread watchdog([&, done = exited.get_future()] {
+            if (done.wait_for(5s) == std::future_status::ready)
+                return;
+            waited = true;
+            release();
+        });
+        if (c.quit_from_tray) {
+            shell.host().click_menu("main-tray", "quit");
+            shell.run();
+        }
+        shell.finish();
+        exited.set_value();
+        watchdog.join();
+        EXPECT_FALSE(waited) << "the exit waited for the hang";
+        EXPECT_TRUE(shell.log.logged("[App] Exit did not wait for"));
+        release();
+        join_abandoned_threads();
+    }
 }
 
 }  // namespace

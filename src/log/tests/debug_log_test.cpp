@@ -88,6 +88,14 @@ TEST(DebugLog, FormatsElapsedMillisecondsWithAtLeastEightDigits)
         EXPECT_EQ(format_log_line(c.elapsed, "[App] x"), c.expected);
 }
 
+TEST(DebugLog, CutsHugeMessagesAtACharacterBoundary)
+{
+    std::string const huge = std::string(log_message_limit - 1, 'a') + "\u00e9" + std::string(100000, 'b');
+    auto const line = format_log_line(0, huge);
+    EXPECT_EQ(line, "[00000000ms] " + std::string(log_message_limit - 1, 'a') + "... (100002 bytes cut)");
+    EXPECT_EQ(format_log_line(0, std::string(log_message_limit, 'a')), "[00000000ms] " + std::string(log_message_limit, 'a'));
+}
+
 TEST(DebugLog, TimesLinesFromTheFirstUse)
 {
     ManualClock clock;

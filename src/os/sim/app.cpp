@@ -156,8 +156,11 @@ void App::receive_key(std::uint32_t message, std::uint32_t vk, bool injected, st
     m_received.push_back(Received{.message = message, .code = vk, .injected = injected, .extra_info = extra_info});
     if (!os::is_key_down(message))
         return;
+    if (modifiers.win)
+        return;
     if (modifiers.control && !modifiers.alt) {
-        if (vk == os::vk::key_v && m_spec.takes_paste)
+        // Ctrl+Shift+V is another command (paste without formatting, a clipboard history, ...).
+        if (vk == os::vk::key_v && m_spec.takes_paste && !modifiers.shift)
             paste_locked();
         else if (vk == os::vk::key_c && m_spec.console)
             ++m_interrupts;

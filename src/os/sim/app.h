@@ -93,6 +93,7 @@ struct Modifiers {
     bool control = false;
     bool shift = false;
     bool alt = false;
+    bool win = false;   // either Windows key: the shell takes the chord, the application gets no command
 };
 
 class App {

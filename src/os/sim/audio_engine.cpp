@@ -59,13 +59,16 @@ public:
     }
     ~InputStream() override
     {
+        m_device->wait_while_silent();
         stop_pacer();
         m_device->forget(this);
     }
 
     std::expected<void, tovi::Error> play() override
     {
+        m_device->wait_while_silent();
         std::optional<Pacing> pacing;
+        std::size_t frames_at_play = 0;
         {
             std::lock_guard lock(m_device->m_mutex);
             if (auto failure = std::exchange(m_device->m_play_failure, std::nullopt))
@@ -73,9 +76,12 @@ public:
             if (m_device->removed())
                 return std::unexpected(tovi::Error(device_removed_text));
             pacing = m_device->m_pacing;
+            frames_at_play = m_device->m_frames_at_play;
         }
         if (m_running.exchange(true))
             return {};
+        if (frames_at_play > 0)
+            deliver(frames_at_play);
         if (pacing)
             m_pacer = std::thread([this, pacing = *pacing] { pace(pacing); });
         return {};
@@ -83,6 +89,7 @@ public:
 
     std::expected<void, tovi::Error> pause() override
     {
+        m_device->wait_while_silent();
         {
             std::lock_guard lock(m_device->m_mutex);
             if (auto failure = std::exchange(m_device->m_pause_failure, std::nullopt))
@@ -206,6 +213,7 @@ std::expected<std::vector<SupportedInputRange>, tovi::Error> InputDevice::suppor
 std::expected<std::unique_ptr<os::InputStream>, tovi::Error> InputDevice::build_input_stream(
     InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error)
 {
+    wait_while_silent();
     std::lock_guard lock(m_mutex);
     m_attempts.push_back(config);
     if (removed())
@@ -253,6 +261,42 @@ void InputDevice::fail_builds(std::function<std::optional<tovi::Error>(InputConf
 {
     std::lock_guard lock(m_mutex);
     m_build_rule = std::move(rule);
+}
+
+void InputDevice::deliver_at_play(std::size_t frames)
+{
+    std::lock_guard lock(m_mutex);
+    m_frames_at_play = frames;
+}
+
+void InputDevice::stop_answering()
+{
+    std::lock_guard lock(m_silence_mutex);
+    m_silent = true;
+}
+
+void InputDevice::answer_again()
+{
+    std::lock_guard lock(m_silence_mutex);
+    m_silent = false;
+    m_silence_changed.notify_all();
+}
+
+bool InputDevice::await_stuck_call(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_silence_mutex);
+    return m_silence_changed.wait_for(lock, limit, [&] { return m_stuck_calls > 0; });
+}
+
+void InputDevice::wait_while_silent()
+{
+    std::unique_lock lock(m_silence_mutex);
+    if (!m_silent)
+        return;
+    ++m_stuck_calls;
+    m_silence_changed.notify_all();
+    m_silence_changed.wait(lock, [&] { return !m_silent; });
+    --m_stuck_calls;
 }
 
 void InputDevice::fail_next_play(tovi::Error error)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -67,6 +68,14 @@ public:
     void fail_next_pause(tovi::Error error);
     // After `frames` more frames have been delivered, every stream reports `error` and falls silent.
     void fail_stream_after(std::size_t frames, tovi::Error error);
+    // The audio server stops answering: every later build, play, pause and stream release blocks
+    // until answer_again(). await_stuck_call waits (real time) until a call is blocked.
+    void stop_answering();
+    void answer_again();
+    bool await_stuck_call(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Every later play() delivers `frames` frames at once, on the thread that started the stream:
+    // a device whose first buffer is waiting the moment capture starts.
+    void deliver_at_play(std::size_t frames);
     // Every running stream delivers `frames` frames now, on the calling thread, in 10 ms buffers.
     void deliver(std::size_t frames);
     std::vector<InputConfig> build_attempts() const;
@@ -79,6 +88,7 @@ private:
     friend class InputStream;
     void remove();
     void forget(InputStream* stream);
+    void wait_while_silent();
 
     InputDeviceSpec m_spec;
     mutable std::mutex m_mutex;
@@ -87,10 +97,15 @@ private:
     std::optional<Pacing> m_pacing;
     std::function<std::optional<tovi::Error>(InputConfig const&)> m_build_rule;
     std::optional<tovi::Error> m_play_failure, m_pause_failure;
+    std::size_t m_frames_at_play = 0;
     std::optional<std::pair<std::size_t, tovi::Error>> m_stream_failure;
     std::vector<InputConfig> m_attempts;
     std::vector<InputStream*> m_streams;
     std::atomic<bool> m_removed{false};
+    std::mutex m_silence_mutex;
+    std::condition_variable m_silence_changed;
+    bool m_silent = false;
+    std::size_t m_stuck_calls = 0;
 };
 
 struct PlayedSound {

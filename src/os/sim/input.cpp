@@ -20,8 +20,11 @@ std::vector<std::uint32_t> equivalents(std::uint32_t vk)
     case os::vk::control: return {os::vk::control, os::vk::left_control, os::vk::right_control};
     case os::vk::menu: return {os::vk::menu, os::vk::left_menu, os::vk::right_menu};
     case os::vk::left_shift: return {os::vk::left_shift, os::vk::shift};
+    case os::vk::right_shift: return {os::vk::right_shift, os::vk::shift};
     case os::vk::left_control: return {os::vk::left_control, os::vk::control};
+    case os::vk::right_control: return {os::vk::right_control, os::vk::control};
     case os::vk::left_menu: return {os::vk::left_menu, os::vk::menu};
+    case os::vk::right_menu: return {os::vk::right_menu, os::vk::menu};
     default: return {vk};
     }
 }
@@ -185,7 +188,8 @@ void Input::process(Event const& event)
                 m_down.erase(key.vk_code);
         }
         modifiers = {.control = down_locked(os::vk::control), .shift = down_locked(os::vk::shift),
-                     .alt = down_locked(os::vk::menu)};
+                     .alt = down_locked(os::vk::menu),
+                     .win = down_locked(os::vk::left_win) || down_locked(os::vk::right_win)};
     }
     bool const injected = (key.flags & os::LLKHF_INJECTED) != 0;
     if (event.typed) {

@@ -13,7 +13,9 @@ std::expected<os::HookHandle, tovi::Error> KeyboardHook::install(os::HookProcedu
     m_procedure = std::move(procedure);
     m_hook_thread = thread;
     m_handle = os::HookHandle{m_next_handle++};
-    m_queues[thread];   // the thread now has a message queue
+    // The thread now has a message queue, a new one: a quit left for an earlier thread that had
+    // the same id (ids are reused once a thread is gone) is not this thread's.
+    m_queues[thread] = {};
     return m_handle;
 }
 

@@ -5,6 +5,8 @@
 // upload request. Counted: the hook and the session handling the release, the recorder's 50 ms wait
 // for audio still in flight, finishing the Ogg stream, starting the pipeline task, building the
 // form and sending it over loopback, the service reading it. Target: the 50 ms plus under 10 ms.
+// With stalled_account_calls=4, four account calls hang at another service the whole time (more
+// than the program's shared workers): the figure must stay the same.
 //
 // BM_AnswerToPasteKeys: from the fake service having finished writing its answer to the program
 // injecting the Ctrl+V keys into the simulated input. Counted: reading and parsing the answer, the
@@ -130,9 +132,16 @@ void BM_ReleaseToUploadArrived(benchmark::State& state)
         state.SkipWithError("start-up did not finish");
         return;
     }
+    FakeService hanging;
+    hanging.script("/api/my-info", {Reply::hang()});
+    auto const stalled_calls = static_cast<std::size_t>(state.range(0));
     auto& input = shell.desktop.input();
     Timings timings;
     for (auto _ : state) {
+        // Calls that are never answered; each gives up after its 10 s limit, so new ones keep the
+        // count of stuck calls up.
+        for (std::size_t call = 0; call < stalled_calls; ++call)
+            (void)shell.page("main").invoke_later("get_user_info", {{"apiUrl", hanging.base_url()}});
         auto const request = service.requests().size();
         auto const pressed = std::chrono::steady_clock::now();
         input.key_down(os::vk::right_menu);
@@ -207,7 +216,13 @@ void BM_AnswerToPasteKeys(benchmark::State& state)
     shell.finish();
 }
 
-BENCHMARK(BM_ReleaseToUploadArrived)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ReleaseToUploadArrived)
+    ->ArgName("stalled_account_calls")
+    ->Arg(0)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_AnswerToPasteKeys)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

@@ -193,6 +193,20 @@ TEST(Pipeline, FailuresAreShownAndEndTheDictation)
     }
 }
 
+TEST(Pipeline, AnExpiredSessionDoesNotShowAPromptThatIsAlreadyThere)
+{
+    Dictation dictation;
+    auto& shell = dictation.shell;
+    show_login_prompt(shell.app());   // on screen already, as after a press while signed out
+    shell.run();
+    ASSERT_EQ(shell.received("login-prompt", "login-prompt-shown").size(), 1u);
+    dictation.service.script("/api/voice/asr/v2", {Reply::json(200, R"({"errCode":401,"errMsg":"expired","data":null})")});
+    dictation.run(Editability::Assumed);
+    EXPECT_EQ(shell.received("login-prompt", "login-prompt-shown").size(), 1u);
+    EXPECT_TRUE(LOGIN_PROMPT_SHOWING);
+    hide_login_prompt(shell.app(), shell.state());
+}
+
 TEST(Pipeline, AFailedPasteShowsTheWordsInsteadOfLosingThem)
 {
     Dictation dictation;
@@ -200,6 +214,7 @@ TEST(Pipeline, AFailedPasteShowsTheWordsInsteadOfLosingThem)
     auto blocked = sim::edit_box();
     blocked.elevated = true;
     shell.desktop.launch_focused(blocked);
+    shell.desktop.clipboard().set(sim::ClipboardContent{.text = "user clipboard"});
     dictation.service.script("/api/voice/asr/v2", {Reply::json(200, answer("the words"))});
     dictation.run(Editability::Assumed);
 
@@ -210,7 +225,7 @@ TEST(Pipeline, AFailedPasteShowsTheWordsInsteadOfLosingThem)
     EXPECT_EQ((**shell.state().pending_result.lock())->text, "the words");
     EXPECT_EQ(shell.received("main", "recording-error").size(), 1u);
     EXPECT_EQ(dictation.completion().value("action", ""), "error");
-    EXPECT_EQ(shell.desktop.clipboard().text(), "the words");   // still there to paste by hand
+    EXPECT_EQ(shell.desktop.clipboard().text(), "user clipboard") << "the words are safe in the result window";
 }
 
 TEST(AudioDuration, FromSamplesRateAndChannels)
@@ -263,6 +278,62 @@ namespace tovi::pipeline {
 namespace {
 
 using namespace std::chrono_literals;
+
+TEST(DictationScenario, AModifierHeldAtTheEndDoesNotTurnThePasteIntoAnotherChord)
+{
+    struct Case {
+        std::string_view name;
+        std::uint32_t held;
+    };
+    Case const cases[] = {
+        {"Left Alt, mid Alt+Tab", os::vk::left_menu},
+        {"Right Shift", os::vk::right_shift},
+        {"Left Windows key", os::vk::left_win},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService service;
+        service.script("/api/voice/asr/v2", {Reply::json(200, answer("hello world"))});
+        testing::SessionFixture f;
+        ASSERT_TRUE(set_api_base_url(f.state(), service.base_url()));
+        session::session_seams(f.shell.app()).start_pipeline = pipeline_task_starter();
+        f.shell.page("main").listen("pipeline-complete", [](auto const&) {});
+        f.focus->editability = Editability::Assumed;
+
+        f.desk.input().key_down(c.held);   // held through the whole dictation
+        f.dictate(1000ms, 800ms);
+        ASSERT_TRUE(f.advance_until([&] { return !f.main_events("pipeline-complete").empty(); }, "the dictation's end"));
+        EXPECT_EQ(f.target->text(), "hello world");
+        EXPECT_EQ(f.main_events("pipeline-complete").back().value("action", ""), "pasted");
+    }
+}
+
+TEST(DictationScenario, AccountCallsStuckOnAHangingServiceDoNotHoldBackTheUpload)
+{
+    FakeService hanging;
+    hanging.script("/api/my-info", {Reply::hang()});
+    FakeService service;
+    service.script("/api/voice/asr/v2", {Reply::json(200, answer("hello world"))});
+    testing::SessionFixture f;
+    ASSERT_TRUE(set_api_base_url(f.state(), service.base_url()));
+    session::session_seams(f.shell.app()).start_pipeline = pipeline_task_starter();
+    f.focus->editability = Editability::Assumed;
+    std::vector<framework::ReplyId> calls;
+    for (int call = 0; call < 4; ++call)   // more than the program has shared workers
+        calls.push_back(f.shell.page("main").invoke_later("get_user_info", {{"apiUrl", hanging.base_url()}}));
+    ASSERT_TRUE(hanging.wait_for_requests(2)) << "the calls are stuck at the service";
+
+    f.dictate(1000ms, 800ms);
+    ASSERT_TRUE(f.advance_until([&] { return service.requests().size() == 1; }, "the upload at the service"));
+    f.shell.run();
+    for (auto const call : calls)
+        EXPECT_FALSE(f.shell.page("main").answer(call)) << "the upload waited until an account call gave up";
+    ASSERT_TRUE(f.advance_until([&] { return f.target->text() == "hello world"; }, "the text in the editor"));
+    // The stuck calls end (their service goes away) and are answered before the program ends.
+    hanging.stop();
+    EXPECT_TRUE(f.wait_until([&] { return std::ranges::all_of(calls, [&](auto call) { return f.shell.page("main").answer(call).has_value(); }); },
+                             "the account calls' answers"));
+}
 
 TEST(DictationScenario, ASecondDictationRightAfterAPasteKeepsTheUsersClipboard)
 {

@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <vector>
+
 namespace tovi::platform {
 namespace {
 
@@ -18,21 +21,60 @@ constexpr auto later_verify_wait = 100ms;
 constexpr int verify_attempts = 5;
 constexpr std::size_t title_capacity = 256;   // UTF-16 units
 
-// The user may still hold Ctrl or Shift from the trigger; with them down Ctrl+V would be another chord.
+// Every modifier the trigger or the user may still hold, both sides of each: with any of them down
+// Ctrl+V becomes another chord (Ctrl+Alt+V, Ctrl+Shift+V, Win+Ctrl+V) and the text never arrives.
+constexpr std::uint16_t modifier_keys[] = {
+    os::vk::control,   os::vk::shift,      // first, as ever: the generic keys
+    os::vk::left_control, os::vk::right_control,
+    os::vk::left_shift,   os::vk::right_shift,
+    os::vk::left_menu,    os::vk::right_menu, os::vk::menu,
+    os::vk::left_win,     os::vk::right_win,
+};
+
+bool is_extended_key(std::uint16_t vk)
+{
+    return vk == os::vk::right_control || vk == os::vk::right_menu || vk == os::vk::left_win ||
+           vk == os::vk::right_win;
+}
+
+bool win_key_held(os::Input& input)
+{
+    return input.async_key_state(os::vk::left_win) < 0 || input.async_key_state(os::vk::right_win) < 0;
+}
+
 void release_modifiers(os::Input& input)
 {
-    os::KeyInput const keys[] = {key_up(os::vk::control), key_up(os::vk::shift)};
+    std::vector<os::KeyInput> keys;
+    // A Windows key released with nothing pressed since it went down opens the Start menu; a key
+    // that no layout uses, pressed first, keeps it closed.
+    if (win_key_held(input)) {
+        keys.push_back(key_down(os::vk::unassigned));
+        keys.push_back(key_up(os::vk::unassigned));
+    }
+    for (auto const vk : modifier_keys)
+        keys.push_back(key_up(vk, is_extended_key(vk) ? os::KEYEVENTF_EXTENDEDKEY : 0));
     auto const sent = input.send_input(keys);
-    if (sent.inserted != 0) {
-        debug_log(fmt::format("[Paste] Step 1: Released Ctrl+Shift (SendInput returned {})", sent.inserted));
+    if (sent.inserted == keys.size()) {
+        debug_log(fmt::format("[Paste] Step 1: Released Ctrl, Shift, Alt and Win (SendInput returned {})", sent.inserted));
         return;
     }
-    debug_log(fmt::format("[Paste] Step 1: SendInput modifier release returned 0, GetLastError={}. Trying keybd_event "
+    debug_log(fmt::format("[Paste] Step 1: SendInput modifier release returned {}, GetLastError={}. Trying keybd_event "
                           "fallback...",
-                          sent.last_error));
-    for (auto const& key : keys)
-        keybd_event(input, key);
+                          sent.inserted, sent.last_error));
+    // SendInput inserts a prefix of the batch: the rest goes out one by one.
+    for (std::size_t i = sent.inserted; i < keys.size(); ++i)
+        keybd_event(input, keys[i]);
     debug_log("[Paste] Step 1: keybd_event modifier release sent");
+}
+
+// A modifier down right before Ctrl+V: the user pressed one again after the release, or the
+// release never went out.
+std::optional<std::uint16_t> held_modifier(os::Input& input)
+{
+    for (auto const vk : modifier_keys)
+        if (input.async_key_state(vk) < 0)
+            return vk;
+    return std::nullopt;
 }
 
 // Some clipboards hand the text back a little shorter (line-end conversion), hence the 2 bytes.
@@ -76,8 +118,19 @@ std::expected<void, Error> send_paste(os::Services& services)
         break;
     }
     return std::unexpected(Error(fmt::format("Failed to paste: Ctrl+V could not be sent (SendInput returned {}, "
-                                             "GetLastError={}); the text is left on the clipboard",
+                                             "GetLastError={})",
                                              result.sent.inserted, result.sent.last_error)));
+}
+
+// Ctrl+V with another modifier down would be another chord: better no keys and an error than a
+// text reported as pasted that never arrived.
+std::expected<void, Error> send_paste_cleanly(os::Services& services)
+{
+    if (auto const held = held_modifier(services.input())) {
+        debug_log(fmt::format("[Paste] Step 6: key 0x{:02X} is held down, Ctrl+V not sent", *held));
+        return std::unexpected(Error("Failed to paste: a modifier key is held down, Ctrl+V was not sent"));
+    }
+    return send_paste(services);
 }
 
 }  // namespace
@@ -114,8 +167,16 @@ std::expected<void, Error> paste_text(os::Services& services, Clock& clock, std:
     if (auto const foreground = windows.foreground_window(); foreground != os::no_window)
         (void)windows.set_foreground_window(foreground);
 
-    if (auto sent = send_paste(services); !sent) {
-        debug_log("[Paste] FAILED: Ctrl+V not delivered; the text stays on the clipboard, no restore");
+    auto sent = send_paste_cleanly(services);
+    if (!sent) {
+        // The caller keeps the words (the result window shows them), so the clipboard is the user's
+        // again at once: nothing will read the text from it.
+        if (!original.empty()) {
+            restore_clipboard(clipboard, original);
+            debug_log(fmt::format("[Paste] FAILED: Ctrl+V not delivered; clipboard restored ({})", original.describe()));
+        } else {
+            debug_log("[Paste] FAILED: Ctrl+V not delivered");
+        }
         return sent;
     }
     debug_log("[Paste] Completed");

@@ -14,8 +14,9 @@
 namespace tovi::platform {
 
 // Fails with "Failed to write to clipboard: {}" when the text cannot be put on the clipboard, and
-// with "Failed to paste: ..." when neither Ctrl+V nor WM_PASTE could be delivered; then the text
-// stays on the clipboard (no restore), so the caller can offer it instead of losing it.
+// with "Failed to paste: ..." when Ctrl+V could not go out alone (a modifier still held) or neither
+// Ctrl+V nor WM_PASTE could be delivered; then the user's clipboard is put back at once, since the
+// caller shows the words instead.
 std::expected<void, Error> paste_text(os::Services& services, Clock& clock, std::string_view text);
 // Pastes over the selection, which is still selected when Ctrl+V arrives.
 std::expected<void, Error> replace_selection(os::Services& services, Clock& clock, std::string_view text);

@@ -3,6 +3,8 @@
 // clock): each module keeps its threads in a ThreadSet and offers a way to wait for them, so tests
 // and the program's exit end cleanly instead of leaving detached threads behind.
 
+#include "base/abandoned_threads.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -53,6 +55,30 @@ public:
                 return;
             for (auto& entry : threads)
                 entry.thread.join();
+        }
+    }
+
+    // As join_all, but waits only until `deadline`: a thread still running then is abandoned (see
+    // base/abandoned_threads.h). Answers how many were.
+    std::size_t join_all_until(ExitDeadline deadline)
+    {
+        std::size_t left = 0;
+        for (;;) {
+            std::vector<Entry> threads;
+            {
+                std::lock_guard lock(m_mutex);
+                threads.swap(m_threads);
+            }
+            if (threads.empty())
+                return left;
+            for (auto& entry : threads) {
+                if (wait_for_end(*entry.ended, deadline)) {
+                    entry.thread.join();
+                } else {
+                    abandon_thread(std::move(entry.thread));
+                    ++left;
+                }
+            }
         }
     }
 

@@ -191,6 +191,16 @@ TEST(RecordingCommands, StartAndStopWithoutTheDictation)
     EXPECT_EQ(refused["error"], "Previous request is still processing");
 }
 
+TEST(RecordingCommands, FailedStartGivesOtherApplicationsTheirSoundBack)
+{
+    SessionFixture f({.microphone = false});
+    f.shell.sessions.add({.process_id = 4242, .instance_id = "music"});
+    auto const refused = f.invoke("main", "start_recording");
+    EXPECT_EQ(refused["error"], "No input device found");
+    EXPECT_EQ(f.shell.sessions.muted("music"), false);
+    EXPECT_FALSE(f.recording());
+}
+
 TEST(RecordingCommands, IsRecordingReadsTheRecorder)
 {
     SessionFixture f;

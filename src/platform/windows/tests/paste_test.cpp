@@ -206,7 +206,49 @@ TEST(Paste, FallsBackOnceWhenCtrlVFallsShort)
     }
 }
 
-TEST(Paste, UndeliverableCtrlVIsAnErrorAndLeavesTheTextOnTheClipboard)
+TEST(Paste, ModifiersTheUserHoldsAreReleasedBeforeCtrlV)
+{
+    struct Case {
+        std::string_view name;
+        std::uint32_t held;
+    };
+    Case const cases[] = {
+        {"Left Alt (mid Alt+Tab)", os::vk::left_menu}, {"Right Alt", os::vk::right_menu},
+        {"Left Shift", os::vk::left_shift},            {"Right Shift", os::vk::right_shift},
+        {"Left Ctrl", os::vk::left_control},           {"Right Ctrl", os::vk::right_control},
+        {"Left Windows key", os::vk::left_win},        {"Right Windows key", os::vk::right_win},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto& desk = scene.desk;
+        auto& app = desk.launch_focused(sim::edit_box());
+        desk.input().key_down(c.held);
+        auto const result = scene.paste("hello");
+        ASSERT_TRUE(result) << result.error().text();
+        EXPECT_EQ(app.pasted(), std::vector<std::string>{"hello"}) << "Ctrl+V arrived alone";
+        EXPECT_FALSE(desk.input().async_key_state(c.held) < 0);
+    }
+}
+
+TEST(Paste, ModifierPressedAgainBeforeCtrlVIsAnErrorThatGivesTheClipboardBack)
+{
+    Scene scene;
+    auto& desk = scene.desk;
+    auto& log = scene.log;
+    auto& app = desk.launch_focused(sim::edit_box());
+    desk.clipboard().set(text_content("abc"));
+    // Alt goes down again while the paste waits for the release to settle.
+    auto const result = scene.paste("hello", [&] { desk.input().key_down(os::vk::left_menu); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text(), "Failed to paste: a modifier key is held down, Ctrl+V was not sent");
+    EXPECT_EQ(app.text(), "");
+    EXPECT_EQ(desk.input().injections().size(), 1u) << "only the modifier release";
+    EXPECT_EQ(desk.clipboard().text(), "abc") << "the caller shows the words; the clipboard is the user's again";
+    EXPECT_FALSE(log.logged("[Paste] Completed"));
+}
+
+TEST(Paste, UndeliverableCtrlVIsAnErrorAndGivesTheClipboardBack)
 {
     struct Case {
         std::string_view name;
@@ -236,9 +278,9 @@ TEST(Paste, UndeliverableCtrlVIsAnErrorAndLeavesTheTextOnTheClipboard)
         desk.clock().advance(clipboard_restore_delay);
         wait_for_clipboard_restores();
         EXPECT_EQ(app.text(), "");
-        EXPECT_EQ(desk.clipboard().text(), "hello") << "kept for the user to paste by hand";
+        EXPECT_EQ(desk.clipboard().text(), "abc") << "the caller shows the words; the clipboard is the user's again";
         EXPECT_FALSE(log.logged("[Paste] Completed"));
-        EXPECT_FALSE(log.logged("[Paste] Clipboard restored"));
+        EXPECT_TRUE(log.logged("[Paste] FAILED: Ctrl+V not delivered; clipboard restored (text (3B))"));
     }
 }
 
