@@ -32,6 +32,11 @@ struct PendingReply {
 
 int to_gtk_units(std::int64_t physical, int scale) { return static_cast<int>(physical / std::max(scale, 1)); }
 
+bool is_app_uri(char const* uri)
+{
+    return uri && (g_str_has_prefix(uri, "app://localhost/") || g_strcmp0(uri, "app://localhost") == 0);
+}
+
 }  // namespace
 
 struct GtkHost::State {
@@ -115,7 +120,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
         g_error_free(error);
     };
     // One origin only: app://localhost/...
-    if (!g_str_has_prefix(uri, "app://localhost/") && g_strcmp0(uri, "app://localhost") != 0)
+    if (!is_app_uri(uri))
         return fail("unknown host");
     auto const asset = state.assets.resolve(webkit_uri_scheme_request_get_path(request));
     if (!asset)
@@ -149,9 +154,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         send_reply(state, id, OrderedJson{{"ok", false}, {"error", "malformed invoke"}});
         return TRUE;
     }
-    // The label is the one of the web view the message came from, whatever the page says.
+    // The label is the one of the web view the message came from, whatever the page says; so is
+    // the origin, read from the address the web view shows.
+    auto const origin = is_app_uri(webkit_web_view_get_uri(window.view)) ? PageOrigin::App : PageOrigin::Foreign;
     if (state.events)
-        state.events->page_invoke(window.model->label(), message["cmd"].get<std::string>(),
+        state.events->page_invoke(window.model->label(), origin, message["cmd"].get<std::string>(),
                                   message.value("args", Json::object()), id);
     return TRUE;
 }
@@ -174,7 +181,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     auto const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!g_str_has_prefix(uri, "app://localhost/") && g_strcmp0(uri, "app://localhost") != 0) {
+    if (!is_app_uri(uri)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -397,7 +404,7 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     g_object_unref(content);
     entry->view = view;
     auto* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(settings, config.devtools);
+    webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     if (config.transparent) {
         GdkRGBA const clear{0, 0, 0, 0};

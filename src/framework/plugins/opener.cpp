@@ -10,7 +10,7 @@ void OpenerPlugin::invoke(std::string_view command, Invoke call)
         return call.reject("missing url");
     auto const url = call.args["url"].get<std::string>();
     // No scope at all admits nothing: a page may only open what the context allows.
-    if (!call.scope || !call.scope->admits(url))
+    if (!call.admits(url))
         return call.reject("the URL is not allowed by the opener's scope");
     if (auto opened = m_shell.open_url(url); !opened)
         return call.reject(opened.error().text());
