@@ -45,6 +45,7 @@ struct GtkHost::State {
     HostEvents* events = nullptr;
     AssetTable assets;
     std::optional<std::string> content_security_policy;
+    GdkPixbuf* window_icon = nullptr;   // every window's icon, from the context
     WebKitWebContext* web_context = nullptr;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
     std::map<ReplyId, PendingReply> replies;
@@ -274,6 +275,8 @@ GtkHost::~GtkHost()
     m_state->windows.clear();
     if (m_state->web_context)
         g_object_unref(m_state->web_context);
+    if (m_state->window_icon)
+        g_object_unref(m_state->window_icon);
     if (m_state->pointer_display)
         XCloseDisplay(m_state->pointer_display);
 }
@@ -318,6 +321,13 @@ void GtkHost::attach(HostEvents& events, Context const& context)
     m_state->events = &events;
     m_state->assets = context.assets;
     m_state->content_security_policy = context.content_security_policy;
+    auto const& icon = context.default_window_icon;
+    if (icon.valid() && !m_state->window_icon) {
+        auto* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+        m_state->window_icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                         static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+        g_bytes_unref(bytes);
+    }
 }
 
 void GtkHost::run()
@@ -358,6 +368,8 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     entry->window = window;
     auto* gtk_window = GTK_WINDOW(window);
     gtk_window_set_title(gtk_window, config.title.c_str());
+    if (m_state->window_icon)
+        gtk_window_set_icon(gtk_window, m_state->window_icon);
     gtk_window_set_resizable(gtk_window, config.resizable);
     gtk_window_set_decorated(gtk_window, config.decorations);
     gtk_window_set_keep_above(gtk_window, config.always_on_top);
@@ -525,6 +537,8 @@ std::optional<NativeWindowFlags> GtkHost::native_flags(std::string const& label)
     flags.skip_taskbar = gtk_window_get_skip_taskbar_hint(window);
     flags.decorated = gtk_window_get_decorated(window);
     flags.accepts_focus = gtk_window_get_accept_focus(window);
+    if (auto* icon = gtk_window_get_icon(window))
+        flags.icon_size = {gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon)};
     flags.rgba_visual = gtk_widget_get_visual(widget) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)) &&
                         gtk_widget_get_app_paintable(widget);
     GdkRGBA background{};
