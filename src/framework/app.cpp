@@ -496,7 +496,8 @@ void AppCore::page_invoke(std::string const& label, PageOrigin origin, std::stri
                 }},
                 std::nullopt};
     try {
-        if (command.starts_with("plugin:") && command.find('|') == std::string::npos)
+        auto const bar = command.find('|');
+        if (command.starts_with("plugin:") && bar == std::string::npos)
             return call.reject(fmt::format("command {} not found", command));
         auto scope = context.authority.check(command, label, origin);
         if (!scope)
@@ -506,7 +507,6 @@ void AppCore::page_invoke(std::string const& label, PageOrigin origin, std::stri
                 return call.reject(fmt::format("command {} not found", command));
             return invoke_handler(std::move(call));
         }
-        auto const bar = command.find('|');
         auto const plugin_name = std::string_view{command}.substr(7, bar - 7);
         auto const plugin_command = std::string_view{command}.substr(bar + 1);
         call.scope = std::move(*scope);

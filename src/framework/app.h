@@ -180,6 +180,7 @@ struct Invoke {
     // Whether the call's scope lets it reach `target` (a URL, a path, a window label). No scope
     // admits nothing, so a plugin that takes a target refuses it unless the grants name one.
     bool admits(std::string_view target) const { return scope_admits(scope, target); }
+
     void resolve(OrderedJson value) { responder.resolve(std::move(value)); }
     void reject(OrderedJson error) { responder.reject(std::move(error)); }
 };

@@ -115,17 +115,18 @@ std::map<std::string, framework::CommandScope, std::less<>> main_window_scopes(s
     return {{"debug-log-folder", std::move(log_folder)}, {"configured-windows", std::move(configured)}};
 }
 
-}  // namespace
-
 std::string content_security_policy(std::string_view site_origin)
 {
     // Pages render service text (Markdown with links and images) in the result window: scripts
-    // only from the bundle, no plugins, no frames, connections to ourselves and the service only.
+    // only from the bundle, no plugins, no frames, connections to ourselves and the site only.
+    // `site_origin` ("https://host[:port]") is the one foreign origin the pages may connect to.
     return fmt::format("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
                        "img-src 'self' data: blob: http: https:; font-src 'self' data:; media-src 'self' blob: data:; "
                        "connect-src 'self' {}; object-src 'none'; base-uri 'none'; frame-src 'none'",
                        site_origin);
 }
+
+}  // namespace
 
 std::expected<framework::Context, Error> generate_context()
 {

@@ -20,8 +20,4 @@ inline constexpr std::string_view package_name = "tovi-client";
 // Fails only when the embedded grants do not resolve against the catalogue: a broken build.
 std::expected<framework::Context, Error> generate_context();
 
-// The policy every page is served with. `site_origin` ("https://host[:port]") is the one foreign
-// origin the pages may connect to.
-std::string content_security_policy(std::string_view site_origin);
-
 }  // namespace tovi
