@@ -8,6 +8,8 @@
 #include <numeric>
 #include <set>
 
+#include <unistd.h>
+
 namespace tovi {
 namespace {
 
