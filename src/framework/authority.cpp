@@ -36,18 +36,28 @@ bool UrlScope::admits(std::string_view url) const
     return std::ranges::any_of(allow, matches) && std::ranges::none_of(deny, matches);
 }
 
+namespace {
+
+// Lexically normal, without a trailing separator.
+std::filesystem::path normal_folder(std::filesystem::path folder)
+{
+    folder = folder.lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path())
+        folder = folder.parent_path();
+    return folder;
+}
+
+}  // namespace
+
 bool FolderScope::admits(std::string_view utf8_path) const
 {
     if (!folders || utf8_path.empty())
         return false;
-    auto const path = std::filesystem::path(std::u8string(reinterpret_cast<char8_t const*>(utf8_path.data()), utf8_path.size()))
-                          .lexically_normal();
+    auto const path =
+        normal_folder(std::u8string(reinterpret_cast<char8_t const*>(utf8_path.data()), utf8_path.size()));
     if (!path.is_absolute())
         return false;
-    return std::ranges::any_of(folders(), [&](std::filesystem::path const& folder) {
-        auto const inside = path.lexically_relative(folder.lexically_normal());
-        return !inside.empty() && *inside.begin() != "..";
-    });
+    return std::ranges::any_of(folders(), [&](std::filesystem::path const& folder) { return normal_folder(folder) == path; });
 }
 
 bool LabelScope::admits(std::string_view label) const { return std::ranges::find(labels, label) != labels.end(); }

@@ -28,9 +28,10 @@ struct UrlScope {
     bool admits(std::string_view url) const;
 };
 
-// Absolute paths inside (or equal to) one of the folders, compared after lexical normalisation so
-// that ".." cannot climb out. The folders are asked for when a call is checked, because some are
-// only known once the program runs (the debug log picks its folder at start-up).
+// Exactly one of the folders: absolute paths compared after lexical normalisation (".." and "."
+// resolved, a trailing separator ignored), so that neither a file inside nor anything above is
+// reached. The folders are asked for when a call is checked, because some are only known once the
+// program runs (the debug log picks its folder at start-up).
 struct FolderScope {
     std::function<std::vector<std::filesystem::path>()> folders;
     bool admits(std::string_view utf8_path) const;

@@ -79,7 +79,7 @@ TEST(UrlPattern, MatchesComponentByComponent)
         EXPECT_EQ(url_pattern_matches(c.pattern, c.url), c.matches) << c.pattern << " vs " << c.url;
 }
 
-TEST(FolderScope, AdmitsPathsInsideItsFoldersOnly)
+TEST(FolderScope, AdmitsItsFoldersOnly)
 {
     FolderScope const scope{[] { return std::vector<std::filesystem::path>{"/data/com.tovi.app"}; }};
     struct Case {
@@ -89,8 +89,8 @@ TEST(FolderScope, AdmitsPathsInsideItsFoldersOnly)
     Case const cases[] = {
         {"/data/com.tovi.app", true},
         {"/data/com.tovi.app/", true},
-        {"/data/com.tovi.app/tovi-debug.log", true},
-        {"/data/com.tovi.app/./sub/../tovi-debug.log", true},
+        {"/data/./com.tovi.app/sub/..", true},
+        {"/data/com.tovi.app/tovi-debug.log", false},
         {"/data/com.tovi.app/../other", false},
         {"/data/com.tovi.app.evil", false},
         {"/data", false},
@@ -142,7 +142,7 @@ TEST(CommandAuthority, AdmitsByWindowPatternOriginAndScope)
         {"plugin:http|fetch_send", "result", app, true, {}, "https://api.example:443/v1"},
         {"plugin:opener|open_url", "main", app, true, "mailto:someone@example.com", "file:///tmp/x"},
         // Its own folder scope, not the opener's URL scope.
-        {"plugin:opener|open_path", "main", app, true, "/logs/tovi-debug.log", "https://example.com/"},
+        {"plugin:opener|open_path", "main", app, true, "/logs", "https://example.com/"},
         {"plugin:opener|open_path", "result", app, false, {}, {}},
         {"log_from_frontend", "somewhere-else", app, true, {}, "https://example.com/"},
         {"log_from_frontend", "main", foreign, false, {}, {}},
