@@ -1,5 +1,6 @@
 # tovi_embed_binary(<target> <file> <symbol> <namespace>): compiles the bytes of <file> into <target> as
 #   extern std::array<std::uint8_t, N> const <namespace>::<symbol>;
+#   std::span<std::uint8_t const> <namespace>::<symbol>_bytes();
 function(tovi_embed_binary target file symbol namespace)
   get_filename_component(file "${file}" ABSOLUTE)
   set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_${symbol}.cpp")

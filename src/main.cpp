@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     }
 
     char const* launcher = std::getenv("TOVI_LAUNCHER");
-    os::lnx::Services services{std::string(app_identifier), std::string(product_name), launcher ? launcher : ""};
+    os::lnx::Services services{std::string(app_identifier), std::string(product_name), std::string(app_description),
+                               launcher ? launcher : ""};
     Executor executor(system_clock(), 4, [](std::string_view failure) { debug_log(fmt::format("[App] Task failed: {}", failure)); });
     api::http::HttpClient http(executor);
 

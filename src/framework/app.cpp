@@ -584,7 +584,8 @@ void AppCore::page_loading(std::string const& label)
         plugin->page_gone(label);
 }
 
-void AppCore::page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply)
+void AppCore::page_invoke(std::string const& label, PageOrigin origin, std::string const& command, Json args,
+                          ReplyId reply)
 {
     Invoke call{handle(), label, command, std::move(args),
                 Responder{[weak = weak_from_this(), label, reply](OrderedJson envelope) {
@@ -595,20 +596,19 @@ void AppCore::page_invoke(std::string const& label, std::string const& command, 
                 }},
                 std::nullopt};
     try {
+        auto const bar = command.find('|');
+        if (command.starts_with("plugin:") && bar == std::string::npos)
+            return call.reject(fmt::format("command {} not found", command));
+        auto scope = context.authority.check(command, label, origin);
+        if (!scope)
+            return call.reject(scope.error().text());
         if (!command.starts_with("plugin:")) {
             if (!invoke_handler)
                 return call.reject(fmt::format("command {} not found", command));
             return invoke_handler(std::move(call));
         }
-        auto const bar = command.find('|');
-        if (bar == std::string::npos)
-            return call.reject(fmt::format("command {} not found", command));
         auto const plugin_name = std::string_view{command}.substr(7, bar - 7);
         auto const plugin_command = std::string_view{command}.substr(bar + 1);
-
-        auto scope = context.authority.check(command, label);
-        if (!scope)
-            return call.reject(scope.error().text());
         call.scope = std::move(*scope);
 
         if (plugin_name == "event")

@@ -188,7 +188,11 @@ struct Invoke {
     std::string command;
     Json args;
     Responder responder;
-    std::optional<UrlScope> scope;   // plugin commands: the URLs the authority admits for this one
+    std::optional<CommandScope> scope;   // plugin commands: what the authority lets this one reach
+
+    // Whether the call's scope lets it reach `target` (a URL, a path, a window label). No scope
+    // admits nothing, so a plugin that takes a target refuses it unless the grants name one.
+    bool admits(std::string_view target) const { return scope_admits(scope, target); }
 
     void resolve(OrderedJson value) { responder.resolve(std::move(value)); }
     void reject(OrderedJson error) { responder.reject(std::move(error)); }

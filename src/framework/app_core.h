@@ -47,7 +47,8 @@ public:
     void stop_plugins();
 
     // HostEvents
-    void page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply) override;
+    void page_invoke(std::string const& label, PageOrigin origin, std::string const& command, Json args,
+                     ReplyId reply) override;
     void page_loading(std::string const& label) override;
     void close_requested(std::string const& label) override;
 

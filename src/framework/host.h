@@ -54,8 +54,10 @@ std::string describe(WindowOp const& operation);
 class HostEvents {
 public:
     virtual ~HostEvents() = default;
-    // A page asked for `command`. `label` is the label of the web view the message came from.
-    virtual void page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply) = 0;
+    // A page asked for `command`. `label` is the label of the web view the message came from;
+    // `origin` says whether that web view shows the application's own origin.
+    virtual void page_invoke(std::string const& label, PageOrigin origin, std::string const& command, Json args,
+                             ReplyId reply) = 0;
     // The page of the window starts loading (first load or reload): its listeners are gone.
     virtual void page_loading(std::string const& label) = 0;
     // The user (or the window manager) asks to close the window; the framework decides.

@@ -22,7 +22,10 @@ struct WindowConfig {
     bool always_on_top = false;
     bool skip_taskbar = false;
     bool visible_on_all_workspaces = false;
-    bool devtools = false;
+    // NOTE: X11 has no window shadow of its own to ask for; the window manager draws one or none, so
+    // the flag is carried for what the windows declare and the gtk host leaves it alone.
+    bool shadow = true;
+    std::optional<bool> devtools = {};   // unset: the host's default (off)
 };
 
 // The path a window opens: "index.html" and "" mean the root of the origin.

@@ -49,11 +49,12 @@ constexpr std::string_view onboarding_label = "onboarding";
 constexpr double onboarding_max_width = 960, onboarding_max_height = 640, onboarding_share = 0.8;
 
 // Runs `work` on a thread with a stack of `stack_size` bytes and waits for it.
-std::expected<framework::Context, Error> on_big_stack(std::size_t stack_size, framework::Context (*work)())
+std::expected<framework::Context, Error> on_big_stack(std::size_t stack_size,
+                                                      std::expected<framework::Context, Error> (*work)())
 {
     struct Job {
-        framework::Context (*work)();
-        std::optional<framework::Context> result;
+        std::expected<framework::Context, Error> (*work)();
+        std::optional<std::expected<framework::Context, Error>> result;
     } job{work, std::nullopt};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -75,7 +76,9 @@ std::expected<framework::Context, Error> on_big_stack(std::size_t stack_size, fr
     pthread_join(thread, nullptr);
     if (!job.result)
         return std::unexpected(Error("the generated context failed during creation"));
-    return std::move(*job.result);
+    if (!*job.result)
+        return std::unexpected(Error("the generated context failed during creation: " + job.result->error().text()));
+    return std::move(**job.result);
 }
 
 log::LogLocations log_locations(os::KnownFolders const& folders)

@@ -32,6 +32,11 @@ struct PendingReply {
 
 int to_gtk_units(std::int64_t physical, int scale) { return static_cast<int>(physical / std::max(scale, 1)); }
 
+bool is_app_uri(char const* uri)
+{
+    return uri && (g_str_has_prefix(uri, "app://localhost/") || g_strcmp0(uri, "app://localhost") == 0);
+}
+
 }  // namespace
 
 struct GtkHost::State {
@@ -40,6 +45,7 @@ struct GtkHost::State {
     HostEvents* events = nullptr;
     AssetTable assets;
     std::optional<std::string> content_security_policy;
+    GdkPixbuf* window_icon = nullptr;   // every window's icon, from the context
     WebKitWebContext* web_context = nullptr;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
     std::map<ReplyId, PendingReply> replies;
@@ -115,7 +121,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
         g_error_free(error);
     };
     // One origin only: app://localhost/...
-    if (!g_str_has_prefix(uri, "app://localhost/") && g_strcmp0(uri, "app://localhost") != 0)
+    if (!is_app_uri(uri))
         return fail("unknown host");
     auto const asset = state.assets.resolve(webkit_uri_scheme_request_get_path(request));
     if (!asset)
@@ -149,9 +155,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         send_reply(state, id, OrderedJson{{"ok", false}, {"error", "malformed invoke"}});
         return TRUE;
     }
-    // The label is the one of the web view the message came from, whatever the page says.
+    // The label is the one of the web view the message came from, whatever the page says; so is
+    // the origin, read from the address the web view shows.
+    auto const origin = is_app_uri(webkit_web_view_get_uri(window.view)) ? PageOrigin::App : PageOrigin::Foreign;
     if (state.events)
-        state.events->page_invoke(window.model->label(), message["cmd"].get<std::string>(),
+        state.events->page_invoke(window.model->label(), origin, message["cmd"].get<std::string>(),
                                   message.value("args", Json::object()), id);
     return TRUE;
 }
@@ -174,7 +182,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     auto const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!g_str_has_prefix(uri, "app://localhost/") && g_strcmp0(uri, "app://localhost") != 0) {
+    if (!is_app_uri(uri)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -290,6 +298,8 @@ GtkHost::~GtkHost()
     m_state->windows.clear();
     if (m_state->web_context)
         g_object_unref(m_state->web_context);
+    if (m_state->window_icon)
+        g_object_unref(m_state->window_icon);
     if (m_state->pointer_display)
         XCloseDisplay(m_state->pointer_display);
 }
@@ -334,6 +344,13 @@ void GtkHost::attach(HostEvents& events, Context const& context)
     m_state->events = &events;
     m_state->assets = context.assets;
     m_state->content_security_policy = context.content_security_policy;
+    auto const& icon = context.default_window_icon;
+    if (icon.valid() && !m_state->window_icon) {
+        auto* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+        m_state->window_icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                         static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+        g_bytes_unref(bytes);
+    }
 }
 
 void GtkHost::run()
@@ -374,6 +391,8 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     entry->window = window;
     auto* gtk_window = GTK_WINDOW(window);
     gtk_window_set_title(gtk_window, config.title.c_str());
+    if (m_state->window_icon)
+        gtk_window_set_icon(gtk_window, m_state->window_icon);
     gtk_window_set_resizable(gtk_window, config.resizable);
     gtk_window_set_decorated(gtk_window, config.decorations);
     gtk_window_set_keep_above(gtk_window, config.always_on_top);
@@ -420,7 +439,7 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     g_object_unref(content);
     entry->view = view;
     auto* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(settings, config.devtools);
+    webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     if (config.transparent) {
         GdkRGBA const clear{0, 0, 0, 0};
@@ -545,6 +564,8 @@ std::optional<NativeWindowFlags> GtkHost::native_flags(std::string const& label)
     flags.skip_taskbar = gtk_window_get_skip_taskbar_hint(window);
     flags.decorated = gtk_window_get_decorated(window);
     flags.accepts_focus = gtk_window_get_accept_focus(window);
+    if (auto* icon = gtk_window_get_icon(window))
+        flags.icon_size = {gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon)};
     flags.rgba_visual = gtk_widget_get_visual(widget) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)) &&
                         gtk_widget_get_app_paintable(widget);
     GdkRGBA background{};

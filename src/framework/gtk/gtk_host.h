@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <memory>
+#include <utility>
 
 namespace tovi::framework::gtk {
 
@@ -29,6 +30,7 @@ struct NativeWindowFlags {
     bool rgba_visual = false;
     bool transparent_background = false;
     bool accepts_focus = true;
+    std::pair<int, int> icon_size{0, 0};   // width, height; zero without an icon
 };
 
 class GtkHost final : public Host {

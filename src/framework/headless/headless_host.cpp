@@ -15,7 +15,7 @@ Monitor default_monitor()
 
 ReplyId Page::invoke_later(std::string const& command, Json args)
 {
-    return m_host->send_invoke(m_label, command, std::move(args));
+    return m_host->send_invoke(m_label, m_origin, command, std::move(args));
 }
 
 std::optional<OrderedJson> Page::invoke(std::string const& command, Json args)
@@ -43,6 +43,7 @@ std::optional<OrderedJson> Page::listen(std::string const& event, Listener liste
 void Page::reload()
 {
     m_handlers.clear();
+    m_origin = PageOrigin::App;
     if (m_host->m_events)
         m_host->m_events->page_loading(m_label);
 }
@@ -182,11 +183,11 @@ void HeadlessHost::apply(std::string const& label, WindowOp const& operation)
     }
 }
 
-ReplyId HeadlessHost::send_invoke(std::string const& label, std::string const& command, Json args)
+ReplyId HeadlessHost::send_invoke(std::string const& label, PageOrigin origin, std::string const& command, Json args)
 {
     auto const reply = m_next_reply++;
     if (m_events)
-        m_events->page_invoke(label, command, std::move(args), reply);
+        m_events->page_invoke(label, origin, command, std::move(args), reply);
     return reply;
 }
 

@@ -38,8 +38,10 @@ public:
 
     // "plugin:event|listen" with a fresh handler; answers the listen envelope.
     std::optional<OrderedJson> listen(std::string const& event, Listener listener, Json target = {{"kind", "Any"}});
-    // The page reloads: its handlers and listeners are gone.
+    // The page reloads: its handlers and listeners are gone, and it shows the application again.
     void reload();
+    // The web view was led to a page from elsewhere: its invokes come from that origin.
+    void navigate_away() { m_origin = PageOrigin::Foreign; }
 
     std::vector<ReceivedEvent> const& received() const { return m_received; }
     std::vector<std::string> const& scripts() const { return m_scripts; }
@@ -60,6 +62,7 @@ private:
     std::vector<std::string> m_operations;
     bool m_destroyed = false;
     bool m_shown = false;
+    PageOrigin m_origin = PageOrigin::App;
 };
 
 struct TrayModel {
@@ -116,7 +119,7 @@ public:
 
 private:
     friend class Page;
-    ReplyId send_invoke(std::string const& label, std::string const& command, Json args);
+    ReplyId send_invoke(std::string const& label, PageOrigin origin, std::string const& command, Json args);
 
     std::thread::id const m_main_thread;
     HostEvents* m_events = nullptr;

@@ -24,12 +24,10 @@ void OpenerPlugin::open_path(Invoke call)
     auto const path = string_member(call.args, "path");
     if (!path)
         return call.reject("missing path");
-    auto const folder = normal_folder(*path);
-    auto const listed = [&](std::string const& entry) { return normal_folder(entry) == folder; };
-    // Exact folders only, never patterns: a URL scope admits no path.
-    if (!call.scope || path->empty() || std::ranges::none_of(call.scope->allow, listed) ||
-        std::ranges::any_of(call.scope->deny, listed))
+    // The grants name exact folders (the debug log's), compared after normalisation; no scope admits nothing.
+    if (path->empty() || !call.admits(*path))
         return call.reject("the path is not allowed by the opener's scope");
+    auto const folder = normal_folder(*path);
     if (auto opened = m_shell.open_folder(folder); !opened)
         return call.reject(opened.error().text());
     call.resolve(nullptr);
@@ -45,7 +43,7 @@ void OpenerPlugin::invoke(std::string_view command, Invoke call)
         return call.reject("missing url");
     auto const url = call.args["url"].get<std::string>();
     // No scope at all admits nothing: a page may only open what the context allows.
-    if (!call.scope || !call.scope->admits(url))
+    if (!call.admits(url))
         return call.reject("the URL is not allowed by the opener's scope");
     if (auto opened = m_shell.open_url(url); !opened)
         return call.reject(opened.error().text());

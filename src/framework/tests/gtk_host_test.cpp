@@ -1,6 +1,6 @@
 // The gtk host on a real X display (the test scripts start Xvfb and export DISPLAY): the fixture
-// page is served from the embedded asset table, invokes commands, receives an event and a script
-// evaluation, and the window flags hold.
+// page is served from the embedded asset table under the content-security policy, invokes
+// commands, receives an event and a script evaluation, and the window flags and icons hold.
 
 #include "framework/app.h"
 #include "framework/gtk/gtk_host.h"
@@ -35,6 +35,13 @@ Context fixture_context()
     toast.always_on_top = true;
     toast.skip_taskbar = true;
     context.windows = {main, toast};
+    context.default_window_icon = {std::vector<std::uint8_t>(32 * 32 * 4, 0x80), 32, 32};
+    // The program's policy, with a site origin of its own: own scripts only, connections to the
+    // application and the site only.
+    context.content_security_policy =
+        "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: http: https:; "
+        "font-src 'self' data:; media-src 'self' blob: data:; connect-src 'self' https://site.test; object-src 'none'; "
+        "base-uri 'none'; frame-src 'none'";
     for (auto const* command : {"listen", "unlisten", "emit", "emit_to"})
         context.authority.allow(std::string{"plugin:event|"} + command, {{"*"}, std::nullopt});
     return context;
@@ -85,7 +92,7 @@ void every(guint interval_ms, std::function<bool()>& tick)
         &tick);
 }
 
-TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
+TEST(GtkHost, UnderThePolicyTheFixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
@@ -144,12 +151,17 @@ TEST(GtkHost, FixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
     EXPECT_TRUE(main_at_start->decorated);
     EXPECT_TRUE(toast_shown->mapped);
     EXPECT_TRUE(toast_shown->keep_above_requested);
+    EXPECT_EQ(toast_at_start->icon_size, (std::pair{32, 32}));
+    EXPECT_EQ(main_at_start->icon_size, (std::pair{32, 32}));
 
     Report report;
     ASSERT_TRUE(find_step(reports, "toast", "loaded", &report));
     EXPECT_EQ(report.detail, (Json{{"label", "toast"}, {"platform", "linux"}, {"path", "/toast"}}));
     ASSERT_TRUE(find_step(reports, "main", "loaded", &report)) << "a page in a window never shown still runs";
     EXPECT_EQ(report.detail["path"], "/");
+    ASSERT_TRUE(find_step(reports, "main", "policy", &report));
+    EXPECT_EQ(report.detail,
+              (Json{{"inlineScript", false}, {"own", 200}, {"foreign", "refused"}, {"violated", "connect-src"}}));
     ASSERT_TRUE(find_step(reports, "toast", "rejected", &report));
     EXPECT_EQ(report.detail, (Json{{"value", "Recorder is not recording"}, {"type", "string"}}));
     Report listening;

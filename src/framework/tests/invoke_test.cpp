@@ -83,6 +83,30 @@ TEST(Invoke, AdmittedCommandOfAMissingPluginIsAnError)
     EXPECT_EQ(dumped(test.page("main").invoke("anything")), R"({"ok":false,"error":"command anything not found"})");
 }
 
+TEST(Invoke, APageFromElsewhereCallsNothingUntilTheApplicationIsBack)
+{
+    Builder builder;
+    bool handled = false;
+    builder.invoke_handler([&](Invoke call) {
+        handled = true;
+        call.resolve(nullptr);
+    });
+    auto context = testing::test_context();
+    context.authority.allow("plugin:store|load", {{"*"}, std::nullopt});
+    auto test = TestApp::build(builder, std::move(context));
+    test.start();
+
+    auto& page = test.page("main");
+    page.navigate_away();
+    EXPECT_EQ(dumped(page.invoke("log_from_frontend")),
+              R"({"ok":false,"error":"log_from_frontend is not allowed in window \"main\""})");
+    EXPECT_EQ(dumped(page.invoke("plugin:store|load")),
+              R"({"ok":false,"error":"plugin:store|load is not allowed in window \"main\""})");
+    EXPECT_FALSE(handled);
+    page.reload();
+    EXPECT_EQ(dumped(page.invoke("log_from_frontend")), R"({"ok":true,"value":null})");
+}
+
 TEST(Invoke, AsyncCommandAnswersLaterFromAWorkerThread)
 {
     std::optional<Invoke> pending;

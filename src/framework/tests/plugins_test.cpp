@@ -70,7 +70,8 @@ struct PluginsTest : ::testing::Test {
         context.authority.allow("plugin:opener|open_url", {{"*"}, std::nullopt});
         context.authority.add_global_scope("opener", {{"mailto:*", "tel:*", "http://*", "https://*"}, {}});
         context.authority.allow("plugin:opener|open_path", {{"main"}, 7});
-        context.authority.add_command_scope(7, {{"/home/u/.local/share/com.tovi.app/logs"}, {}});
+        context.authority.add_command_scope(
+            7, FolderScope{[] { return std::vector<std::filesystem::path>{"/home/u/.local/share/com.tovi.app/logs"}; }});
         for (auto const* command : {"version", "name", "identifier", "framework_version", "bundle_type"})
             context.authority.allow(std::string("plugin:app|") + command, {{"*"}, std::nullopt});
         context.authority.allow("plugin:process|restart", {{"*"}, std::nullopt});

@@ -18,9 +18,9 @@ namespace os::lnx {
 
 class Services final : public os::Services {
 public:
-    // `id` names the program's desktop entries, `name` is what they show, `launcher` is the program
-    // file they start (empty: this process's own file).
-    Services(std::string id, std::string name, std::filesystem::path launcher = {});
+    // `id` names the program's desktop entries, `name` and `comment` are what they show, `launcher`
+    // is the program file they start (empty: this process's own file).
+    Services(std::string id, std::string name, std::string comment, std::filesystem::path launcher = {});
 
     os::KeyboardHook& keyboard_hook() override { return m_hook; }
     os::Input& input() override { return m_input; }

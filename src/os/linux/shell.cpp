@@ -70,9 +70,9 @@ std::expected<void, tovi::Error> Shell::spawn_opener(std::string const& target)
 }
 
 StartAtLogin::StartAtLogin(Environment environment, std::filesystem::path executable, std::string id,
-                           std::string name)
+                           std::string name, std::string comment)
     : m_environment(std::move(environment)), m_executable(std::move(executable)), m_id(std::move(id)),
-      m_name(std::move(name))
+      m_name(std::move(name)), m_comment(std::move(comment))
 {
 }
 
@@ -110,9 +110,9 @@ std::expected<void, tovi::Error> StartAtLogin::enable(std::vector<std::string> c
             return std::unexpected(quoted.error());
         exec += " " + *quoted;
     }
-    auto const content = fmt::format("[Desktop Entry]\nType=Application\nName={}\nExec={}\nTerminal=false\n"
+    auto const content = fmt::format("[Desktop Entry]\nType=Application\nName={}\nComment={}\nExec={}\nTerminal=false\n"
                                      "X-GNOME-Autostart-enabled=true\n",
-                                     m_name, exec);
+                                     m_name, m_comment, exec);
     return write_file_atomically(*path, content);
 }
 
@@ -128,9 +128,10 @@ std::expected<void, tovi::Error> StartAtLogin::disable()
     return {};
 }
 
-UrlSchemes::UrlSchemes(Environment environment, std::filesystem::path executable, std::string id, std::string name)
+UrlSchemes::UrlSchemes(Environment environment, std::filesystem::path executable, std::string id, std::string name,
+                       std::string comment)
     : m_environment(std::move(environment)), m_executable(std::move(executable)), m_id(std::move(id)),
-      m_name(std::move(name))
+      m_name(std::move(name)), m_comment(std::move(comment))
 {
 }
 
@@ -142,9 +143,9 @@ std::string UrlSchemes::entry_name(std::string_view scheme) const
 std::string UrlSchemes::entry_content(std::string_view scheme) const
 {
     auto const program = exec_argument(m_executable.string());
-    return fmt::format("[Desktop Entry]\nType=Application\nName={}\nExec={} %u\nTerminal=false\nNoDisplay=true\n"
-                       "MimeType=x-scheme-handler/{};\n",
-                       m_name, program.value_or("\"\""), scheme);
+    return fmt::format("[Desktop Entry]\nType=Application\nName={}\nComment={}\nExec={} %u\nTerminal=false\n"
+                       "NoDisplay=true\nMimeType=x-scheme-handler/{};\n",
+                       m_name, m_comment, program.value_or("\"\""), scheme);
 }
 
 std::expected<void, tovi::Error> UrlSchemes::register_scheme(std::string_view scheme)

@@ -23,10 +23,12 @@ private:
     std::filesystem::path m_opener;
 };
 
-// `name` names the entry ("Tovi"); `id` its file ("com.tovi.app" gives com.tovi.app.desktop).
+// `name` names the entry ("Tovi") and `comment` describes it; `id` names its file ("com.tovi.app"
+// gives com.tovi.app.desktop).
 class StartAtLogin final : public os::StartAtLogin {
 public:
-    StartAtLogin(Environment environment, std::filesystem::path executable, std::string id, std::string name);
+    StartAtLogin(Environment environment, std::filesystem::path executable, std::string id, std::string name,
+                 std::string comment);
     std::expected<bool, tovi::Error> is_enabled() override;
     std::expected<void, tovi::Error> enable(std::vector<std::string> const& arguments) override;
     std::expected<void, tovi::Error> disable() override;
@@ -37,11 +39,13 @@ private:
     std::filesystem::path m_executable;
     std::string m_id;
     std::string m_name;
+    std::string m_comment;
 };
 
 class UrlSchemes final : public os::UrlSchemes {
 public:
-    UrlSchemes(Environment environment, std::filesystem::path executable, std::string id, std::string name);
+    UrlSchemes(Environment environment, std::filesystem::path executable, std::string id, std::string name,
+               std::string comment);
     std::expected<void, tovi::Error> register_scheme(std::string_view scheme) override;
     bool is_registered(std::string_view scheme) override;
 
@@ -52,6 +56,7 @@ private:
     std::filesystem::path m_executable;
     std::string m_id;
     std::string m_name;
+    std::string m_comment;
 };
 
 }  // namespace os::lnx

@@ -33,7 +33,7 @@ TEST(LinuxNoCounterpart, TheHookInstallsRunsUntilQuitAndSaysItSeesNothing)
 TEST(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
 {
     tovi::log::testing::LogCapture log;
-    Services services("com.tovi.app", "Tovi");
+    Services services("com.tovi.app", "Tovi", "Voice input");
 
     EXPECT_EQ(services.windows().foreground_window(), no_window);
     EXPECT_EQ(services.windows().foreground_window(), no_window);

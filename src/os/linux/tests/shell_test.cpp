@@ -116,7 +116,7 @@ TEST(LinuxDesktopEntry, ExecArgumentsAreQuotedAndEscaped)
 TEST(LinuxStartAtLogin, AnAutostartEntryCarriesTheLaunchArguments)
 {
     TempHome home;
-    StartAtLogin start(home.environment(), "/opt/tovi/tovi", "com.tovi.app", "Tovi");
+    StartAtLogin start(home.environment(), "/opt/tovi/tovi", "com.tovi.app", "Tovi", "Voice input");
     auto const entry = home.path() / ".config/autostart/com.tovi.app.desktop";
 
     EXPECT_EQ(start.is_enabled(), false);
@@ -124,7 +124,7 @@ TEST(LinuxStartAtLogin, AnAutostartEntryCarriesTheLaunchArguments)
     EXPECT_EQ(start.is_enabled(), true);
     auto const content = read_file(entry);
     EXPECT_NE(content.find("\nExec=\"/opt/tovi/tovi\" \"--autostart\"\n"), std::string::npos) << content;
-    EXPECT_NE(content.find("\nType=Application\n"), std::string::npos);
+    EXPECT_NE(content.find("\nType=Application\nName=Tovi\nComment=Voice input\n"), std::string::npos) << content;
 
     EXPECT_FALSE(start.enable({"--autostart\nHidden=true"}));
     EXPECT_EQ(read_file(entry), content) << "a refused argument leaves the entry as it was";
@@ -147,7 +147,7 @@ TEST(LinuxUrlSchemes, RegistersTheProgramAsTheUsersHandler)
     std::filesystem::create_directories(mimeapps.parent_path());
     std::ofstream(mimeapps) << "[Default Applications]\ntext/html=browser.desktop\n\n[Removed Associations]\n"
                                "image/png=viewer.desktop\n";
-    UrlSchemes schemes(home.environment(), "/opt/tovi/tovi", "com.tovi.app", "Tovi");
+    UrlSchemes schemes(home.environment(), "/opt/tovi/tovi", "com.tovi.app", "Tovi", "Voice input");
 
     EXPECT_FALSE(schemes.is_registered("qorn-tovi"));
     ASSERT_TRUE(schemes.register_scheme("qorn-tovi"));
@@ -158,6 +158,7 @@ TEST(LinuxUrlSchemes, RegistersTheProgramAsTheUsersHandler)
     auto const entry = read_file(home.path() / ".local/share/applications/com.tovi.app-qorn-tovi-handler.desktop");
     EXPECT_NE(entry.find("\nExec=\"/opt/tovi/tovi\" %u\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=x-scheme-handler/qorn-tovi;\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nComment=Voice input\n"), std::string::npos) << entry;
     EXPECT_EQ(read_file(mimeapps), "[Default Applications]\n"
                                    "x-scheme-handler/qorn-tovi=com.tovi.app-qorn-tovi-handler.desktop\n"
                                    "text/html=browser.desktop\n\n[Removed Associations]\nimage/png=viewer.desktop\n"
@@ -168,7 +169,7 @@ TEST(LinuxUrlSchemes, RegistersTheProgramAsTheUsersHandler)
 TEST(LinuxUrlSchemes, RefusesNamesThatAreNoUrlScheme)
 {
     TempHome home;
-    UrlSchemes schemes(home.environment(), "/opt/tovi/tovi", "com.tovi.app", "Tovi");
+    UrlSchemes schemes(home.environment(), "/opt/tovi/tovi", "com.tovi.app", "Tovi", "Voice input");
     for (std::string_view bad : {"", "1abc", "a b", "../x", "x/y", "x\n[Default Applications]"}) {
         SCOPED_TRACE(bad);
         auto refused = schemes.register_scheme(bad);
