@@ -45,6 +45,17 @@ describe('events follow the framework rule', () => {
     expect(core.listenerCount('e')).toBe(1);
   });
 
+  test('a close request reaches only a listener in that window; without one the window closes', async () => {
+    await listen('result', 'tovi://close-requested', 4, 'result');
+    await listen('main', 'tovi://close-requested', 5, 'result');
+    core.visible.set('result', true);
+    expect(await core.requestClose('result')).toBe(true);
+    expect(delivered).toEqual(['result#4:null']);
+    expect(core.visible.get('result')).toBe(true);
+    expect(await core.requestClose('toast')).toBe(false);
+    expect(core.visible.get('toast')).toBe(false);
+  });
+
   test.each([
     [{ event: 'bad name!', handler: 1 }, 'invalid event name'],
     [{ event: 'e', handler: 'x' }, 'invalid handler'],

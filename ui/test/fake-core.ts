@@ -3,6 +3,7 @@
 // routing, a few plugins kept in memory, default answers and the answers a test scripts.
 import manifest from '../src/bridge/core-commands.json';
 import { checkCommandCall, type ManifestCommand } from '../src/bridge/fake-bridge';
+import { CLOSE_REQUESTED_EVENT } from '../src/bridge/windows';
 import type { CommandAuthority } from './authority';
 
 export const WINDOW_LABELS = ['main', 'toast', 'result', 'login-prompt', 'feature-tip', 'onboarding'] as const;
@@ -167,6 +168,16 @@ export class FakeCore {
     return this.deliver(event, label, payload);
   }
 
+  // The window's close button or Alt+F4: a page that listens for the request gets it and decides;
+  // without a listener the window closes (hidden here). Answers whether a page got it.
+  async requestClose(label: string): Promise<boolean> {
+    const event = CLOSE_REQUESTED_EVENT;
+    const inWindow = this.reaching(event, label).filter((l) => l.window === label);
+    await Promise.all(inWindow.map((l) => this.deliverTo(l.window, l.handler, { event, id: l.id, payload: null })));
+    if (inWindow.length === 0) this.visible.set(label, false);
+    return inWindow.length > 0;
+  }
+
   listenerCount(event: string, window?: string): number {
     return this.listeners.filter((l) => l.event === event && (!window || l.window === window)).length;
   }
@@ -295,19 +306,23 @@ export class FakeCore {
   }
 
   // To everyone, or to label L: Any-listeners in L and AnyLabel-L listeners anywhere.
-  private async deliver(event: string, to: string | undefined, payload: unknown): Promise<void> {
-    const reached = this.listeners.filter(
+  private reaching(event: string, to: string | undefined): Listener[] {
+    return this.listeners.filter(
       (l) =>
         l.event === event &&
         (to === undefined || (l.target.kind === 'Any' && l.window === to) || (l.target.kind === 'AnyLabel' && l.target.label === to)),
     );
+  }
+
+  private async deliver(event: string, to: string | undefined, payload: unknown): Promise<void> {
+    const reached = this.reaching(event, to);
     await Promise.all(reached.map((l) => this.deliverTo(l.window, l.handler, { event, id: l.id, payload })));
   }
 
   private windowPlugin(name: string, call: Call): unknown {
     if (name === 'get_all_windows') return [...this.visible.keys()];
     const label = call.args.label;
-    if (typeof label !== 'string' || !this.visible.has(label)) throw new Rejected(`window not found: ${String(label)}`);
+    if (typeof label !== 'string' || !this.visible.has(label)) throw new Rejected(`window "${String(label)}" not found`);
     this.windowOperations.push({ label, operation: name });
     if (name === 'is_visible') return this.visible.get(label);
     if (name === 'show' || name === 'unminimize') this.visible.set(label, true);
