@@ -31,6 +31,57 @@ export function globMatches(pattern: string, text: string): boolean {
   return new RegExp(`^${expression}$`, 's').test(text);
 }
 
+interface UrlParts {
+  scheme: string;
+  authority: boolean;
+  host: string;
+  port: string; // empty when absent or the scheme's default
+  endsAfterHost: boolean;
+  path: string;
+}
+
+const DEFAULT_PORTS: Record<string, string> = { http: '80', https: '443' };
+
+// A URL or a pattern in parts, as the framework compares them; null when it is not one.
+function splitUrl(text: string, pattern: boolean): UrlParts | null {
+  if (/[\x00-\x20\x7f\\]/.test(text)) return null;
+  const scheme = /^([A-Za-z][A-Za-z0-9+.-]*):/.exec(text);
+  if (!scheme) return null;
+  const parts: UrlParts = { scheme: scheme[1]!.toLowerCase(), authority: false, host: '', port: '', endsAfterHost: false, path: '' };
+  let rest = text.slice(scheme[0].length);
+  if (!rest.startsWith('//')) return { ...parts, path: rest };
+  rest = rest.slice(2);
+  const end = rest.search(/[/?#]/);
+  let authority = end < 0 ? rest : rest.slice(0, end);
+  const path = end < 0 ? '' : rest.slice(end).split(/[?#]/)[0]!;
+  authority = authority.slice(authority.lastIndexOf('@') + 1);
+  const colon = authority.lastIndexOf(':');
+  const bracket = authority.lastIndexOf(']');
+  const hasPort = colon >= 0 && colon > bracket;
+  const host = hasPort ? authority.slice(0, colon) : authority;
+  const port = hasPort ? authority.slice(colon + 1) : '';
+  if (!host || !(pattern ? /^[0-9*]*$/ : /^[0-9]*$/).test(port)) return null;
+  return {
+    ...parts,
+    authority: true,
+    host: host.toLowerCase(),
+    port: port === DEFAULT_PORTS[parts.scheme] ? '' : port,
+    endsAfterHost: end < 0,
+    path: path || '/',
+  };
+}
+
+// By components: scheme exactly; host, port and path as globs; a pattern ending after the host
+// admits any path ("http://*"); "mailto:*" globs what follows the colon.
+export function urlMatches(pattern: string, url: string): boolean {
+  const want = splitUrl(pattern, true);
+  const have = splitUrl(url, false);
+  if (!want || !have || want.scheme !== have.scheme || want.authority !== have.authority) return false;
+  if (!want.authority) return globMatches(want.path, have.path);
+  if (!globMatches(want.host, have.host)) return false;
+  return want.endsAfterHost || (globMatches(want.port, have.port) && globMatches(want.path, have.path));
+}
+
 export class CommandAuthority {
   private admitted = new Map<string, Admitted>();
   private denied = new Set<string>();
@@ -62,8 +113,9 @@ export class CommandAuthority {
     if (!admitted || this.denied.has(key) || !admitted.windows.has(label)) return refused;
     const plugin = key.slice('plugin:'.length, key.indexOf('|'));
     const urls = admitted.urls ?? this.globalScopes.get(plugin);
-    if (urls && typeof args.url === 'string' && !urls.some((pattern) => globMatches(pattern, args.url as string)))
-      return refused;
+    // open_url names it at the top; fetch inside its request description.
+    const url = args.url ?? (args.clientConfig as { url?: unknown } | undefined)?.url;
+    if (urls && typeof url === 'string' && !urls.some((pattern) => urlMatches(pattern, url))) return refused;
     return null;
   }
 

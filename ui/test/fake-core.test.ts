@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, test } from 'vitest';
 
-import { CommandAuthority } from './authority';
+import { CommandAuthority, urlMatches } from './authority';
 import { FakeCore } from './fake-core';
 
 const authority = CommandAuthority.fromConfig();
@@ -118,4 +118,19 @@ describe('plugins', () => {
     if (!admitted) expect(answer).toEqual({ ok: false, error: `${command} is not allowed in window "${window}"` });
     core.takeFailures();
   });
+});
+
+test.each([
+  ['https://*:*/*', 'https://a.b/c', true],
+  ['https://*:*/*', 'https://a.b:8443/c?x=1', true],
+  ['http://*', 'http://a.b/c?d', true],
+  ['http://localhost:*/*', 'http://localhost:5173/api', true],
+  ['http://localhost:*/*', 'http://localhost.evil.com/api', false],
+  ['https://*.tovi.invalid/*', 'https://api.tovi.invalid/x', true],
+  ['https://*.tovi.invalid/*', 'https://api.tovi.invalid:444/x', false],
+  ['mailto:*', 'mailto:help@example.com', true],
+  ['https://*', 'file:///etc/passwd', false],
+  ['https://*', 'javascript:alert(1)', false],
+])('the URL pattern %s admits %s: %s', (pattern, url, admitted) => {
+  expect(urlMatches(pattern, url)).toBe(admitted);
 });
