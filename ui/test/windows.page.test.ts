@@ -35,3 +35,19 @@ test('a misspelt command and a plugin call the window may not make fail as the r
     'plugin:opener|open_url',
   ]);
 });
+
+test('a press on a drag region moves the window; a press on a button inside it does not', async () => {
+  const { page, core } = await openWindow('result');
+  await core.waitForLog('[Sync] Window init: label=result, isMainWindow=false');
+  await page.evaluate(() => {
+    document.body.insertAdjacentHTML(
+      'beforeend',
+      '<header data-drag-region style="height:40px"><span>Tovi</span><button>Close</button></header>',
+    );
+  });
+  await page.getByRole('button', { name: 'Close' }).click();
+  expect(core.calls('plugin:window|start_dragging')).toHaveLength(0);
+  await page.getByText('Tovi').click();
+  const [drag] = core.calls('plugin:window|start_dragging');
+  expect(drag).toMatchObject({ window: 'result', args: { label: 'result' } });
+});
