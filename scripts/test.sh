@@ -19,7 +19,7 @@ echo "== native tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== web UI: types, unit tests, page tests"
-(cd ui && npx tsc --noEmit && npx vitest run && npx vitest run --config vitest.pages.config.ts)
+(cd ui && npm run --silent typecheck && npm test --silent && npm run --silent test:pages)
 
 echo "== native tests under sanitizers"
 # The native tests load the empty page; the web UI was built and tested above.
