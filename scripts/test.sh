@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the native tests (a plain build, then the
-# fast ones again under AddressSanitizer and UndefinedBehaviorSanitizer) with the services they need.
+# fast ones again under AddressSanitizer and UndefinedBehaviorSanitizer) with the services they need,
+# and the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,7 +18,11 @@ cmake --build build -j "$jobs"
 echo "== native tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== web UI: types, unit tests, page tests"
+(cd ui && npm run --silent typecheck && npm test --silent && npm run --silent test:pages)
+
 echo "== native tests under sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
+# The native tests load the empty page; the web UI was built and tested above.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_WEB_UI=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast

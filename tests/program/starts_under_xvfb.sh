@@ -53,8 +53,8 @@ memory_figures() {
 wait_for "[App] Setup complete" 60
 wait_for "[App] System tray not shown: no D-Bus session bus" 1
 grep -qF "[App] System tray created" "$log" && fail "the tray claims to be created with no tray host"
-wait_for "[Frontend] page loaded in main" 30
-wait_for "[Frontend] page loaded in toast" 30
+wait_for "[Frontend] [Sync] Window init: label=main, isMainWindow=true" 30
+wait_for "[Frontend] [Sync] Window init: label=toast, isMainWindow=false" 30
 memory_figures
 
 mkdir -p "$artifacts"

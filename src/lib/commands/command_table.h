@@ -11,12 +11,16 @@
 #include "lib/commands/arguments.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace tovi::commands {
 
@@ -34,6 +38,43 @@ struct Arg {
     static constexpr std::string_view key = K.view();
 };
 
+// How one argument is described to the web UI's command manifest: its key, its JSON type and
+// whether it may be absent or null.
+struct ArgSpec {
+    std::string_view key;
+    std::string_view type;   // "string", "boolean", "number", "i32", "u32", "u64", "string[]"
+    bool optional;
+};
+
+template <class T>
+struct ArgType;
+template <> struct ArgType<std::string> { static constexpr std::string_view name = "string"; };
+template <> struct ArgType<bool> { static constexpr std::string_view name = "boolean"; };
+template <> struct ArgType<double> { static constexpr std::string_view name = "number"; };
+template <> struct ArgType<std::int32_t> { static constexpr std::string_view name = "i32"; };
+template <> struct ArgType<std::uint32_t> { static constexpr std::string_view name = "u32"; };
+template <> struct ArgType<std::uint64_t> { static constexpr std::string_view name = "u64"; };
+template <> struct ArgType<std::vector<std::string>> { static constexpr std::string_view name = "string[]"; };
+
+template <class T>
+struct ArgType<std::optional<T>> {
+    static constexpr std::string_view name = ArgType<T>::name;
+    static constexpr bool optional = true;
+};
+
+template <class A>
+constexpr ArgSpec arg_spec()
+{
+    using Type = ArgType<typename A::type>;
+    if constexpr (requires { Type::optional; })
+        return {A::key, Type::name, true};
+    else
+        return {A::key, Type::name, false};
+}
+
+template <class... Args>
+inline constexpr std::array<ArgSpec, sizeof...(Args)> arg_specs{arg_spec<Args>()...};
+
 // sync: decoded, run and answered by the caller's thread. async: a task of the executor decodes,
 // runs and answers. fixed: answered at once without reading the payload.
 enum class CommandKind { Sync, Async, Fixed };
@@ -43,6 +84,7 @@ struct CommandEntry {
     std::string_view name;
     CommandKind kind;
     Answer (*run)(Context&, Arguments const&);
+    std::span<ArgSpec const> args;   // in the order they are read
 };
 
 template <class Context, auto Body, class... Args>
@@ -81,19 +123,19 @@ Answer run_command(Context& context, Arguments const& arguments)
 template <class Context, auto Body, class... Args>
 constexpr CommandEntry<Context> sync(std::string_view name)
 {
-    return {name, CommandKind::Sync, &run_command<Context, Body, Args...>};
+    return {name, CommandKind::Sync, &run_command<Context, Body, Args...>, arg_specs<Args...>};
 }
 
 template <class Context, auto Body, class... Args>
 constexpr CommandEntry<Context> async(std::string_view name)
 {
-    return {name, CommandKind::Async, &run_command<Context, Body, Args...>};
+    return {name, CommandKind::Async, &run_command<Context, Body, Args...>, arg_specs<Args...>};
 }
 
 template <class Context>
 constexpr CommandEntry<Context> fixed_true(std::string_view name)
 {
-    return {name, CommandKind::Fixed, [](Context&, Arguments const&) -> Answer { return true; }};
+    return {name, CommandKind::Fixed, [](Context&, Arguments const&) -> Answer { return true; }, {}};
 }
 
 // Exact, case-sensitive match of the whole name; nothing is allocated.

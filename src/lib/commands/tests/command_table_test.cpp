@@ -69,6 +69,25 @@ TEST(CommandTable, WritesResultsAsTheirJsonForms)
     EXPECT_EQ(call(context, "check_accessibility_granted", json::parse("[1,2]"))->dump(), "true");
 }
 
+TEST(CommandTable, DescribesEachArgumentForTheWebUi)
+{
+    constexpr auto described = [](std::string_view name) {
+        std::vector<std::tuple<std::string_view, std::string_view, bool>> args;
+        for (auto const& arg : find_command<Context>(table, name)->args)
+            args.emplace_back(arg.key, arg.type, arg.optional);
+        return args;
+    };
+    using Args = decltype(described(""));
+    EXPECT_EQ(described("check"), (Args{{"first", "string", false}, {"second", "u32", false}}));
+    EXPECT_EQ(described("check_accessibility_granted"), Args{});
+
+    constexpr auto optional = arg_specs<Arg<std::optional<std::string>, "sid">, Arg<std::vector<std::string>, "modifiers">>;
+    EXPECT_EQ(optional[0].type, "string");
+    EXPECT_TRUE(optional[0].optional);
+    EXPECT_EQ(optional[1].type, "string[]");
+    EXPECT_FALSE(optional[1].optional);
+}
+
 TEST(FloatAnswer, ShortestFormOrNull)
 {
     EXPECT_EQ(float_answer(0.3f).dump(), "0.3");
