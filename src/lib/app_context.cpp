@@ -2,6 +2,7 @@
 
 #include "lib/interface_commands.h"
 #include "lib/launch_arguments.h"
+#include "lib/site_url.h"
 
 #include <array>
 #include <cstdint>
@@ -86,6 +87,8 @@ framework::Context generate_context()
     // FIXME: the full per-window permission sets replace this when the web UI lands.
     for (auto const* command : {"listen", "unlisten", "emit", "emit_to"})
         context.authority.allow(std::string("plugin:event|") + command, {{"*"}, std::nullopt});
+    // Last: the test site's origin joins the finished policy's connect-src.
+    allow_test_site(context);
     return context;
 }
 

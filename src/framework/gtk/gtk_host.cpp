@@ -40,6 +40,7 @@ struct GtkHost::State {
     HostEvents* events = nullptr;
     AssetTable assets;
     std::optional<std::string> content_security_policy;
+    std::optional<std::string> site_url;
     WebKitWebContext* web_context = nullptr;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
     std::map<ReplyId, PendingReply> replies;
@@ -311,6 +312,7 @@ void GtkHost::attach(HostEvents& events, Context const& context)
     m_state->events = &events;
     m_state->assets = context.assets;
     m_state->content_security_policy = context.content_security_policy;
+    m_state->site_url = context.site_url;
 }
 
 void GtkHost::run()
@@ -377,7 +379,7 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     }
 
     auto* content = webkit_user_content_manager_new();
-    auto const script = bridge_script(config.label, "linux");
+    auto const script = bridge_script({.label = config.label, .platform = "linux", .site_url = m_state->site_url});
     auto* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
