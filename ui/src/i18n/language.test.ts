@@ -32,7 +32,10 @@ afterEach(() => vi.clearAllMocks());
 describe('changing the language', () => {
   it('stores, switches the page, tells the core and then every window', async () => {
     const { page, steps } = target('en');
-    vi.mocked(setAppLanguage).mockImplementation(async (code) => void steps.push(`core ${code}`) ?? null);
+    vi.mocked(setAppLanguage).mockImplementation(async (code) => {
+      steps.push(`core ${code}`);
+      return null;
+    });
     vi.mocked(emitLanguageChanged).mockImplementation(async (code) => void steps.push(`event ${code}`));
     await changeLanguage('zh-CN', page);
     expect(steps).toEqual(['store zh-CN', 'page zh-CN', 'core zh-CN', 'event zh-CN']);

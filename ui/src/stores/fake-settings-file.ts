@@ -8,6 +8,8 @@ export class FakeSettingsFile implements SettingsFile {
   failing = false;
   // When set, every save waits for this before it completes.
   saveGate: Promise<void> | null = null;
+  // A write that takes a turn of the event loop, as one through the core does.
+  slowWrites = false;
 
   constructor(initial: Record<string, unknown> = {}) {
     for (const [key, value] of Object.entries(initial)) this.saved.set(key, value);
@@ -25,6 +27,7 @@ export class FakeSettingsFile implements SettingsFile {
   }
 
   async set(key: string, value: unknown): Promise<void> {
+    if (this.slowWrites) await settle();
     this.steps.push(`set ${key}=${JSON.stringify(value)}`);
     this.pending.set(key, value);
   }

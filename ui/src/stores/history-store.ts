@@ -1,4 +1,4 @@
-import { create, type StoreApi, type UseBoundStore } from 'zustand';
+import { create, type Mutate, type StoreApi, type UseBoundStore } from 'zustand';
 import { persist } from 'zustand/middleware';
 
 import { isObject, persistStorage } from './local-storage';
@@ -23,7 +23,7 @@ export interface HistoryState {
   clearHistory(): void;
 }
 
-export type HistoryStore = UseBoundStore<StoreApi<HistoryState>>;
+export type HistoryStore = UseBoundStore<Mutate<StoreApi<HistoryState>, [['zustand/persist', unknown]]>>;
 
 // "<milliseconds>-<up to nine base-36 characters of a random fraction>".
 export function newRecordId(now = Date.now(), random = Math.random()): string {

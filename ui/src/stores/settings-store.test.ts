@@ -30,7 +30,7 @@ function start(options: { item?: string; file?: FakeSettingsFile; now?: () => Da
     now: options.now ?? (() => new Date('2026-03-01T12:00:00Z')),
   };
   const handle = createSettingsStore(env);
-  const fields = (): SettingsFields => handle.store.getState();
+  const fields = () => handle.store.getState();
   const item = () => JSON.parse(storage.getItem(SETTINGS_STORAGE_KEY) ?? 'null');
   return { ...handle, storage, setItem, file, fields, item };
 }
@@ -265,4 +265,44 @@ it('works in memory when the page may not use local storage', () => {
   } finally {
     vi.unstubAllGlobals();
   }
+});
+
+describe('two windows', () => {
+  // Local storage shared by two pages: a write notifies the other page, never the writer.
+  function twoWindows(file: FakeSettingsFile, item: string) {
+    const storage = new MemoryStorage();
+    storage.setItem(SETTINGS_STORAGE_KEY, item);
+    const pages: ReturnType<typeof createSettingsStore>[] = [];
+    const pageStorage = (index: number): Storage =>
+      Object.assign(Object.create(storage) as Storage, {
+        getItem: (key: string) => storage.getItem(key),
+        setItem: (key: string, value: string) => {
+          storage.setItem(key, value);
+          pages.forEach((page, other) => other !== index && void page.reload());
+        },
+      });
+    for (const index of [0, 1])
+      pages.push(
+        createSettingsStore({ storage: pageStorage(index), openFile: file.open, ...browser, now: () => new Date(0) }),
+      );
+    return pages as [(typeof pages)[0], (typeof pages)[0]];
+  }
+
+  it('a write reloads the other window', async () => {
+    const [main, other] = twoWindows(new FakeSettingsFile(), stored({ server: { apiKey: 'k' } }));
+    main.store.getState().setLanguage('fr');
+    await settle();
+    expect(other.store.getState().language).toBe('fr');
+  });
+
+  it('an expiry while the other window reloads leaves both signed out', async () => {
+    const file = new FakeSettingsFile({ auth_sid: 'k', auth_uid: 'u' });
+    file.slowWrites = true;
+    const [main, other] = twoWindows(file, stored({ server: { apiKey: 'k', sid: 'k', uid: 'u' } }));
+    await main.clearCredentials();
+    for (let turn = 0; turn < 10; turn++) await settle();
+    expect(main.store.getState().server.apiKey).toBeNull();
+    expect(other.store.getState().server.apiKey).toBeNull();
+    expect(file.saved.get('auth_sid')).toBeNull();
+  });
 });

@@ -1,4 +1,4 @@
-import { create, type StoreApi, type UseBoundStore } from 'zustand';
+import { create, type Mutate, type StoreApi, type UseBoundStore } from 'zustand';
 import { persist } from 'zustand/middleware';
 
 import { siteUrl } from '../config/site-url';
@@ -89,7 +89,7 @@ export interface SettingsActions {
 }
 
 export type SettingsState = SettingsFields & SettingsActions;
-export type SettingsStore = UseBoundStore<StoreApi<SettingsState>>;
+export type SettingsStore = UseBoundStore<Mutate<StoreApi<SettingsState>, [['zustand/persist', unknown]]>>;
 
 // What the store reads from the page it runs in; tests hand in their own.
 export interface SettingsEnvironment {
@@ -271,7 +271,7 @@ export function createSettingsStore(env: SettingsEnvironment): SettingsStoreHand
   return {
     store,
     reload: async () => {
-      await store.persist?.rehydrate();
+      await store.persist.rehydrate();
     },
     clearCredentials: async () => {
       await backup(null, null);
