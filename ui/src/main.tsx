@@ -7,6 +7,7 @@ import './styles.css';
 
 import { App } from './app';
 import { installDragRegions } from './bridge';
+import { regionConfig } from './config/region';
 import { createTranslations, startLanguage } from './i18n/setup';
 import { history, installStorageSync, settings } from './stores';
 
@@ -19,7 +20,11 @@ if (window.location.pathname === '/index.html') window.history.replaceState(null
 // The stores loaded when ./stores was imported (settings, then history); the texts start in the
 // stored language.
 installStorageSync(window, { settings, history });
-const translations = createTranslations(startLanguage(() => settings.store.getState().language));
+const { fallbackLanguage } = regionConfig();
+const translations = createTranslations(
+  startLanguage(() => settings.store.getState().language, fallbackLanguage),
+  fallbackLanguage,
+);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import type { UsageReport } from '../bridge/commands';
+import type { EventReport } from '../bridge/commands';
 import { BUILT_SITE_BASE_URL } from '../config/site-url';
 import { FakeSettingsFile } from '../stores/fake-settings-file';
 import { isNetworkLikeError, recordingErrorClass } from './error-class';
@@ -10,7 +10,7 @@ import { randomUuid, terminalIdSource } from './terminal-id';
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
 function reporter(overrides: Partial<ReporterParts> = {}) {
-  const sent: UsageReport[] = [];
+  const sent: EventReport[] = [];
   const logged: string[] = [];
   const parts: ReporterParts = {
     credentials: () => ({ uid: 'u-1', sid: 's-1', apiKey: 's-1' }),

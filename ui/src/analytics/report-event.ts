@@ -1,4 +1,4 @@
-import type { UsageReport } from '../bridge/commands';
+import type { EventReport } from '../bridge/commands';
 import { regionConfig } from '../config/region';
 import { siteUrl } from '../config/site-url';
 
@@ -10,7 +10,7 @@ export interface ReporterParts {
   terminalId(): Promise<string>;
   platform(): string;
   version(): Promise<string>;
-  send(report: UsageReport): Promise<unknown>;
+  send(report: EventReport): Promise<unknown>;
   debugLog(message: string): Promise<unknown>;
   now(): number;
 }

@@ -19,18 +19,18 @@ describe('lookup', () => {
     ['a language without a table uses zh-CN', 'ja', 'a.text', '中文'],
     ['a key no table has shows the key', 'en', 'a.nowhere', 'a.nowhere'],
   ])('%s', (_name, language, key, expected) => {
-    expect(createTranslations(language, tables).t(key)).toBe(expected);
+    expect(createTranslations(language, 'zh-CN', tables).t(key)).toBe(expected);
   });
 
   it('inserts named values unescaped and leaves a missing one in place', () => {
-    const { t } = createTranslations('en', tables);
+    const { t } = createTranslations('en', 'zh-CN', tables);
     expect(t('a.named', { name: '<b>&"' })).toBe('Hi <b>&"');
     expect(t('a.named')).toBe('Hi {{name}}');
     expect(t('a.nowhere', { defaultValue: 'given' })).toBe('given');
   });
 
   it('gives tutorial.tips.list as a list and counts without plural forms', () => {
-    const { t } = createTranslations('en');
+    const { t } = createTranslations('en', 'zh-CN');
     expect(t('tutorial.tips.list', { returnObjects: true })).toEqual([
       'Use a quiet environment for better accuracy',
       'Speak at a normal pace, not too fast',
@@ -38,11 +38,11 @@ describe('lookup', () => {
       'Keep recordings under 30 seconds for best performance',
     ]);
     expect(t('settings.tovi.hotwords_count', { count: 1 })).toBe('1 terms');
-    expect(createTranslations('zh-CN').t('home.status.ready', { appName: 'Palvex Tovi' })).toBe('Palvex Tovi 已就绪');
+    expect(createTranslations('zh-CN', 'zh-CN').t('home.status.ready', { appName: 'Palvex Tovi' })).toBe('Palvex Tovi 已就绪');
   });
 
   it('puts the page elements in place of named and numbered tags', () => {
-    const i18n = createTranslations('en');
+    const i18n = createTranslations('en', 'zh-CN');
     const html = renderToStaticMarkup(
       <Trans i18n={i18n} i18nKey="onboarding.login.terms_hint" components={{ terms: <a href="/t" />, privacy: <a href="/p" /> }} />,
     );
@@ -62,6 +62,6 @@ describe('start language', () => {
     ['an empty store: the region fallback', () => '', 'zh-CN'],
     ['an unreadable store: the region fallback', () => { throw new Error('no store'); }, 'zh-CN'],
   ])('%s', (_name, read, expected) => {
-    expect(startLanguage(read)).toBe(expected);
+    expect(startLanguage(read, 'zh-CN')).toBe(expected);
   });
 });

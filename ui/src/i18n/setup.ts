@@ -1,8 +1,6 @@
 import i18next, { type i18n, type Resource } from 'i18next';
 import { initReactI18next } from 'react-i18next';
 
-import { regionConfig } from '../config/region';
-
 // The interface languages, in the order the language selector lists them.
 export const LANGUAGES = [
   { code: 'en', name: 'English' },
@@ -28,19 +26,19 @@ export const TABLES: Record<string, Table> = Object.fromEntries(
 );
 
 // The stored language when there is one; the region's fallback otherwise.
-export function startLanguage(readStoredLanguage: () => string | undefined): string {
+export function startLanguage(readStoredLanguage: () => string | undefined, fallbackLanguage: string): string {
   try {
     const stored = readStoredLanguage();
     if (stored) return stored;
   } catch {
     // An unreadable store starts in the region's language.
   }
-  return regionConfig().fallbackLanguage;
+  return fallbackLanguage;
 }
 
 // One translation instance per page. A code without a table of its own uses its base language's
-// table (the part before "-") when there is one, then the region's fallback language.
-export function createTranslations(language: string, tables: Record<string, Table> = TABLES): i18n {
+// table (the part before "-") when there is one, then the fallback language (the region's).
+export function createTranslations(language: string, fallbackLanguage: string, tables: Record<string, Table> = TABLES): i18n {
   const resources: Resource = Object.fromEntries(
     Object.entries(tables).map(([code, table]) => [code, { translation: table }]),
   );
@@ -48,7 +46,7 @@ export function createTranslations(language: string, tables: Record<string, Tabl
   void instance.use(initReactI18next).init({
     resources,
     lng: language,
-    fallbackLng: regionConfig().fallbackLanguage,
+    fallbackLng: fallbackLanguage,
     initAsync: false,
     // One namespace; keys are dotted paths and carry no namespace prefix.
     nsSeparator: false,

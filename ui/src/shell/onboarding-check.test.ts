@@ -4,14 +4,13 @@ import { FakeSettingsFile } from '../stores/fake-settings-file';
 import { MemoryStorage } from '../stores/local-storage';
 import { createSettingsStore } from '../stores/settings-store';
 import { checkOnboarding } from './onboarding-check';
-import { TestBridge, installTestBridge } from './test-bridge';
+import { TestCore } from './test-core';
 
 const ALL_WINDOWS = ['main', 'toast', 'result', 'login-prompt', 'feature-tip', 'onboarding'];
 
 async function check(options: { file: Record<string, unknown>; stored: boolean; windows?: string[]; failing?: boolean }) {
-  const bridge = new TestBridge('toast');
+  const bridge = new TestCore('toast');
   bridge.answers['plugin:window|get_all_windows'] = () => options.windows ?? ALL_WINDOWS;
-  const uninstall = installTestBridge(bridge);
   const file = new FakeSettingsFile(options.file);
   file.failing = options.failing ?? false;
   const { store } = createSettingsStore({
@@ -24,10 +23,9 @@ async function check(options: { file: Record<string, unknown>; stored: boolean; 
   store.getState().setOnboardingCompleted(options.stored);
   const waits: number[] = [];
   await checkOnboarding(store, file.open, async (ms) => void waits.push(ms));
-  uninstall();
   const windowOps = bridge.calls
-    .filter((call) => call.command.startsWith('plugin:window|') && call.command !== 'plugin:window|get_all_windows')
-    .map((call) => `${call.command.slice('plugin:window|'.length)} ${String(call.args.label)}`);
+    .filter((call) => call.cmd.startsWith('plugin:window|') && call.cmd !== 'plugin:window|get_all_windows')
+    .map((call) => `${call.cmd.slice('plugin:window|'.length)} ${String(call.args.label)}`);
   return { completed: store.getState().onboardingCompleted, waits, windowOps };
 }
 

@@ -5,7 +5,7 @@ import { FakeSettingsFile } from '../stores/fake-settings-file';
 import { MemoryStorage } from '../stores/local-storage';
 import { SETTINGS_STORAGE_KEY, createSettingsStore } from '../stores/settings-store';
 import { runStartupSteps } from './startup-steps';
-import { TestBridge, installTestBridge, settle } from './test-bridge';
+import { TestCore, settle } from './test-core';
 
 function keyEvent(type: string, key: string) {
   const event = new Event(type, { cancelable: true });
@@ -13,10 +13,9 @@ function keyEvent(type: string, key: string) {
   return event;
 }
 
-function start(label: string, state: Record<string, unknown> = {}, answers: TestBridge['answers'] = {}) {
-  const bridge = new TestBridge(label);
+function start(label: string, state: Record<string, unknown> = {}, answers: TestCore['answers'] = {}) {
+  const bridge = new TestCore(label);
   Object.assign(bridge.answers, { 'plugin:autostart|is_enabled': () => true }, answers);
-  const uninstall = installTestBridge(bridge);
   const storage = new MemoryStorage();
   storage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ state: { server: { apiKey: 'k' }, ...state }, version: 2 }));
   const file = new FakeSettingsFile();
@@ -38,7 +37,7 @@ function start(label: string, state: Record<string, unknown> = {}, answers: Test
     keyTarget,
     onToastStatus: (status) => toastStatuses.push(status),
   });
-  cleanups.push(stop, uninstall);
+  cleanups.push(stop);
   return { bridge, settings, file, i18n, keyTarget, toastStatuses };
 }
 
@@ -95,7 +94,7 @@ describe('start-up steps', () => {
       'set_mute_other_audio',
       'log [Sync] Hotkey sync OK',
     ]);
-    const args = Object.fromEntries(bridge.calls.map(({ command, args }) => [command, args]));
+    const args = Object.fromEntries(bridge.calls.map(({ cmd, args }) => [cmd, args]));
     expect(args).toMatchObject({
       set_api_base_url: { url: BUILT_SITE_BASE_URL },
       set_hotkey_config: { key: 'Right Ctrl', modifiers: ['Shift'] },
@@ -112,7 +111,7 @@ describe('start-up steps', () => {
       },
     });
     await settle();
-    expect(bridge.calls.find((call) => call.command === 'set_hotkey_config')?.args).toEqual({
+    expect(bridge.calls.find((call) => call.cmd === 'set_hotkey_config')?.args).toEqual({
       key: '',
       modifiers: ['Control', 'Alt'],
     });
@@ -136,7 +135,7 @@ describe('start-up steps', () => {
     });
     await settle();
     await settle();
-    expect(bridge.calls.some((call) => call.command === 'plugin:autostart|enable')).toBe(enableSent);
+    expect(bridge.calls.some((call) => call.cmd === 'plugin:autostart|enable')).toBe(enableSent);
     expect(settings.store.getState().autoStart).toBe(result);
   });
 
@@ -177,7 +176,7 @@ describe('start-up steps', () => {
     });
     expect(file.saved.get('auth_sid')).toBeNull();
     expect(console.log).toHaveBeenCalledWith('[App] Auth expired (401 from API), clearing local login state');
-    expect(bridge.calls.find((call) => call.command === 'set_auth_sid')?.args).toEqual({ sid: null, uid: null });
+    expect(bridge.calls.find((call) => call.cmd === 'set_auth_sid')?.args).toEqual({ sid: null, uid: null });
   });
 
   it('every window follows onboarding-completed and language-changed', async () => {

@@ -8,9 +8,9 @@ import {
 } from '../bridge/commands';
 import type { UnlistenFn } from '../bridge/events';
 import * as autostart from '../bridge/plugins/autostart';
-import { keepCoreSessionInStep, listenForSessionExpiry } from '../auth/session';
+import { keepCoreSessionInStep, listenForSessionExpiry } from '../stores/session';
 import { siteUrl } from '../config/site-url';
-import { listenForLanguageChanges, type LanguageTarget } from '../i18n/language';
+import { listenForLanguageChanges, type LanguageTarget } from '../stores/language';
 import type { SettingsStore, SettingsStoreHandle } from '../stores/settings-store';
 
 export interface StartupContext {

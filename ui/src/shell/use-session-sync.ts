@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 
 import { reportEvent } from '../analytics';
-import { listenForLoginSuccess } from '../auth/session';
+import { listenForLoginSuccess } from '../stores/session';
 import { settings } from '../stores';
 
 // Session synchronisation between the windows: a sign-in completed in the main window reaches every

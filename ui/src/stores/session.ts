@@ -1,6 +1,6 @@
 import { onAuthExpired, onAuthLoginSuccess, type AuthLoginSuccess } from '../bridge/app-events';
 import { logFromFrontend, setAuthSid } from '../bridge/commands';
-import type { SettingsStoreHandle } from '../stores/settings-store';
+import type { SettingsStoreHandle } from './settings-store';
 
 const presence = (value: string | null | undefined) => (value ? 'present' : 'none');
 

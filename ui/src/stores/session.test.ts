@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { TestBridge, installTestBridge, settle } from '../shell/test-bridge';
-import { FakeSettingsFile } from '../stores/fake-settings-file';
-import { MemoryStorage } from '../stores/local-storage';
-import { SETTINGS_STORAGE_KEY, createSettingsStore } from '../stores/settings-store';
+import { TestCore, settle } from '../shell/test-core';
+import { FakeSettingsFile } from './fake-settings-file';
+import { MemoryStorage } from './local-storage';
+import { SETTINGS_STORAGE_KEY, createSettingsStore } from './settings-store';
 import { listenForLoginSuccess, pushSessionToCore } from './session';
 
 beforeEach(() => {
@@ -17,25 +17,22 @@ describe('pushSessionToCore', () => {
     ['', null, 'none', 'none', { sid: null, uid: null }],
     [null, 'u', 'none', 'present', { sid: null, uid: 'u' }],
   ])('apiKey %s, uid %s', async (apiKey, uid, sidShown, uidShown, args) => {
-    const bridge = new TestBridge('main');
-    const uninstall = installTestBridge(bridge);
+    const bridge = new TestCore('main');
     pushSessionToCore(apiKey, uid);
-    uninstall();
     expect(bridge.calls).toEqual([
-      { command: 'log_from_frontend', args: { message: `[Sync] Auth SID: ${sidShown}, UID: ${uidShown}` } },
-      { command: 'set_auth_sid', args },
+      { cmd: 'log_from_frontend', args: { message: `[Sync] Auth SID: ${sidShown}, UID: ${uidShown}` } },
+      { cmd: 'set_auth_sid', args },
     ]);
   });
 });
 
 describe('auth-login-success', () => {
   async function windowHearing(label: string, storage: MemoryStorage, file: FakeSettingsFile) {
-    const bridge = new TestBridge(label);
-    const uninstall = installTestBridge(bridge);
+    const bridge = new TestCore(label);
     const settings = createSettingsStore({ storage, openFile: file.open, userAgent: '', browserLanguage: 'en', now: () => new Date(0) });
     const report = vi.fn(async () => {});
     await listenForLoginSuccess({ isMain: label === 'main', settings, report });
-    return { bridge, settings, report, uninstall };
+    return { bridge, settings, report };
   }
 
   it.each([
@@ -49,7 +46,6 @@ describe('auth-login-success', () => {
     storage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ state: { server: { apiKey: 'new', sid: 'new', uid: 'u-9' } }, version: 2 }));
     page.bridge.emit('auth-login-success', { sid: 'new', ...payload });
     await settle();
-    page.uninstall();
     expect(page.settings.store.getState().server.apiKey).toBe('new');
     expect(page.report.mock.calls).toEqual(reports);
   });
