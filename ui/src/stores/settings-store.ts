@@ -1,6 +1,7 @@
 import { create, type Mutate, type StoreApi, type UseBoundStore } from 'zustand';
 import { persist } from 'zustand/middleware';
 
+import type { UserInfo } from '../bridge/commands';
 import { siteUrl } from '../config/site-url';
 import { isObject, pageLocalStorage, persistStorage } from './local-storage';
 import { openSettingsFile, type OpenSettingsFile, type SettingsFile } from './settings-file';
@@ -28,13 +29,8 @@ export interface ServerSettings {
   uid: string | null;
 }
 
-export interface UserInfo {
-  id: string;
-  name: string | null;
-  email: string | null;
-  isPremium: boolean;
-  createdAt: string;
-}
+// The user as the user-info command answers it.
+export type { UserInfo };
 
 export interface PendingTicket {
   ticketId: string;
