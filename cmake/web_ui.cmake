@@ -21,7 +21,8 @@ file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS "${ui}/src/*")
 list(FILTER ui_sources EXCLUDE REGEX "\\.test\\.tsx?$")
 set(TOVI_WEB_UI_BUILT "${PROJECT_BINARY_DIR}/web_ui_built.stamp")
 add_custom_command(OUTPUT "${TOVI_WEB_UI_BUILT}"
-  COMMAND "${TOVI_NODE}" node_modules/vite/bin/vite.js build --logLevel warn
+  COMMAND "${CMAKE_COMMAND}" -E env "TOVI_SITE_BASE_URL=${TOVI_SITE_BASE_URL}"
+          "${TOVI_NODE}" node_modules/vite/bin/vite.js build --logLevel warn
   COMMAND "${CMAKE_COMMAND}" -E touch "${TOVI_WEB_UI_BUILT}"
   DEPENDS "${installed}" ${ui_sources} "${ui}/index.html" "${ui}/vite.config.ts" "${ui}/tsconfig.json"
   WORKING_DIRECTORY "${ui}"

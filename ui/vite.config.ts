@@ -15,9 +15,17 @@ export function woff2FontsOnly(): Plugin {
   };
 }
 
+// The maker's web site (the build setting the core's content policy uses too); the placeholder
+// matches the core's default API address.
+export function siteBaseUrlDefine(): Record<string, string> {
+  const url = process.env.TOVI_SITE_BASE_URL || 'https://api.tovi.invalid';
+  return { __TOVI_SITE_BASE_URL__: JSON.stringify(url) };
+}
+
 // One bundle for every window: index.html, one script, one stylesheet, the page icon and the math fonts.
 export default defineConfig({
   plugins: [woff2FontsOnly(), react()],
+  define: siteBaseUrlDefine(),
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -29,6 +29,9 @@ struct Context {
     RgbaImage default_window_icon;
     Json plugin_config = Json::object();   // keyed by plugin name
     std::optional<std::string> content_security_policy;
+    // The web site the pages use instead of their built-in one (a test's local site); in every
+    // page's metadata beside its label.
+    std::optional<std::string> site_url;
 };
 
 }  // namespace tovi::framework

@@ -2,6 +2,7 @@
 
 #include "lib/interface_commands.h"
 #include "lib/launch_arguments.h"
+#include "lib/site_url.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
@@ -159,6 +160,8 @@ std::expected<framework::Context, Error> generate_context()
     context.plugin_config = plugin_settings();
     // NOTE: no global script objects are added to the pages (one for the framework and one per
     // plugin): the web UI calls the bridge directly and nothing reads those globals.
+    // Last: the test site's origin joins the finished policy's connect-src.
+    allow_test_site(context);
     return context;
 }
 

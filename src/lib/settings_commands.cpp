@@ -52,6 +52,8 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && ascii_lower(text.substr(0, prefix.size())) == prefix;
 }
 
+}  // namespace
+
 bool is_loopback_host(std::string_view host)
 {
     if (host == "localhost" || host == "[::1]")
@@ -60,8 +62,6 @@ bool is_loopback_host(std::string_view host)
         return false;
     return host.find_first_not_of("0123456789.", 4) == std::string_view::npos;
 }
-
-}  // namespace
 
 CommandResult<bool> get_debug_mode(AppState& state) { return read(state.debug_mode); }
 

@@ -28,5 +28,7 @@ CommandResult<void> mark_update_pending(os::KnownFolders const& folders);
 
 // https anywhere; http only to this computer. The session cookie travels to this address.
 bool is_acceptable_api_base_url(std::string_view url);
+// "localhost", "[::1]" or 127.x.x.x, lower-case.
+bool is_loopback_host(std::string_view host);
 
 }  // namespace tovi

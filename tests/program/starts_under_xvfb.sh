@@ -19,7 +19,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"   # the sanitizer build: G
 mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
 log="$XDG_DATA_HOME/com.tovi.app/logs/tovi-debug.log"
 
-"$program" >"$home/stdout" 2>&1 &
+# A test site on this computer reaches the pages through their metadata.
+site="http://127.0.0.1:9"
+TOVI_SITE_URL="$site" "$program" >"$home/stdout" 2>&1 &
 pid=$!
 
 fail() { echo "FAIL: $1"; cat "$home/stdout"; exit 1; }
@@ -55,6 +57,9 @@ wait_for "[App] System tray not shown: no D-Bus session bus" 1
 grep -qF "[App] System tray created" "$log" && fail "the tray claims to be created with no tray host"
 wait_for "[Frontend] [Sync] Window init: label=main, isMainWindow=true" 30
 wait_for "[Frontend] [Sync] Window init: label=toast, isMainWindow=false" 30
+wait_for "[Frontend] [Sync] Setting API base URL: $site" 10
+wait_for "[App] API base URL set to: $site" 10
+wait_for "[Frontend] [Sync] Language: " 10
 memory_figures
 
 mkdir -p "$artifacts"

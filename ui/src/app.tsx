@@ -1,13 +1,69 @@
+import type { i18n } from 'i18next';
 import { useEffect } from 'react';
+import { BrowserRouter } from 'react-router-dom';
 
 import { currentLabel, isMainWindow } from './bridge';
-import { logFromFrontend } from './bridge/commands';
+import { settings } from './stores';
+import { openSettingsFile } from './stores/settings-file';
+import { NavigationListeners } from './shell/navigation-listeners';
+import { checkOnboarding } from './shell/onboarding-check';
+import { AppRoutes } from './shell/routes';
+import {
+  DevModeNotices,
+  NoticeBanner,
+  UpdateChecker,
+  applyToastStatus,
+  useDevModeKeyListener,
+  useFrontendHotkeyListener,
+  useRecordingListeners,
+  useSignInLinkListener,
+  useVoiceSettingsTipRule,
+} from './shell/slots';
+import { runStartupSteps } from './shell/startup-steps';
+import { useSessionSync } from './shell/use-session-sync';
 
-// The root of every window's page. For now it announces the window to the core's log; the routes,
-// stores and listeners come next.
-export function App() {
+function OnboardingCheck() {
   useEffect(() => {
-    logFromFrontend(`[Sync] Window init: label=${currentLabel()}, isMainWindow=${isMainWindow()}`).catch(() => {});
+    void checkOnboarding(settings.store, openSettingsFile);
   }, []);
   return null;
+}
+
+// The root of every window's page. React runs effects children first, so the work of the
+// components inside the router starts first (the page last), then the listeners below in their
+// order, then the start-up steps.
+export function App({ translations }: { translations: i18n }) {
+  const label = currentLabel();
+  const isMain = isMainWindow();
+
+  useRecordingListeners();
+  useFrontendHotkeyListener();
+  useSignInLinkListener();
+  useSessionSync(isMain);
+  useVoiceSettingsTipRule();
+  useDevModeKeyListener();
+
+  useEffect(
+    () =>
+      runStartupSteps({
+        label,
+        isMain,
+        settings,
+        i18n: translations,
+        keyTarget: document,
+        onToastStatus: applyToastStatus,
+      }),
+    [label, isMain, translations],
+  );
+
+  return (
+    <BrowserRouter>
+      <OnboardingCheck />
+      <NavigationListeners isMain={isMain} />
+      <UpdateChecker />
+      <NoticeBanner />
+      <DevModeNotices />
+      <AppRoutes />
+    </BrowserRouter>
+  );
 }

@@ -17,9 +17,13 @@ function layerOf(path: string): string | null {
 
 // Which layers a layer may import besides itself.
 const allowed: Record<string, string[]> = {
-  windows: ['pages', 'stores', 'bridge', 'i18n', 'components', 'assets'],
-  pages: ['stores', 'bridge', 'i18n', 'components', 'assets'],
-  stores: ['bridge'],
+  // The App root's parts: they wire everything together.
+  shell: ['windows', 'pages', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  windows: ['pages', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  pages: ['analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  analytics: ['stores', 'bridge', 'config'],
+  stores: ['bridge', 'config'],
+  config: ['bridge'],
   components: ['i18n', 'assets'],
   bridge: [],
   i18n: [],

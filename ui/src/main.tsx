@@ -1,17 +1,35 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { I18nextProvider } from 'react-i18next';
 
 import 'katex/dist/katex.min.css';
 import './styles.css';
 
 import { App } from './app';
 import { installDragRegions } from './bridge';
+import { regionConfig } from './config/region';
+import { createTranslations, startLanguage } from './i18n/setup';
+import { history, installStorageSync, settings } from './stores';
 
 // Elements marked as drag regions move their window in every page.
 installDragRegions();
 
+// The main window opens "index.html", which is its home page.
+if (window.location.pathname === '/index.html') window.history.replaceState(null, '', '/');
+
+// The stores loaded when ./stores was imported (settings, then history); the texts start in the
+// stored language.
+installStorageSync(window, { settings, history });
+const { fallbackLanguage } = regionConfig();
+const translations = createTranslations(
+  startLanguage(() => settings.store.getState().language, fallbackLanguage),
+  fallbackLanguage,
+);
+
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <App />
+    <I18nextProvider i18n={translations}>
+      <App translations={translations} />
+    </I18nextProvider>
   </StrictMode>,
 );

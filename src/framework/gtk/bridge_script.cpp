@@ -8,6 +8,7 @@ namespace {
 
 // window.__tovi_bridge:
 //   label, platform            this window's label and the OS, fixed by the native side
+//   siteUrl                    the web site to use instead of the built-in one, or null
 //   invoke(cmd, args)          a promise: resolves with the answer's value, rejects with its raw error
 //   registerCallback(fn, once) an id the native side calls back (event listeners)
 //   unregisterCallback(id)
@@ -19,6 +20,7 @@ constexpr char const* bridge_body = R"JS(
   const bridge = {
     label: metadata.label,
     platform: metadata.platform,
+    siteUrl: metadata.siteUrl,
     invoke(cmd, args = {}) {
       return post.postMessage(JSON.stringify({ cmd, args })).then((reply) => {
         const envelope = JSON.parse(reply);
@@ -47,9 +49,11 @@ constexpr char const* bridge_body = R"JS(
 
 }  // namespace
 
-std::string bridge_script(std::string const& label, std::string const& platform)
+std::string bridge_script(PageMetadata const& page)
 {
-    Json const metadata{{"label", label}, {"platform", platform}};
+    Json const metadata{{"label", page.label},
+                        {"platform", page.platform},
+                        {"siteUrl", page.site_url ? Json(*page.site_url) : Json(nullptr)}};
     return "(() => {\n  const metadata = " + dump_json(metadata) + ";" + bridge_body + "})();\n";
 }
 

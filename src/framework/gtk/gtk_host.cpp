@@ -46,6 +46,7 @@ struct GtkHost::State {
     AssetTable assets;
     std::optional<std::string> content_security_policy;
     GdkPixbuf* window_icon = nullptr;   // every window's icon, from the context
+    std::optional<std::string> site_url;
     WebKitWebContext* web_context = nullptr;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
     std::map<ReplyId, PendingReply> replies;
@@ -351,6 +352,7 @@ void GtkHost::attach(HostEvents& events, Context const& context)
                                                          static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
         g_bytes_unref(bytes);
     }
+    m_state->site_url = context.site_url;
 }
 
 void GtkHost::run()
@@ -419,7 +421,7 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     }
 
     auto* content = webkit_user_content_manager_new();
-    auto const script = bridge_script(config.label, "linux");
+    auto const script = bridge_script({.label = config.label, .platform = "linux", .site_url = m_state->site_url});
     auto* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);

@@ -11,6 +11,8 @@ export interface BridgeMessage {
 export interface ToviBridge {
   readonly label: string;
   readonly platform: string;
+  // The web site to use instead of the built-in one (a test's local site), or null.
+  readonly siteUrl?: string | null;
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   registerCallback(callback: (message: never) => void, once?: boolean): number;
   unregisterCallback(id: number): void;
@@ -49,6 +51,11 @@ export function isMainWindow(): boolean {
 // The operating system as the native side names it ("linux" here).
 export function platform(): string {
   return bridge().platform;
+}
+
+// The site URL the native side hands this page, if any; null outside Tovi too.
+export function siteUrlOverride(): string | null {
+  return globalThis.window?.__tovi_bridge?.siteUrl ?? null;
 }
 
 // A framework or plugin command's wire name.

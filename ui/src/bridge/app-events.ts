@@ -1,0 +1,36 @@
+// The events between the core and the pages (and between pages) that the shell hears or sends,
+// each behind a typed wrapper.
+import { emit, listen, type UnlistenFn } from './events';
+
+type Handler<T> = (payload: T) => void;
+
+const on =
+  <T = void>(event: string) =>
+  (handler: Handler<T>): Promise<UnlistenFn> =>
+    listen<T>(event, (message) => handler(message.payload));
+
+export interface LanguageChanged {
+  lang: string;
+}
+export interface OnboardingCompleted {
+  completed: boolean;
+}
+export interface AuthLoginSuccess {
+  sid?: string | null;
+  uid?: string | null;
+  source?: string | null;
+}
+
+export const onLanguageChanged = on<LanguageChanged>('language-changed');
+export const emitLanguageChanged = (lang: string) => emit('language-changed', { lang } satisfies LanguageChanged);
+export const onOnboardingCompleted = on<OnboardingCompleted>('onboarding-completed');
+export const onAuthLoginSuccess = on<AuthLoginSuccess>('auth-login-success');
+export const onAuthExpired = on('auth-expired');
+export const onToastStatus = on<string>('toast-status');
+
+// Sent by the tray and by the other windows to the main window.
+export const onOpenSettings = on('open-settings');
+export const onOpenFeedback = on('open-feedback');
+export const onOpenHomepage = on('open-homepage');
+export const onOpenSettingsLogin = on('open-settings-login');
+export const onOpenSettingsFromTip = on('open-settings-from-tip');

@@ -1,0 +1,17 @@
+// Places in the App root that the pages' own issues fill in. Each keeps its position, so the
+// start-up order stays as it must be when they land.
+
+// Inside the router, after the navigation listeners.
+export const UpdateChecker = () => null;
+export const NoticeBanner = () => null;
+export const DevModeNotices = () => null;
+
+// The App root's listeners, installed in this order before its start-up steps.
+export function useRecordingListeners(): void {}
+export function useFrontendHotkeyListener(): void {}
+export function useSignInLinkListener(): void {}
+export function useVoiceSettingsTipRule(): void {}
+export function useDevModeKeyListener(): void {}
+
+// What a "toast-status" does to the recording store.
+export function applyToastStatus(_status: string): void {}
