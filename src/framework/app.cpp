@@ -463,7 +463,17 @@ std::vector<std::shared_ptr<WindowModel>> AppCore::all_windows() const
 void AppCore::add_window(std::shared_ptr<WindowModel> window)
 {
     std::lock_guard lock(m_windows_mutex);
+    m_page_loads[window->label()] = m_next_page_load++;
     m_windows.push_back(std::move(window));
+}
+
+std::optional<std::uint64_t> AppCore::page_load(std::string_view label) const
+{
+    std::lock_guard lock(m_windows_mutex);
+    auto const found = m_page_loads.find(label);
+    if (found == m_page_loads.end())
+        return std::nullopt;
+    return found->second;
 }
 
 void AppCore::apply(std::string const& label, WindowOp const& operation)
@@ -568,6 +578,7 @@ void AppCore::destroy_window(std::string const& label)
     {
         std::lock_guard lock(m_windows_mutex);
         std::erase(m_windows, window);
+        m_page_loads.erase(label);
     }
     m_events.drop_window(label);
     for (auto const& plugin : plugins)
@@ -582,6 +593,9 @@ void AppCore::page_loading(std::string const& label)
     m_events.drop_window(label);
     for (auto const& plugin : plugins)
         plugin->page_gone(label);
+    std::lock_guard lock(m_windows_mutex);
+    if (auto found = m_page_loads.find(label); found != m_page_loads.end())
+        found->second = m_next_page_load++;
 }
 
 void AppCore::page_invoke(std::string const& label, std::string const& command, Json args, ReplyId reply)

@@ -163,6 +163,7 @@ public:
 private:
     friend class AppCore;
     friend class App;
+    friend class Channel;
     friend class Window;
     friend class WeakAppHandle;
     explicit AppHandle(std::shared_ptr<AppCore> core) : m_core(std::move(core)) {}

@@ -33,16 +33,23 @@ std::optional<OrderedJson> Page::answer(ReplyId reply) const
     return found->second;
 }
 
+std::uint32_t Page::register_callback(Listener listener)
+{
+    auto const id = m_next_handler++;
+    m_handlers[id] = std::move(listener);
+    return id;
+}
+
 std::optional<OrderedJson> Page::listen(std::string const& event, Listener listener, Json target)
 {
-    auto const handler = m_next_handler++;
-    m_handlers[handler] = std::move(listener);
+    auto const handler = register_callback(std::move(listener));
     return invoke("plugin:event|listen", {{"event", event}, {"target", std::move(target)}, {"handler", handler}});
 }
 
 void Page::reload()
 {
     m_handlers.clear();
+    m_next_handler = 1;
     if (m_host->m_events)
         m_host->m_events->page_loading(m_label);
 }
@@ -202,7 +209,7 @@ void HeadlessHost::deliver(std::string const& label, std::uint32_t handler, Orde
     if (found == m_pages.end() || found->second.m_destroyed)
         return;
     auto& target = found->second;
-    target.m_received.push_back({message.value("event", ""), message});
+    target.m_received.push_back({message.is_object() ? message.value("event", "") : "", message});
     if (auto listener = target.m_handlers.find(handler); listener != target.m_handlers.end())
         listener->second(message);
 }

@@ -36,9 +36,12 @@ public:
     ReplyId invoke_later(std::string const& command, Json args = Json::object());
     std::optional<OrderedJson> answer(ReplyId reply) const;
 
+    // A callback the native side can call, as the bridge's registerCallback makes one (for a
+    // channel argument {"__channel": id}); answers its id.
+    std::uint32_t register_callback(Listener listener);
     // "plugin:event|listen" with a fresh handler; answers the listen envelope.
     std::optional<OrderedJson> listen(std::string const& event, Listener listener, Json target = {{"kind", "Any"}});
-    // The page reloads: its handlers and listeners are gone.
+    // The page reloads: its handlers and listeners are gone, and callback ids start again at 1.
     void reload();
 
     std::vector<ReceivedEvent> const& received() const { return m_received; }
