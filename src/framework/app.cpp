@@ -223,6 +223,20 @@ std::expected<void, Error> Window::eval(std::string script) const
     return change(op::Eval{std::move(script)}, {});
 }
 
+void Window::show_dialog(DialogRequest request, std::function<void(DialogAnswer)> done) const
+{
+    m_core->post([label = label(), request = std::move(request), done = std::move(done)](AppCore& core) mutable {
+        if (!core.find_window(label))
+            return done(DialogAnswer{});
+        // Hosts answer once; the guard keeps a second answer from reaching the caller all the same.
+        auto answered = std::make_shared<bool>(false);
+        core.host->show_dialog(label, std::move(request), [answered, done = std::move(done)](DialogAnswer answer) {
+            if (!std::exchange(*answered, true))
+                done(std::move(answer));
+        });
+    });
+}
+
 std::expected<void, Error> Window::close() const
 {
     if (m_model->state().destroyed)

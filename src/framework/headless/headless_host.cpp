@@ -1,6 +1,7 @@
 #include "framework/headless/headless_host.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -186,6 +187,16 @@ void HeadlessHost::apply(std::string const& label, WindowOp const& operation)
         target.m_destroyed = true;
         target.m_shown = false;
         target.m_handlers.clear();
+        // Its open dialogs close with it, answering the default.
+        std::vector<OpenDialog> closed;
+        std::erase_if(m_open_dialogs, [&](OpenDialog& open) {
+            if (open.window != label)
+                return false;
+            closed.push_back(std::move(open));
+            return true;
+        });
+        for (auto& dialog : closed)
+            dialog.done(DialogAnswer{});
     }
 }
 
@@ -303,6 +314,37 @@ std::optional<std::uintptr_t> HeadlessHost::native_handle(std::string const& lab
     if (auto found = m_native_handles.find(label); found != m_native_handles.end())
         return found->second;
     return std::nullopt;
+}
+
+}  // namespace tovi::framework::headless
+
+namespace tovi::framework::headless {
+
+void HeadlessHost::script_dialog(std::optional<DialogAnswer> answer) { m_scripted_dialogs.push_back(std::move(answer)); }
+
+bool HeadlessHost::answer_open_dialog(DialogAnswer answer)
+{
+    if (m_open_dialogs.empty())
+        return false;
+    auto open = std::move(m_open_dialogs.front());
+    m_open_dialogs.pop_front();
+    open.done(std::move(answer));
+    return true;
+}
+
+void HeadlessHost::show_dialog(std::string const& label, DialogRequest request, std::function<void(DialogAnswer)> done)
+{
+    auto const title = dialog_title(request);
+    m_dialogs.push_back({label, std::move(request)});
+    if (m_scripted_dialogs.empty()) {
+        ADD_FAILURE() << "a dialog nobody scripted was shown: \"" << title << "\"";
+        return done(DialogAnswer{});
+    }
+    auto answer = std::move(m_scripted_dialogs.front());
+    m_scripted_dialogs.pop_front();
+    if (!answer)
+        return m_open_dialogs.push_back({label, std::move(done)});
+    done(std::move(*answer));
 }
 
 }  // namespace tovi::framework::headless
