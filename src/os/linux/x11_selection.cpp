@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -80,7 +79,7 @@ struct X11Selection::Thread {
     xcb_timestamp_t owned_since = 0;
     std::vector<Offered> offered;
     std::vector<Outgoing> outgoing;
-    std::atomic<std::uint32_t> sequence{1};
+    std::uint32_t sequence = 1;
 
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
