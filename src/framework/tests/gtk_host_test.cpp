@@ -394,6 +394,46 @@ TEST(GtkHost, DialogsAreAnsweredWhenTheUserClosesThem)
     EXPECT_EQ(report.detail, chosen);
 }
 
+TEST(GtkHost, ADialogWhoseWindowIsDestroyedClosesAndAnswersTheDefault)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    std::optional<DialogAnswer> answer;
+    bool destroyed_while_open = false;
+    Builder builder;
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        app.get_window("toast")->show_dialog(MessageDialog{.title = "Leave?", .message = "Leave the page?",
+                                                           .buttons = MessageDialog::Buttons::YesNo},
+                                             [&, app](DialogAnswer given) {
+                                                 answer = std::move(given);
+                                                 app.exit(0);
+                                             });
+        return {};
+    });
+    auto app = builder.build(fixture_context(), std::move(*created));
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    std::function<bool()> close_window = [&] {
+        if (!visible_toplevel(GTK_TYPE_MESSAGE_DIALOG))
+            return true;
+        destroyed_while_open = true;
+        (void)handle.get_window("toast")->destroy();
+        return false;
+    };
+    guint const source = g_timeout_add(
+        50, +[](gpointer data) -> gboolean { return (*static_cast<std::function<bool()>*>(data))(); }, &close_window);
+    ASSERT_EQ(app->run(), 0) << "the dialog was never answered";
+    if (!destroyed_while_open)
+        g_source_remove(source);
+    EXPECT_TRUE(destroyed_while_open);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->accepted);
+    EXPECT_EQ(visible_toplevel(GTK_TYPE_MESSAGE_DIALOG), nullptr);
+}
+
 TEST(GtkHost, ClipboardWriteFromAWorkerCompletesWhileTheMainLoopIsBusy)
 {
     if (!std::getenv("DISPLAY") || std::system("command -v xclip >/dev/null 2>&1") != 0)
