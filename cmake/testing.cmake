@@ -4,9 +4,10 @@ enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# tovi_add_test(NAME <exe> SOURCES ... LINKS ... [LABEL fast|pulse|xvfb] [TIMEOUT seconds])
+# tovi_add_test(NAME <exe> SOURCES ... LINKS ... [LABEL fast|pulse|xvfb] [TIMEOUT seconds] [LOCK resource])
+# LOCK: tests that share one desktop resource (the X display's clipboard) never run at the same time.
 function(tovi_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;LOCK" "SOURCES;LINKS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL fast)
   endif()
@@ -15,7 +16,11 @@ function(tovi_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gmock GTest::gtest_main)
+  set(lock)
+  if(T_LOCK)
+    set(lock RESOURCE_LOCK ${T_LOCK})
+  endif()
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock}
     DISCOVERY_TIMEOUT 30)
 endfunction()

@@ -223,6 +223,20 @@ std::expected<void, Error> Window::eval(std::string script) const
     return change(op::Eval{std::move(script)}, {});
 }
 
+void Window::show_dialog(DialogRequest request, std::function<void(DialogAnswer)> done) const
+{
+    m_core->post([label = label(), request = std::move(request), done = std::move(done)](AppCore& core) mutable {
+        if (!core.find_window(label))
+            return done(DialogAnswer{});
+        // Hosts answer once; the guard keeps a second answer from reaching the caller all the same.
+        auto answered = std::make_shared<bool>(false);
+        core.host->show_dialog(label, std::move(request), [answered, done = std::move(done)](DialogAnswer answer) {
+            if (!std::exchange(*answered, true))
+                done(std::move(answer));
+        });
+    });
+}
+
 std::expected<void, Error> Window::close() const
 {
     if (m_model->state().destroyed)
@@ -463,7 +477,17 @@ std::vector<std::shared_ptr<WindowModel>> AppCore::all_windows() const
 void AppCore::add_window(std::shared_ptr<WindowModel> window)
 {
     std::lock_guard lock(m_windows_mutex);
+    m_page_loads[window->label()] = m_next_page_load++;
     m_windows.push_back(std::move(window));
+}
+
+std::optional<std::uint64_t> AppCore::page_load(std::string_view label) const
+{
+    std::lock_guard lock(m_windows_mutex);
+    auto const found = m_page_loads.find(label);
+    if (found == m_page_loads.end())
+        return std::nullopt;
+    return found->second;
 }
 
 void AppCore::apply(std::string const& label, WindowOp const& operation)
@@ -568,6 +592,7 @@ void AppCore::destroy_window(std::string const& label)
     {
         std::lock_guard lock(m_windows_mutex);
         std::erase(m_windows, window);
+        m_page_loads.erase(label);
     }
     m_events.drop_window(label);
     for (auto const& plugin : plugins)
@@ -582,6 +607,9 @@ void AppCore::page_loading(std::string const& label)
     m_events.drop_window(label);
     for (auto const& plugin : plugins)
         plugin->page_gone(label);
+    std::lock_guard lock(m_windows_mutex);
+    if (auto found = m_page_loads.find(label); found != m_page_loads.end())
+        found->second = m_next_page_load++;
 }
 
 void AppCore::page_invoke(std::string const& label, PageOrigin origin, std::string const& command, Json args,

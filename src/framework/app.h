@@ -57,6 +57,9 @@ public:
     // A window that is not focusable is never activated by a click or by being shown.
     std::expected<void, Error> set_focusable(bool focusable) const;
     std::expected<void, Error> eval(std::string script) const;
+    // Any thread. Shows the dialog transient for this window; `done` runs once on the main thread
+    // when the user closed it, with the default answer when the window is gone first.
+    void show_dialog(DialogRequest request, std::function<void(DialogAnswer)> done) const;
     // Asks to close, as the close button does: the window's page (when it listens to
     // close_requested_event) or window-event listeners may prevent it.
     std::expected<void, Error> close() const;
@@ -163,6 +166,7 @@ public:
 private:
     friend class AppCore;
     friend class App;
+    friend class Channel;
     friend class Window;
     friend class WeakAppHandle;
     explicit AppHandle(std::shared_ptr<AppCore> core) : m_core(std::move(core)) {}

@@ -5,6 +5,7 @@
 #include "framework/events.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +32,9 @@ public:
     std::shared_ptr<WindowModel> find_window(std::string_view label) const;
     std::vector<std::shared_ptr<WindowModel>> all_windows() const;
     void add_window(std::shared_ptr<WindowModel> window);
+    // Which load of its page the window shows now: a new number at each (re)load, none once the
+    // window is gone. Any thread.
+    std::optional<std::uint64_t> page_load(std::string_view label) const;
 
     // Any thread: runs `task` on the main thread while the app still exists.
     void post(std::function<void(AppCore&)> task);
@@ -61,6 +65,8 @@ private:
 
     mutable std::mutex m_windows_mutex;
     std::vector<std::shared_ptr<WindowModel>> m_windows;
+    std::map<std::string, std::uint64_t, std::less<>> m_page_loads;
+    std::uint64_t m_next_page_load = 1;
     EventRegistry m_events;   // main thread only
     RunEventHandler m_on_run_event;
     bool m_started = false;

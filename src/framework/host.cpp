@@ -32,4 +32,9 @@ std::string describe(WindowOp const& operation)
     return std::visit(Describe{}, operation);
 }
 
+std::string const& dialog_title(DialogRequest const& request)
+{
+    return std::visit([](auto const& dialog) -> std::string const& { return dialog.title; }, request);
+}
+
 }  // namespace tovi::framework

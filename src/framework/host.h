@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "framework/context.h"
+#include "framework/dialog.h"
 #include "framework/geometry.h"
 #include "framework/json.h"
 #include "framework/tray.h"
@@ -85,8 +86,13 @@ public:
     virtual void apply(std::string const& label, WindowOp const& operation) = 0;
     // Answers a page invoke with its envelope {ok, value|error}.
     virtual void answer(std::string const& label, ReplyId reply, OrderedJson const& envelope) = 0;
-    // Calls the page's registered callback `handler` with `message` ({event, id, payload}).
+    // Calls the page's registered callback `handler` with `message`: an event ({event, id, payload})
+    // or what a plugin sent on a channel.
     virtual void deliver(std::string const& label, std::uint32_t handler, OrderedJson const& message) = 0;
+    // Shows a dialog transient for the window and calls `done` once, on the main thread, when the
+    // user has closed it. When the window is destroyed first, the host closes the dialog and
+    // answers the default (nothing chosen).
+    virtual void show_dialog(std::string const& label, DialogRequest request, std::function<void(DialogAnswer)> done) = 0;
 
     virtual std::expected<void, Error> create_tray(TrayConfig config) = 0;
     virtual std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) = 0;

@@ -2,6 +2,8 @@
 
 #include "framework/plugins/app_info.h"
 #include "framework/plugins/autostart.h"
+#include "framework/plugins/clipboard.h"
+#include "framework/plugins/dialog.h"
 #include "framework/save_dialog_record.h"
 #include "framework/plugins/deep_link.h"
 #include "framework/plugins/opener.h"
@@ -323,6 +325,8 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
                                                                           std::vector<std::string>{std::string(autostart_argument)}))
         .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.platform.os.shell()))
         .plugin(std::make_unique<framework::plugins::StorePlugin>(store_folder(parts.platform.os.known_folders())))
+        .plugin(std::make_unique<framework::plugins::ClipboardPlugin>(parts.platform.os.clipboard()))
+        .plugin(std::make_unique<framework::plugins::DialogPlugin>())
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
         .plugin(std::make_unique<framework::plugins::WindowPlugin>())
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())

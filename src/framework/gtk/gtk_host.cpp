@@ -1,6 +1,7 @@
 #include "framework/gtk/gtk_host.h"
 
 #include "framework/gtk/bridge_script.h"
+#include "framework/gtk/dialogs.h"
 #include "framework/gtk/tray.h"
 
 #include <X11/Xlib.h>
@@ -52,6 +53,7 @@ struct GtkHost::State {
     std::map<ReplyId, PendingReply> replies;
     ReplyId next_reply = 1;
     IndicatorTrays trays;
+    OpenDialogs dialogs;
     bool quit_before_run = false;
 
     mutable std::mutex monitors_mutex;
@@ -290,6 +292,7 @@ GtkHost::GtkHost(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 GtkHost::~GtkHost()
 {
     g_signal_handlers_disconnect_by_data(gdk_screen_get_default(), m_state.get());
+    m_state->dialogs.close_all();
     for (auto& [id, pending] : m_state->replies) {
         webkit_script_message_reply_unref(pending.reply);
         g_object_unref(pending.context);
@@ -510,6 +513,7 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         void operator()(op::Destroy const&) const
         {
             auto const label = entry->model->label();
+            state->dialogs.close_for(label);
             gtk_widget_destroy(widget);
             state->windows.erase(label);
         }
@@ -526,6 +530,14 @@ void GtkHost::deliver(std::string const& label, std::uint32_t handler, OrderedJs
 {
     auto const script = fmt::format("window.__tovi_bridge && window.__tovi_bridge.deliver({}, {})", handler, dump_json(message));
     apply(label, op::Eval{script});
+}
+
+void GtkHost::show_dialog(std::string const& label, DialogRequest request, std::function<void(DialogAnswer)> done)
+{
+    auto* entry = m_state->find(label);
+    if (!entry)
+        return done(DialogAnswer{});
+    m_state->dialogs.show(label, GTK_WINDOW(entry->window), std::move(request), std::move(done));
 }
 
 std::expected<void, Error> GtkHost::create_tray(TrayConfig config) { return m_state->trays.create(std::move(config)); }

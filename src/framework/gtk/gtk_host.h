@@ -50,6 +50,7 @@ public:
     void apply(std::string const& label, WindowOp const& operation) override;
     void answer(std::string const& label, ReplyId reply, OrderedJson const& envelope) override;
     void deliver(std::string const& label, std::uint32_t handler, OrderedJson const& message) override;
+    void show_dialog(std::string const& label, DialogRequest request, std::function<void(DialogAnswer)> done) override;
     std::expected<void, Error> create_tray(TrayConfig config) override;
     std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) override;
     std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) override;

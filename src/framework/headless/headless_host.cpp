@@ -1,6 +1,7 @@
 #include "framework/headless/headless_host.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -33,10 +34,16 @@ std::optional<OrderedJson> Page::answer(ReplyId reply) const
     return found->second;
 }
 
+std::uint32_t Page::register_callback(Listener listener)
+{
+    auto const id = m_next_handler++;
+    m_handlers[id] = std::move(listener);
+    return id;
+}
+
 std::optional<OrderedJson> Page::listen(std::string const& event, Listener listener, Json target)
 {
-    auto const handler = m_next_handler++;
-    m_handlers[handler] = std::move(listener);
+    auto const handler = register_callback(std::move(listener));
     return invoke("plugin:event|listen", {{"event", event}, {"target", std::move(target)}, {"handler", handler}});
 }
 
@@ -44,6 +51,7 @@ void Page::reload()
 {
     m_handlers.clear();
     m_origin = PageOrigin::App;
+    m_next_handler = 1;
     if (m_host->m_events)
         m_host->m_events->page_loading(m_label);
 }
@@ -180,6 +188,16 @@ void HeadlessHost::apply(std::string const& label, WindowOp const& operation)
         target.m_destroyed = true;
         target.m_shown = false;
         target.m_handlers.clear();
+        // Its open dialogs close with it, answering the default.
+        std::vector<OpenDialog> closed;
+        std::erase_if(m_open_dialogs, [&](OpenDialog& open) {
+            if (open.window != label)
+                return false;
+            closed.push_back(std::move(open));
+            return true;
+        });
+        for (auto& dialog : closed)
+            dialog.done(DialogAnswer{});
     }
 }
 
@@ -203,7 +221,7 @@ void HeadlessHost::deliver(std::string const& label, std::uint32_t handler, Orde
     if (found == m_pages.end() || found->second.m_destroyed)
         return;
     auto& target = found->second;
-    target.m_received.push_back({message.value("event", ""), message});
+    target.m_received.push_back({message.is_object() ? message.value("event", "") : "", message});
     if (auto listener = target.m_handlers.find(handler); listener != target.m_handlers.end())
         listener->second(message);
 }
@@ -297,6 +315,37 @@ std::optional<std::uintptr_t> HeadlessHost::native_handle(std::string const& lab
     if (auto found = m_native_handles.find(label); found != m_native_handles.end())
         return found->second;
     return std::nullopt;
+}
+
+}  // namespace tovi::framework::headless
+
+namespace tovi::framework::headless {
+
+void HeadlessHost::script_dialog(std::optional<DialogAnswer> answer) { m_scripted_dialogs.push_back(std::move(answer)); }
+
+bool HeadlessHost::answer_open_dialog(DialogAnswer answer)
+{
+    if (m_open_dialogs.empty())
+        return false;
+    auto open = std::move(m_open_dialogs.front());
+    m_open_dialogs.pop_front();
+    open.done(std::move(answer));
+    return true;
+}
+
+void HeadlessHost::show_dialog(std::string const& label, DialogRequest request, std::function<void(DialogAnswer)> done)
+{
+    auto const title = dialog_title(request);
+    m_dialogs.push_back({label, std::move(request)});
+    if (m_scripted_dialogs.empty()) {
+        ADD_FAILURE() << "a dialog nobody scripted was shown: \"" << title << "\"";
+        return done(DialogAnswer{});
+    }
+    auto answer = std::move(m_scripted_dialogs.front());
+    m_scripted_dialogs.pop_front();
+    if (!answer)
+        return m_open_dialogs.push_back({label, std::move(done)});
+    done(std::move(*answer));
 }
 
 }  // namespace tovi::framework::headless

@@ -36,9 +36,13 @@ public:
     ReplyId invoke_later(std::string const& command, Json args = Json::object());
     std::optional<OrderedJson> answer(ReplyId reply) const;
 
+    // A callback the native side can call, as the bridge's registerCallback makes one (for a
+    // channel argument {"__channel": id}); answers its id.
+    std::uint32_t register_callback(Listener listener);
     // "plugin:event|listen" with a fresh handler; answers the listen envelope.
     std::optional<OrderedJson> listen(std::string const& event, Listener listener, Json target = {{"kind", "Any"}});
-    // The page reloads: its handlers and listeners are gone, and it shows the application again.
+    // The page reloads: its handlers and listeners are gone, callback ids start again at 1, and it
+    // shows the application again.
     void reload();
     // The web view was led to a page from elsewhere: its invokes come from that origin.
     void navigate_away() { m_origin = PageOrigin::Foreign; }
@@ -63,6 +67,11 @@ private:
     bool m_destroyed = false;
     bool m_shown = false;
     PageOrigin m_origin = PageOrigin::App;
+};
+
+struct ShownDialog {
+    std::string window;
+    DialogRequest request;
 };
 
 struct TrayModel {
@@ -92,6 +101,13 @@ public:
     bool click_icon(std::string const& tray_id, TrayIconEvent const& event);
     // A desktop without a tray host: trays are still created, and report this reason.
     void set_no_tray_host(std::optional<std::string> reason) { m_no_tray_host = std::move(reason); }
+    // The user's answer to the next dialog shown, in the order scripted; none leaves that dialog
+    // open until answer_open_dialog() or until its window goes. A dialog nobody scripted fails the
+    // running test with its title and answers the default.
+    void script_dialog(std::optional<DialogAnswer> answer);
+    // Closes the oldest open dialog with `answer`; false when none is open.
+    bool answer_open_dialog(DialogAnswer answer);
+    std::vector<ShownDialog> const& shown_dialogs() const { return m_dialogs; }
 
     // ---- Host
     void post(std::function<void()> task) override;
@@ -105,6 +121,7 @@ public:
     void apply(std::string const& label, WindowOp const& operation) override;
     void answer(std::string const& label, ReplyId reply, OrderedJson const& envelope) override;
     void deliver(std::string const& label, std::uint32_t handler, OrderedJson const& message) override;
+    void show_dialog(std::string const& label, DialogRequest request, std::function<void(DialogAnswer)> done) override;
     std::expected<void, Error> create_tray(TrayConfig config) override;
     std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) override;
     std::expected<void, Error> set_tray_tooltip(std::string const& id, std::string const& tooltip) override;
@@ -135,6 +152,13 @@ private:
     std::map<std::string, Page, std::less<>> m_pages;   // main thread
     std::map<std::string, TrayModel, std::less<>> m_trays;
     std::optional<std::string> m_no_tray_host;
+    std::vector<ShownDialog> m_dialogs;
+    std::deque<std::optional<DialogAnswer>> m_scripted_dialogs;
+    struct OpenDialog {
+        std::string window;
+        std::function<void(DialogAnswer)> done;
+    };
+    std::deque<OpenDialog> m_open_dialogs;
     ReplyId m_next_reply = 1;
 };
 

@@ -4,11 +4,18 @@
 
 #include "framework/app.h"
 #include "framework/gtk/gtk_host.h"
+#include "framework/plugins/dialog.h"
+#include "os/linux/clipboard.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -317,6 +324,162 @@ TEST(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)
     EXPECT_TRUE(host.set_tray_menu("main-tray", menu));
     EXPECT_TRUE(host.set_tray_tooltip("main-tray", "Tovi - Voice Input"));
     EXPECT_FALSE(host.set_tray_menu("other", menu));
+}
+
+// The first visible toplevel of `type`, as a user would see it on the screen.
+GtkWidget* visible_toplevel(GType type)
+{
+    GtkWidget* found = nullptr;
+    auto* toplevels = gtk_window_list_toplevels();
+    for (auto* item = toplevels; item && !found; item = item->next)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            found = GTK_WIDGET(item->data);
+    g_list_free(toplevels);
+    return found;
+}
+
+TEST(GtkHost, DialogsAreAnsweredWhenTheUserClosesThem)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto const folder = std::filesystem::temp_directory_path() / fmt::format("tovi-dialogs-{}", ::getpid());
+    std::filesystem::create_directories(folder);
+    auto const chosen = (folder / "words.txt").string();
+
+    auto context = fixture_context();
+    for (auto const* command : {"plugin:dialog|message", "plugin:dialog|save"})
+        context.authority.allow(command, {{"*"}, std::nullopt});
+    std::vector<Report> reports;
+    bool message_transient = false;
+    std::string message_title;
+    Builder builder;
+    builder.plugin(std::make_unique<plugins::DialogPlugin>())
+        .invoke_handler([&](Invoke call) {
+            if (call.command != "fixture_report")
+                return call.reject("not here");
+            reports.push_back({call.window, call.args.value("step", ""), call.args.value("detail", Json{})});
+            call.resolve(nullptr);
+            auto const& step = reports.back().step;
+            if (call.window == "main" && step == "loaded")
+                (void)call.app.get_window("main")->eval(fmt::format(R"((async () => {{
+                    const b = window.__tovi_bridge;
+                    const r = (step, detail) => b.invoke('fixture_report', {{ step, detail }});
+                    await r('message', await b.invoke('plugin:dialog|message', {{ message: 'Exported 3 terms', title: 'Export' }}));
+                    await r('save', await b.invoke('plugin:dialog|save', {{ options: {{ defaultPath: {}, title: 'Export words',
+                        filters: [{{ name: 'Text', extensions: ['txt'] }}] }} }}));
+                }})().catch((e) => r('failed', String(e)));)",
+                                                                  Json(chosen).dump()));
+            if (step == "save" || step == "failed")
+                call.app.exit(step == "save" ? 0 : 3);
+        });
+    auto app = builder.build(std::move(context), std::move(*created));
+    ASSERT_TRUE(app);
+    Watchdog const watchdog{app->handle()};
+    // The user: closes each dialog as it appears. This runs on the main loop itself, so a dialog
+    // that ran a nested loop of its own would still be answered, but no invoke would be.
+    std::function<bool()> user = [&] {
+        if (auto* message = visible_toplevel(GTK_TYPE_MESSAGE_DIALOG)) {
+            auto* parent = gtk_window_get_transient_for(GTK_WINDOW(message));
+            message_transient = parent && std::string(gtk_window_get_title(parent)) == "Main";
+            message_title = gtk_window_get_title(GTK_WINDOW(message));
+            gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
+        } else if (auto* chooser = visible_toplevel(GTK_TYPE_FILE_CHOOSER_DIALOG)) {
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+        }
+        return true;
+    };
+    guint const source = g_timeout_add(
+        50, +[](gpointer data) -> gboolean { return (*static_cast<std::function<bool()>*>(data))(); }, &user);
+    int const code = app->run();
+    g_source_remove(source);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(code, 0) << "the dialogs were not answered (2: time-out, 3: page error)";
+
+    Report report;
+    ASSERT_TRUE(find_step(reports, "main", "message", &report));
+    EXPECT_EQ(report.detail, nullptr);
+    EXPECT_TRUE(message_transient);
+    EXPECT_EQ(message_title, "Export");
+    ASSERT_TRUE(find_step(reports, "main", "save", &report));
+    EXPECT_EQ(report.detail, chosen);
+}
+
+TEST(GtkHost, ADialogWhoseWindowIsDestroyedClosesAndAnswersTheDefault)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    std::optional<DialogAnswer> answer;
+    bool destroyed_while_open = false;
+    Builder builder;
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        app.get_window("toast")->show_dialog(MessageDialog{.title = "Leave?", .message = "Leave the page?",
+                                                           .buttons = MessageDialog::Buttons::YesNo},
+                                             [&, app](DialogAnswer given) {
+                                                 answer = std::move(given);
+                                                 app.exit(0);
+                                             });
+        return {};
+    });
+    auto app = builder.build(fixture_context(), std::move(*created));
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    std::function<bool()> close_window = [&] {
+        if (!visible_toplevel(GTK_TYPE_MESSAGE_DIALOG))
+            return true;
+        destroyed_while_open = true;
+        (void)handle.get_window("toast")->destroy();
+        return false;
+    };
+    guint const source = g_timeout_add(
+        50, +[](gpointer data) -> gboolean { return (*static_cast<std::function<bool()>*>(data))(); }, &close_window);
+    ASSERT_EQ(app->run(), 0) << "the dialog was never answered";
+    if (!destroyed_while_open)
+        g_source_remove(source);
+    EXPECT_TRUE(destroyed_while_open);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->accepted);
+    EXPECT_EQ(visible_toplevel(GTK_TYPE_MESSAGE_DIALOG), nullptr);
+}
+
+TEST(GtkHost, ClipboardWriteFromAWorkerCompletesWhileTheMainLoopIsBusy)
+{
+    if (!std::getenv("DISPLAY") || std::system("command -v xclip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs DISPLAY and xclip: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    os::lnx::Clipboard clipboard;
+    std::string pasted;
+    bool finished = false;
+    Builder builder;
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        // The main thread stays inside this task (as inside a synchronous command) while a worker
+        // writes the clipboard and another application pastes it.
+        app.run_on_main_thread([&, app] {
+            auto done = std::async(std::launch::async, [&] {
+                if (!clipboard.write_text("written from a worker"))
+                    return;
+                auto* pipe = ::popen("timeout 5 xclip -selection clipboard -o", "r");
+                char buffer[256];
+                pasted.assign(buffer, pipe ? std::fread(buffer, 1, sizeof buffer, pipe) : 0);
+                if (pipe)
+                    ::pclose(pipe);
+            });
+            finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            app.exit(0);
+        });
+        return {};
+    });
+    auto app = builder.build(fixture_context(), std::move(*created));
+    ASSERT_TRUE(app);
+    Watchdog const watchdog{app->handle()};
+    ASSERT_EQ(app->run(), 0);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(pasted, "written from a worker");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "framework/plugins/dialog.h"
 #include "framework/save_dialog_record.h"
 #include "lib/command_registry.h"
 #include "lib/tests/shell_fixture.h"
@@ -224,18 +225,33 @@ TEST(CommandRegistry, PoisonedStateAnswersTheLockError)
     shell.state().mute_other_audio.clear_poison();
 }
 
-TEST(CommandRegistry, WriteTextFileOnlyWhereTheUserChose)
+TEST(CommandRegistry, WriteTextFileOnlyWhereTheUserChoseInTheSaveDialog)
 {
     ShellFixture shell;
     auto const path = shell.desktop.root() / "words.txt";
-    Json const args{{"path", path.string()}, {"content", "a\nb"}};
-    auto const refused = shell.invoke("main", "write_text_file", args);
-    EXPECT_EQ(refused.value("ok", true), false);
+    auto const sibling = shell.desktop.root() / "other.txt";
+    auto const write = [&](std::filesystem::path const& target) {
+        return shell.invoke("main", "write_text_file", {{"path", target.string()}, {"content", "a\nb"}});
+    };
+    EXPECT_EQ(write(path), rejected(fmt::format("Refusing to write {}: the file was not chosen in a save dialog", path.string())));
     EXPECT_FALSE(std::filesystem::exists(path));
 
-    shell.app().state<framework::SaveDialogRecord>()->remember(path.parent_path() / "." / "words.txt");
-    EXPECT_EQ(shell.invoke("main", "write_text_file", args), ok(nullptr));
+    // The dialog plugin as the export calls it; the user picks the file.
+    auto* dialogs = shell.app().plugin<framework::plugins::DialogPlugin>();
+    ASSERT_NE(dialogs, nullptr);
+    std::optional<OrderedJson> answer;
+    shell.host().script_dialog(framework::DialogAnswer{true, {(path.parent_path() / "." / "words.txt").string()}});
+    dialogs->invoke("save", {shell.app(), "main", "plugin:dialog|save", {{"options", {{"defaultPath", "hotwords.txt"}}}},
+                             framework::Responder{[&](OrderedJson envelope) { answer = std::move(envelope); }}, std::nullopt});
+    shell.run();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["ok"], true);
+
+    EXPECT_EQ(write(path), ok(nullptr));
     EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(write(sibling),
+              rejected(fmt::format("Refusing to write {}: the file was not chosen in a save dialog", sibling.string())));
+    EXPECT_FALSE(std::filesystem::exists(sibling));
 }
 
 TEST(SetAuthSid, StoresClearsAndNeverLogsTheIds)

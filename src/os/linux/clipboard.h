@@ -1,10 +1,11 @@
 #pragma once
-// The clipboard on Linux, for now: text and images kept inside this process, so that the program's
-// own save-and-restore works; other applications do not see them. The system clipboard comes with
-// the GTK host.
+// The clipboard on Linux: the desktop's CLIPBOARD selection, shared with every other X application.
+// Text travels as UTF-8 (UTF8_STRING and its aliases), an image as PNG, and every other target
+// another application offers is kept as opaque bytes under its name, so a saved clipboard can be
+// put back as it was. Any thread; the selection itself lives on a thread of its own (x11_selection.h).
 
 #include "os/clipboard.h"
-#include "os/linux/no_counterpart.h"
+#include "os/linux/x11_selection.h"
 
 #include <mutex>
 #include <optional>
@@ -22,11 +23,13 @@ public:
     std::uint32_t sequence_number() override;
 
 private:
-    // FIXME: reach the desktop's clipboard (through the GTK host) instead of a process-local one.
-    NoCounterpart m_note{"[OS] Clipboard is local to this process on Linux: other applications do not see it"};
-    std::mutex m_mutex;
-    ClipboardContents m_contents;
-    std::uint32_t m_sequence = 1;
+    // What we wrote last, while nobody has written since: read back as it was given.
+    std::optional<ClipboardContents> still_ours();
+
+    X11Selection m_selection;
+    std::mutex m_mutex;   // one operation at a time, as on a clipboard that one window opens
+    std::optional<ClipboardContents> m_written;
+    std::uint32_t m_written_sequence = 0;
 };
 
 }  // namespace os::lnx

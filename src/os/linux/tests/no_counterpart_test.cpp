@@ -65,21 +65,5 @@ TEST(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
     }
 }
 
-TEST(LinuxNoCounterpart, TheClipboardKeepsTextAndImagesInsideTheProcess)
-{
-    tovi::log::testing::LogCapture log;
-    Clipboard clipboard;
-    EXPECT_FALSE(clipboard.read_text());
-    auto const before = clipboard.sequence_number();
-    ASSERT_TRUE(clipboard.write_text("secret words"));
-    EXPECT_EQ(clipboard.read_text(), "secret words");
-    ClipboardImage const image{.width = 1, .height = 1, .rgba = {9, 8, 7, 6}};
-    ASSERT_TRUE(clipboard.write_image(image));
-    EXPECT_EQ(clipboard.read_image(), image);
-    EXPECT_FALSE(clipboard.read_text()) << "a write replaces every format";
-    EXPECT_EQ(clipboard.sequence_number(), before + 2);
-    EXPECT_TRUE(log.never_logged("secret words"));
-}
-
 }  // namespace
 }  // namespace os::lnx
