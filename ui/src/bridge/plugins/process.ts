@@ -1,0 +1,3 @@
+import { invoke, pluginCommand } from '../core';
+
+export const relaunch = () => invoke<void>(pluginCommand('process', 'restart'));
