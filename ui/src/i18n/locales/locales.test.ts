@@ -30,6 +30,15 @@ const SHORTCUT_PREFIXES = ['feature_tip.shortcut_hint.hold', 'feature_tip.shortc
 const ENGLISH_EVERYWHERE_BUT = ['en', 'zh-CN'];
 const VOICE_SETTINGS_TIP = ['title', 'desc', 'action'].map((member) => `feature_tip.voice_settings.${member}`);
 const UPDATE_BODY_KEY = 'settings.updates.found_new_version_body';
+// Right-to-left texts sit in left-to-right pages, so each carries its own direction: the whole text in
+// a right-to-left isolate, and each named value in a first-strong isolate of its own (a hotkey or a
+// version number keeps its order whatever surrounds it).
+const RIGHT_TO_LEFT_LANGUAGES = ['ar'];
+const RIGHT_TO_LEFT_LETTER = /[\u0590-\u08ff]/;
+const RLI = '\u2067';
+const FSI = '\u2068';
+const PDI = '\u2069';
+const ISOLATED_VALUE = new RegExp(`${FSI}{{[^{}]*}}${PDI}`, 'g');
 
 function flatten(table: Table, prefix = ''): [string, Text][] {
   return Object.entries(table).flatMap(([member, value]): [string, Text][] =>
@@ -109,6 +118,19 @@ describe.each(Object.keys(tables))('the %s table', (language) => {
     const body = texts.get(UPDATE_BODY_KEY) as string;
     expect(body.match(/\n/g)).toHaveLength(2);
     expect(body).toMatch(/\n\n[^\n]*{{body}}/);
+  });
+
+  it.runIf(RIGHT_TO_LEFT_LANGUAGES.includes(language))('isolates its texts and their named values', () => {
+    const unmarked = table
+      .flatMap(([key, text]) => strings(text).map((s): [string, string] => [key, s]))
+      .filter(([, s]) => RIGHT_TO_LEFT_LETTER.test(s))
+      .filter(([, s]) => {
+        const isolated = s.startsWith(RLI) && s.endsWith(PDI);
+        const bareValue = s.replace(ISOLATED_VALUE, '').includes('{{');
+        return !isolated || bareValue;
+      })
+      .map(([key]) => key);
+    expect(unmarked).toEqual([]);
   });
 
   function emptyAllowed(key: string) {
