@@ -1,6 +1,6 @@
 // Lists, per language, the texts that are still the same as en's, to catch forgotten translations.
-// A report, not a test: some identical texts are right (a product word, a key name, a sample sentence
-// in its own language); those are judged by a person. Run: node scripts/untranslated-report.mjs
+// A report, not a test: a word two languages share ("Audio") is rightly identical, and only a person
+// can tell. Run: node scripts/untranslated-report.mjs
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,8 +15,18 @@ const KEPT_IN_ENGLISH = new Set([
   'home.play_button.wav',
   'home.play_button.ogg',
 ]);
-// Sample sentences shown in the language their label names, the same in every table.
-const SAMPLES = 'onboarding.v2.multilingual.dialect_texts.';
+// Names (a product, a key) that read the same in every language.
+const NAMES = new Set([
+  'onboarding.v2.login.brand_name',
+  'onboarding.try.wechat',
+  'onboarding.v2.command.wechat',
+  'onboarding.hotkey.keys.Globe',
+]);
+// Sample sentences in a language of their own, the same in every table: the multilingual samples and
+// the German sentence the "ask" exercise translates.
+const isSample = (key) =>
+  key.startsWith('onboarding.v2.multilingual.dialect_texts.') ||
+  key === 'onboarding.try.examples.ask_initial_text';
 
 function flatten(table, prefix = '') {
   return Object.entries(table).flatMap(([member, value]) =>
@@ -39,7 +49,8 @@ for (const language of languages) {
   const same = read(language).filter(
     ([key, text]) =>
       !KEPT_IN_ENGLISH.has(key) &&
-      !key.startsWith(SAMPLES) &&
+      !NAMES.has(key) &&
+      !isSample(key) &&
       JSON.stringify(text) === JSON.stringify(reference.get(key)),
   );
   total += same.length;
