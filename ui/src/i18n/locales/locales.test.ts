@@ -23,11 +23,22 @@ const LIST_KEY = 'tutorial.tips.list';
 const LIST_LENGTH = 4;
 
 // These languages put the verb after the key names, so the whole shortcut sentence sits in the
-// `_suffix` key and the prefix is empty.
-const EMPTY_ALLOWED: Record<string, string[]> = {
-  'feature_tip.shortcut_hint.hold': ['hi', 'ja', 'de', 'ko'],
-  'feature_tip.shortcut_hint.press': ['hi', 'ja', 'de', 'ko'],
-};
+// `_suffix` key and the prefix, shown before the key caps, is empty.
+const VERB_LAST_LANGUAGES = ['hi', 'ja', 'de', 'ko'];
+const SHORTCUT_PREFIXES = ['feature_tip.shortcut_hint.hold', 'feature_tip.shortcut_hint.press'];
+// The voice settings tip is shown in English in every language but the two it was written in.
+const ENGLISH_EVERYWHERE_BUT = ['en', 'zh-CN'];
+const VOICE_SETTINGS_TIP = ['title', 'desc', 'action'].map((member) => `feature_tip.voice_settings.${member}`);
+const UPDATE_BODY_KEY = 'settings.updates.found_new_version_body';
+// Right-to-left texts sit in left-to-right pages, so each carries its own direction: the whole text in
+// a right-to-left isolate, and each named value in a first-strong isolate of its own (a hotkey or a
+// version number keeps its order whatever surrounds it).
+const RIGHT_TO_LEFT_LANGUAGES = ['ar'];
+const RIGHT_TO_LEFT_LETTER = /[\u0590-\u08ff]/;
+const RLI = '\u2067';
+const FSI = '\u2068';
+const PDI = '\u2069';
+const ISOLATED_VALUE = new RegExp(`${FSI}{{[^{}]*}}${PDI}`, 'g');
 
 function flatten(table: Table, prefix = ''): [string, Text][] {
   return Object.entries(table).flatMap(([member, value]): [string, Text][] =>
@@ -44,6 +55,7 @@ const tags = (text: Text) =>
   strings(text).flatMap((s) => [...s.matchAll(/<\/?[A-Za-z0-9]+\s*\/?>/g)].map((m) => m[0].replace(/\s/g, ''))).sort();
 
 const reference = flatten(en as Table);
+const enTexts = new Map(reference);
 
 describe('the en table', () => {
   it('holds the namespaces in order with their number of keys', () => {
@@ -87,9 +99,41 @@ describe.each(Object.keys(tables))('the %s table', (language) => {
       .filter(([key, text]) =>
         Array.isArray(text)
           ? key !== LIST_KEY || text.some((s) => typeof s !== 'string' || s === '')
-          : typeof text !== 'string' || (text === '' && !EMPTY_ALLOWED[key]?.includes(language)),
+          : typeof text !== 'string' || (text === '' && !emptyAllowed(key)),
       )
       .map(([key]) => key);
     expect(wrong).toEqual([]);
   });
+
+  it('leaves the shortcut tip prefixes empty exactly when the verb comes last', () => {
+    const expectEmpty = VERB_LAST_LANGUAGES.includes(language);
+    for (const key of SHORTCUT_PREFIXES) expect(texts.get(key) === '', key).toBe(expectEmpty);
+  });
+
+  it.runIf(!ENGLISH_EVERYWHERE_BUT.includes(language))('shows the voice settings tip in English', () => {
+    for (const key of VOICE_SETTINGS_TIP) expect(texts.get(key), key).toBe(enTexts.get(key));
+  });
+
+  it('keeps the blank line between the update question and its body', () => {
+    const body = texts.get(UPDATE_BODY_KEY) as string;
+    expect(body.match(/\n/g)).toHaveLength(2);
+    expect(body).toMatch(/\n\n[^\n]*{{body}}/);
+  });
+
+  it.runIf(RIGHT_TO_LEFT_LANGUAGES.includes(language))('isolates its texts and their named values', () => {
+    const unmarked = table
+      .flatMap(([key, text]) => strings(text).map((s): [string, string] => [key, s]))
+      .filter(([, s]) => RIGHT_TO_LEFT_LETTER.test(s))
+      .filter(([, s]) => {
+        const isolated = s.startsWith(RLI) && s.endsWith(PDI);
+        const bareValue = s.replace(ISOLATED_VALUE, '').includes('{{');
+        return !isolated || bareValue;
+      })
+      .map(([key]) => key);
+    expect(unmarked).toEqual([]);
+  });
+
+  function emptyAllowed(key: string) {
+    return VERB_LAST_LANGUAGES.includes(language) && SHORTCUT_PREFIXES.includes(key);
+  }
 });
