@@ -63,7 +63,14 @@ public:
             auto const vk = vk_for_keysym(XkbKeycodeToKeysym(m_x.get(), static_cast<KeyCode>(keycode), 0, 0));
             if (vk == 0 || std::ranges::find(vks, vk) == vks.end())
                 continue;
-            XGrabKey(m_x.get(), keycode, AnyModifier, root(), False, GrabModeAsync, GrabModeSync);
+            std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+            XISetMask(bits.data(), XI_KeyPress);
+            XISetMask(bits.data(), XI_KeyRelease);
+            XIEventMask mask{.deviceid = XIAllMasterDevices, .mask_len = static_cast<int>(bits.size()),
+                             .mask = bits.data()};
+            XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
+            XIGrabKeycode(m_x.get(), XIAllMasterDevices, keycode, root(), XIGrabModeSync, XIGrabModeAsync, False,
+                          &mask, 1, &any);
             m_grabbed.insert(static_cast<KeyCode>(keycode));
         }
         XSync(m_x.get(), False);
@@ -74,13 +81,15 @@ public:
         while (XPending(m_x.get()) > 0) {
             XEvent event;
             XNextEvent(m_x.get(), &event);
-            if (event.type == KeyPress)
-                on_grabbed_press(event.xkey.keycode);
-            else if (event.type == GenericEvent && event.xcookie.extension == m_xi_opcode &&
-                     XGetEventData(m_x.get(), &event.xcookie)) {
-                on_raw(event.xcookie.evtype, *static_cast<XIRawEvent const*>(event.xcookie.data));
-                XFreeEventData(m_x.get(), &event.xcookie);
-            }
+            if (event.type != GenericEvent || event.xcookie.extension != m_xi_opcode ||
+                !XGetEventData(m_x.get(), &event.xcookie))
+                continue;
+            auto const type = event.xcookie.evtype;
+            if (type == XI_RawKeyPress || type == XI_RawKeyRelease)
+                on_raw(type, *static_cast<XIRawEvent const*>(event.xcookie.data));
+            else if (type == XI_KeyPress || type == XI_KeyRelease)
+                on_grabbed(type, *static_cast<XIDeviceEvent const*>(event.xcookie.data));
+            XFreeEventData(m_x.get(), &event.xcookie);
         }
     }
 
@@ -97,14 +106,15 @@ private:
     void ungrab_all()
     {
         for (auto const keycode : m_grabbed)
-            XUngrabKey(m_x.get(), keycode, AnyModifier, root());
+        {
+            XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
+            XIUngrabKeycode(m_x.get(), XIAllMasterDevices, keycode, root(), 1, &any);
+        }
         m_grabbed.clear();
     }
 
     void on_raw(int type, XIRawEvent const& raw)
     {
-        if (type != XI_RawKeyPress && type != XI_RawKeyRelease)
-            return;
         release_held();
         auto const keycode = static_cast<KeyCode>(raw.detail);
         auto const event = key_event(keycode, type == XI_RawKeyPress, m_xtest_devices.contains(raw.sourceid),
@@ -118,18 +128,25 @@ private:
         m_hook.call_procedure(event);
     }
 
-    void on_grabbed_press(unsigned int keycode)
+    // Key events our own grab delivers. The press that activated the grab was heard raw and waits
+    // for its verdict here. While the grab is active the server sends this client no raw events, so
+    // any other key that comes through the grab is the procedure's to see.
+    void on_grabbed(int type, XIDeviceEvent const& grabbed)
     {
-        auto mode = ReplayKeyboard;
-        if (m_held && m_held_keycode == keycode &&
-            m_hook.call_procedure(*std::exchange(m_held, std::nullopt)) == HookVerdict::Swallow)
-            mode = AsyncKeyboard;
-        XAllowEvents(m_x.get(), mode, CurrentTime);
-        // A swallowed press leaves the grab active until its release; end it so the keys that follow
-        // reach the focused window.
-        if (mode == AsyncKeyboard)
-            XUngrabKeyboard(m_x.get(), CurrentTime);
-        XFlush(m_x.get());
+        auto const keycode = static_cast<KeyCode>(grabbed.detail);
+        if (type == XI_KeyPress && m_held && m_held_keycode == keycode) {
+            bool const swallow = m_hook.call_procedure(*std::exchange(m_held, std::nullopt)) == HookVerdict::Swallow;
+            XIAllowEvents(m_x.get(), grabbed.deviceid, swallow ? XIAsyncDevice : XIReplayDevice, grabbed.time);
+            // A swallowed press leaves the grab active until its release; end it so the keys that
+            // follow reach the focused window.
+            if (swallow)
+                XIUngrabDevice(m_x.get(), grabbed.deviceid, CurrentTime);
+            XFlush(m_x.get());
+            return;
+        }
+        release_held();
+        m_hook.call_procedure(key_event(keycode, type == XI_KeyPress, m_xtest_devices.contains(grabbed.sourceid),
+                                        static_cast<std::uint32_t>(grabbed.time)));
     }
 
     KeyEvent key_event(KeyCode keycode, bool down, bool injected, std::uint32_t time)
