@@ -39,6 +39,8 @@ public:
         for (int i = 0; i < count; ++i) {
             if (devices[i].use == XISlaveKeyboard && std::strstr(devices[i].name, "XTEST") != nullptr)
                 m_xtest_devices.insert(devices[i].deviceid);
+            if (devices[i].use == XIMasterKeyboard)
+                m_keyboards.push_back(devices[i].deviceid);
         }
         XIFreeDeviceInfo(devices);
         XSync(m_x.get(), False);
@@ -68,9 +70,13 @@ public:
             XISetMask(bits.data(), XI_KeyRelease);
             XIEventMask mask{.deviceid = XIAllMasterDevices, .mask_len = static_cast<int>(bits.size()),
                              .mask = bits.data()};
-            XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
-            XIGrabKeycode(m_x.get(), XIAllMasterDevices, keycode, root(), XIGrabModeSync, XIGrabModeAsync, False,
-                          &mask, 1, &any);
+            // Each master keyboard by its id: the server does not replay a press held by a grab
+            // made for all master devices at once.
+            for (int const keyboard : m_keyboards) {
+                XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
+                XIGrabKeycode(m_x.get(), keyboard, keycode, root(), XIGrabModeSync, XIGrabModeAsync, False, &mask, 1,
+                              &any);
+            }
             m_grabbed.insert(static_cast<KeyCode>(keycode));
         }
         XSync(m_x.get(), False);
@@ -106,9 +112,9 @@ private:
     void ungrab_all()
     {
         for (auto const keycode : m_grabbed)
-        {
+        for (int const keyboard : m_keyboards) {
             XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
-            XIUngrabKeycode(m_x.get(), XIAllMasterDevices, keycode, root(), 1, &any);
+            XIUngrabKeycode(m_x.get(), keyboard, keycode, root(), 1, &any);
         }
         m_grabbed.clear();
     }
@@ -136,11 +142,10 @@ private:
         auto const keycode = static_cast<KeyCode>(grabbed.detail);
         if (type == XI_KeyPress && m_held && m_held_keycode == keycode) {
             bool const swallow = m_hook.call_procedure(*std::exchange(m_held, std::nullopt)) == HookVerdict::Swallow;
-            XIAllowEvents(m_x.get(), grabbed.deviceid, swallow ? XIAsyncDevice : XIReplayDevice, grabbed.time);
-            // A swallowed press leaves the grab active until its release; end it so the keys that
-            // follow reach the focused window.
-            if (swallow)
-                XIUngrabDevice(m_x.get(), grabbed.deviceid, CurrentTime);
+            // A swallowed press keeps the grab until its release. Ending it sooner (XIUngrabDevice)
+            // would let the keys that follow reach the focused window, but the server then loses
+            // the next replayed press.
+            XIAllowEvents(m_x.get(), grabbed.deviceid, swallow ? XIAsyncDevice : XIReplayDevice, CurrentTime);
             XFlush(m_x.get());
             return;
         }
@@ -173,6 +178,7 @@ private:
     XConnection m_x;
     int m_xi_opcode = 0;
     std::set<int> m_xtest_devices;
+    std::vector<int> m_keyboards;   // master keyboards
     std::set<KeyCode> m_grabbed;
     std::optional<KeyEvent> m_held;
     KeyCode m_held_keycode = 0;

@@ -3,9 +3,11 @@
 // every key of every application in order through XInput2 raw events, so the procedure sees keys it
 // cannot stop. Keys the procedure may swallow (set_swallowable_keys) are also grabbed passively, in
 // every modifier state, with the keyboard frozen on their press until the procedure has answered:
-// Swallow keeps the press from the focused window, Pass replays it there. Events from the XTest
-// device are flagged injected and carry the extra info their injector noted. Without a display the
-// loop still runs until a quit is posted, and no key reaches the procedure.
+// Swallow keeps the press from the focused window, Pass replays it there. While a swallowed key is
+// held the grab stays: keys pressed meanwhile reach the procedure but not the window, and the
+// swallowed key's release is the procedure's alone. Events from the XTest device are flagged
+// injected and carry the extra info their injector noted. Without a display the loop still runs
+// until a quit is posted, and no key reaches the procedure.
 
 #include "os/keyboard_hook.h"
 #include "os/linux/injected_keys.h"
