@@ -71,12 +71,11 @@ public:
             XIEventMask mask{.deviceid = XIAllMasterDevices, .mask_len = static_cast<int>(bits.size()),
                              .mask = bits.data()};
             // Each master keyboard by its id: the server does not replay a press held by a grab
-            // made for all master devices at once.
-            for (int const keyboard : m_keyboards) {
-                XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
+            // made for all master devices at once. Any modifier: every lock state included.
+            XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
+            for (int const keyboard : m_keyboards)
                 XIGrabKeycode(m_x.get(), keyboard, keycode, root(), XIGrabModeSync, XIGrabModeAsync, False, &mask, 1,
                               &any);
-            }
             m_grabbed.insert(static_cast<KeyCode>(keycode));
         }
         XSync(m_x.get(), False);
@@ -111,10 +110,10 @@ private:
 
     void ungrab_all()
     {
-        for (auto const keycode : m_grabbed)
-        for (int const keyboard : m_keyboards) {
-            XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
-            XIUngrabKeycode(m_x.get(), keyboard, keycode, root(), 1, &any);
+        XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
+        for (auto const keycode : m_grabbed) {
+            for (int const keyboard : m_keyboards)
+                XIUngrabKeycode(m_x.get(), keyboard, keycode, root(), 1, &any);
         }
         m_grabbed.clear();
     }
