@@ -67,11 +67,10 @@ Input::~Input()
 
 std::optional<KeyCode> Input::keycode_for_vk(std::uint32_t vk)
 {
-    auto const keysym = keysym_for_vk(vk);
-    if (!keysym)
-        return std::nullopt;
-    if (KeyCode const keycode = XKeysymToKeycode(m_x.get(), *keysym); keycode != 0)
-        return keycode;
+    for (auto const keysym : keysyms_for_vk(vk)) {
+        if (KeyCode const keycode = XKeysymToKeycode(m_x.get(), keysym); keycode != 0)
+            return keycode;
+    }
     return std::nullopt;
 }
 

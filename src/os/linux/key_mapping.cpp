@@ -60,6 +60,18 @@ std::optional<KeySym> keysym_for_vk(std::uint32_t vk)
     return found->keysym;
 }
 
+std::vector<KeySym> keysyms_for_vk(std::uint32_t vk)
+{
+    std::vector<KeySym> keysyms;
+    if (auto const first = keysym_for_vk(vk))
+        keysyms.push_back(*first);
+    for (auto const& entry : named_keys) {
+        if (entry.vk == vk && std::ranges::find(keysyms, entry.keysym) == keysyms.end())
+            keysyms.push_back(entry.keysym);
+    }
+    return keysyms;
+}
+
 std::uint32_t vk_for_keysym(KeySym keysym)
 {
     if (keysym >= XK_a && keysym <= XK_z)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace os::lnx {
 
@@ -15,6 +16,9 @@ using KeyCode = std::uint8_t;   // X's KeyCode
 
 // The keysym to press for a virtual key; none for keys without an X counterpart.
 std::optional<KeySym> keysym_for_vk(std::uint32_t vk);
+// Every keysym a layout may put the virtual key on, the preferred first (Right Alt is
+// ISO_Level3_Shift where the layout has a third level).
+std::vector<KeySym> keysyms_for_vk(std::uint32_t vk);
 // The virtual key of a keysym at its key's first level; 0 when none matches.
 std::uint32_t vk_for_keysym(KeySym keysym);
 

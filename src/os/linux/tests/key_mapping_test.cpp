@@ -55,6 +55,9 @@ TEST(KeyMapping, KeysymsOfOtherLevelsAndLayoutsMapToTheSameKey)
         SCOPED_TRACE(c.keysym);
         EXPECT_EQ(vk_for_keysym(c.keysym), c.vk);
     }
+    EXPECT_EQ(keysyms_for_vk(vk::right_menu), (std::vector<KeySym>{XK_Alt_R, XK_ISO_Level3_Shift, XK_Meta_R}));
+    EXPECT_EQ(keysyms_for_vk(vk::left_shift), std::vector<KeySym>{XK_Shift_L});
+    EXPECT_TRUE(keysyms_for_vk(0xFF).empty());
     EXPECT_FALSE(keysym_for_vk(0));
     EXPECT_FALSE(keysym_for_vk(0xFF));
 }
