@@ -5,6 +5,7 @@
 #include "os/linux/audio_sessions.h"
 #include "os/linux/clipboard.h"
 #include "os/linux/display.h"
+#include "os/linux/injected_keys.h"
 #include "os/linux/input.h"
 #include "os/linux/interface_language.h"
 #include "os/linux/keyboard_hook.h"
@@ -36,9 +37,13 @@ public:
     os::AudioEngine& audio_engine() override { return m_audio; }
     os::AudioSessions& audio_sessions() override { return m_audio_sessions; }
 
+    // The concrete hook, for the keys it grabs.
+    KeyboardHook& x_keyboard_hook() { return m_hook; }
+
 private:
-    KeyboardHook m_hook;
-    Input m_input;
+    InjectedKeys m_injected;   // what the input injects, for the hook to recognise
+    KeyboardHook m_hook{m_injected};
+    Input m_input{m_injected};
     WindowSystem m_windows;
     Display m_display;
     UiAutomation m_automation;

@@ -1,10 +1,15 @@
 #pragma once
-// Windows on Linux: the foreground window of another process cannot be known, so there is none;
-// window procedures cannot be replaced (the GTK host guards its own windows). What Linux does have,
-// the process's own id and a process's executable, is answered.
+// Windows on X: the foreground window is the window manager's active window (_NET_ACTIVE_WINDOW),
+// else the input focus, and its process is the _NET_WM_PID its client set on it or on a window
+// above it; X has no thread per window, so the process id stands for the thread. Window procedures
+// cannot be replaced (the GTK host guards its own windows). Without a display there is no
+// foreground window.
 
 #include "os/linux/no_counterpart.h"
+#include "os/linux/x_connection.h"
 #include "os/window_system.h"
+
+#include <mutex>
 
 namespace os::lnx {
 
@@ -30,8 +35,13 @@ public:
     std::optional<std::intptr_t> set_window_long(WindowHandle window, int index, std::intptr_t value) override;
 
 private:
-    NoCounterpart m_note{"[OS] The foreground application of another process cannot be known on Linux: no "
-                         "foreground window is reported"};
+    _XDisplay* display();   // connects on first use; null without a display
+    std::optional<ProcessId> window_pid(unsigned long window);   // an X Window
+
+    NoCounterpart m_note{"[OS] No X display: no foreground window is reported"};
+    std::mutex m_mutex;
+    XConnection m_x;
+    bool m_connect_tried = false;
 };
 
 }  // namespace os::lnx

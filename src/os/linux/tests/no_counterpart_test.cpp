@@ -12,10 +12,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(LinuxNoCounterpart, TheHookInstallsRunsUntilQuitAndSaysItSeesNothing)
+// These tests are about a session without a display; the X services read DISPLAY when first used.
+class LinuxNoCounterpart : public ::testing::Test {
+protected:
+    void SetUp() override { ::unsetenv("DISPLAY"); }
+};
+
+TEST_F(LinuxNoCounterpart, TheHookInstallsRunsUntilQuitAndSaysItSeesNothing)
 {
     tovi::log::testing::LogCapture log;
-    KeyboardHook hook;
+    InjectedKeys injected;
+    KeyboardHook hook(injected);
     std::promise<ThreadId> started;
     std::thread thread([&] {
         ASSERT_TRUE(hook.install([](KeyEvent const&) { return HookVerdict::Swallow; }));
@@ -27,10 +34,10 @@ TEST(LinuxNoCounterpart, TheHookInstallsRunsUntilQuitAndSaysItSeesNothing)
     EXPECT_FALSE(hook.post_quit(id + 1000000));
     ASSERT_TRUE(hook.post_quit(id));
     thread.join();
-    EXPECT_EQ(log.lines_containing("Keyboard hook installed without a system-wide counterpart").size(), 1u);
+    EXPECT_EQ(log.lines_containing("the keyboard hook sees no keys").size(), 1u);
 }
 
-TEST(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
+TEST_F(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
 {
     tovi::log::testing::LogCapture log;
     Services services("com.tovi.app", "Tovi", "Voice input");
@@ -58,7 +65,7 @@ TEST(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
     EXPECT_TRUE(services.display().monitors().empty());
     EXPECT_FALSE(services.display().cursor_position());
 
-    for (auto fragment : {"foreground application of another process", "Synthetic keyboard input",
+    for (auto fragment : {"no foreground window is reported", "synthetic keyboard input is not injected",
                           "UI Automation of other applications", "Monitors and the cursor"}) {
         SCOPED_TRACE(fragment);
         EXPECT_EQ(log.lines_containing(fragment).size(), 1u);
