@@ -105,8 +105,10 @@ describe('the core argument check', () => {
     ['set_debug_mode', {}, 'invalid args `enabled` for command `set_debug_mode`: command set_debug_mode missing required key enabled'],
     ['set_debug_mode', { enabled: null }, 'invalid args `enabled` for command `set_debug_mode`: invalid type: null, expected a boolean'],
     ['set_debug_mode', { enabled: 'yes' }, 'invalid args `enabled` for command `set_debug_mode`: invalid type: string "yes", expected a boolean'],
-    ['set_opus_bitrate', { bitrate: -1 }, 'invalid args `bitrate` for command `set_opus_bitrate`: invalid value: integer `-1`, expected u32'],
-    ['set_opus_bitrate', { bitrate: 1.5 }, 'invalid args `bitrate` for command `set_opus_bitrate`: invalid type: floating point `1.5`, expected u32'],
+    // -1 is a valid i32: the command itself answers "Invalid bitrate: -1 …".
+    ['set_opus_bitrate', { bitrate: -1 }, null],
+    ['set_opus_bitrate', { bitrate: 2 ** 31 }, 'invalid args `bitrate` for command `set_opus_bitrate`: invalid value: integer `2147483648`, expected i32'],
+    ['set_opus_bitrate', { bitrate: 1.5 }, 'invalid args `bitrate` for command `set_opus_bitrate`: invalid type: floating point `1.5`, expected i32'],
     ['set_hotkey_config', { key: 'A', modifiers: ['Left Ctrl', 3] }, 'invalid args `modifiers` for command `set_hotkey_config`: invalid type: integer `3`, expected a string'],
     ['set_hotkey_config', { key: 'A', modifiers: {} }, 'invalid args `modifiers` for command `set_hotkey_config`: invalid type: map, expected a sequence'],
     // Read in declaration order: the first bad argument is the one reported.
