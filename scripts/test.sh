@@ -23,6 +23,6 @@ echo "== web UI: types, unit tests, page tests"
 
 echo "== native tests under sanitizers"
 # The native tests load the empty page; the web UI was built and tested above.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_WEB_UI=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
