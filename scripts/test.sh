@@ -22,7 +22,7 @@ echo "== web UI: types, unit tests, page tests"
 (cd ui && npm run --silent typecheck && npm test --silent && npm run --silent test:pages)
 
 echo "== native tests under sanitizers"
-# The native tests load the empty page; the web UI was built and tested above.
+# The fast tests again, the program test among them with the web UI built above.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
