@@ -64,6 +64,11 @@ TEST_F(ChannelTest, MessagesFromAWorkerArriveInOrder)
     EXPECT_EQ((*answer)["ok"], true);
     while (received.size() < 1000 && test.host->wait_and_run()) {
     }
+    // The worker may still hold the app from its last send: join it here, or the app could end on
+    // that thread and the plugin would join the thread it runs on.
+    for (auto& worker : plugin().workers)
+        worker.join();
+    plugin().workers.clear();
     ASSERT_EQ(received.size(), 1000u);
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(received[i], i);
