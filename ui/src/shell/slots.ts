@@ -1,9 +1,10 @@
 // Places in the App root that the pages' own issues fill in. Each keeps its position, so the
 // start-up order stays as it must be when they land.
 
+export { NoticeBanner } from '../notice';
+
 // Inside the router, after the navigation listeners.
 export const UpdateChecker = () => null;
-export const NoticeBanner = () => null;
 export const DevModeNotices = () => null;
 
 // The App root's listeners, installed in this order before its start-up steps.

@@ -1,0 +1,2 @@
+export { NoticeBanner } from './notice-banner';
+export { hideToast, NOTICE_VISIBLE_MS, showToast, useNotice, type NoticeType } from './notice-store';
