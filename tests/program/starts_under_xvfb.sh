@@ -11,28 +11,12 @@ program="$1"
 artifacts="$2"
 [ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no DISPLAY (scripts/test.sh starts Xvfb)"; exit 0; }
 
-home="$(mktemp -d)"
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+source "$(dirname "$0")/lib.sh"
+program_home
 unset DBUS_SESSION_BUS_ADDRESS
-export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"   # the sanitizer build: GTK keeps its objects to the end
-mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
-log="$XDG_DATA_HOME/com.tovi.app/logs/tovi-debug.log"
 
 # A test site on this computer reaches the pages through their metadata.
-site="http://127.0.0.1:9"
-TOVI_SITE_URL="$site" "$program" >"$home/stdout" 2>&1 &
-pid=$!
-
-fail() { echo "FAIL: $1"; cat "$home/stdout"; exit 1; }
-wait_for() {   # wait_for <line> <seconds>
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    grep -qF "$1" "$log" 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    sleep 0.1
-  done
-  fail "no \"$1\" within $2 s"
-}
+start_program "$program"
 
 # The process and everything it started, for the memory figures.
 tree() {
@@ -82,12 +66,10 @@ if grep -qF "ticket=1" "$log"; then echo "FAIL: a deep link reached the log"; ex
 
 # A session bus but no tray host (a desktop without a tray): the indicator's fallback icon runs.
 dbus-daemon --session --address="unix:path=$home/bus" --nofork --nopidfile >/dev/null 2>&1 &
-bus=$!
-trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$home"' EXIT
+track $!
 for _ in $(seq 1 50); do [ -S "$home/bus" ] && break; sleep 0.1; done
 rm -f "$log"
-DBUS_SESSION_BUS_ADDRESS="unix:path=$home/bus" "$program" --autostart >"$home/stdout" 2>&1 &
-pid=$!
+DBUS_SESSION_BUS_ADDRESS="unix:path=$home/bus" start_program "$program" --autostart
 wait_for "[App] System tray not shown: no tray host runs on this desktop" 60
 sleep 2   # the fallback icon is set up from the main loop shortly after start
 kill -TERM "$pid"

@@ -1,0 +1,77 @@
+# Sourced by the program tests: a fresh home for the program, the fake service, and waiting for the
+# program's debug log. Everything started through these helpers ends when the test's shell exits.
+#   program_home                 a temporary HOME with XDG folders; sets $home and $log (the debug log)
+#   sign_in                      a signed-in user whose onboarding is done, in the pages' settings file
+#   start_fake_service <exe> <options>...
+#                                the fake service (see fake_service_main.cpp); sets $site, and each
+#                                request it gets becomes a line of $requests
+#   start_program <exe> <args>...  the program against $site (the fake service, else an unused port); sets $pid
+#   wait_for <line> <seconds>    waits for a debug-log line; fails if the program ends first
+#   fail <message>               ends the test with the message and the program's output and log tail
+#   track <pid>                  a process the test started, ended when the test ends
+#   request_count <pattern>      how many requests so far match the grep pattern (e.g. "^POST /api/voice/asr/v2 ")
+
+_tracked_pids=()
+track() { _tracked_pids+=("$1"); }
+_end_test() {
+  local p
+  for p in "${_tracked_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${_tracked_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  [ -n "${home:-}" ] && rm -rf "$home"
+}
+trap _end_test EXIT
+
+program_home() {
+  home="$(mktemp -d)"
+  export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"   # the sanitizer build: GTK keeps its objects to the end
+  mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  log="$XDG_DATA_HOME/com.tovi.app/logs/tovi-debug.log"
+  site="http://127.0.0.1:9"
+}
+
+# The pages' settings file keeps a backup of the credentials and the onboarding flag; the pages
+# restore the sign-in from it when their own storage is empty, as in a fresh home.
+sign_in() {
+  mkdir -p "$XDG_DATA_HOME/com.tovi.client"
+  cat >"$XDG_DATA_HOME/com.tovi.client/settings.json" <<'JSON'
+{"auth_sid": "test-session", "auth_uid": "test-user", "onboarding_completed": true}
+JSON
+}
+
+start_fake_service() {
+  local exe="$1"; shift
+  requests="$home/requests"
+  : >"$requests"
+  "$exe" --requests "$requests" "$@" >"$home/service-url" 2>"$home/service-errors" &
+  track $!
+  local _
+  for _ in $(seq 1 50); do [ -s "$home/service-url" ] && break; sleep 0.1; done
+  site="$(head -n 1 "$home/service-url")"
+  [ -n "$site" ] || fail "the fake service did not start: $(cat "$home/service-errors")"
+}
+
+start_program() {
+  TOVI_SITE_URL="$site" "$@" >"$home/stdout" 2>&1 &
+  pid=$!
+  track "$pid"
+}
+
+fail() {
+  echo "FAIL: $1"
+  cat "$home/stdout" 2>/dev/null || true
+  [ -f "${log:-}" ] && { echo "--- last lines of the debug log"; tail -n 40 "$log"; }
+  exit 1
+}
+
+wait_for() {   # wait_for <line> <seconds>
+  local _
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    grep -qF "$1" "$log" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+    sleep 0.1
+  done
+  fail "no \"$1\" within $2 s"
+}
+
+request_count() { grep -c -e "$1" "$requests" || true; }
