@@ -169,9 +169,19 @@ TEST(WindowEvents, TheFloatingCardsSurviveACloseRequest)
 
 TEST(WindowEvents, AClosedOnboardingStopsTheMicrophoneTestAndOnboardingMode)
 {
-    ShellFixture shell;
+    ShellFixture shell({.start = false});
     auto device = shell.audio.add_input_device({.name = "Built-in"});
     shell.audio.set_default_input(device);
+    shell.start();
+    // At start the recorder pre-warms, and the device watcher's first look re-warms it: both play a
+    // stream of their own for a moment. Let them finish first.
+    auto const warming = [&] {
+        return !shell.log.logged("[App] Audio pre-warm successful") || !shell.log.logged("[RecorderThread] Reinit complete") ||
+               device->running_streams() > 0;
+    };
+    for (int i = 0; i < 500 && warming(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(warming());
     ASSERT_EQ(shell.invoke("onboarding", "set_onboarding_mode", {{"enabled", true}})["ok"], true);
     ASSERT_EQ(shell.invoke("onboarding", "start_mic_test")["ok"], true);
     ASSERT_EQ(device->running_streams(), 1u);
