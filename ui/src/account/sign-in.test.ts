@@ -305,16 +305,19 @@ describe('syncUserInfo', () => {
 });
 
 describe('signOut', () => {
-  it.each<[string, { apiUrl?: string; logoutFails?: boolean; logout: boolean }]>([
-    ['the service answers', { logout: true }],
-    ['logout fails', { logoutFails: true, logout: true }],
-    ['no service address', { apiUrl: '', logout: false }],
+  const CLEARED_BACKUP = ['plugin:store|load', 'set auth_sid=null', 'set auth_uid=null', 'plugin:store|save'];
+  const fail = (bed: TestBed, command: string) =>
+    (bed.core.answers[command] = () => {
+      throw 'HTTP request failed';
+    });
+
+  it.each<[string, { apiUrl?: string; fault?: string; backup: string[]; logout: boolean }]>([
+    ['the service answers', { backup: CLEARED_BACKUP, logout: true }],
+    ['logout fails', { fault: 'logout', backup: CLEARED_BACKUP, logout: true }],
+    ['no service address', { apiUrl: '', backup: CLEARED_BACKUP, logout: false }],
+    ['the backup cannot be written', { fault: 'plugin:store|set', backup: ['plugin:store|load', 'set auth_sid=null'], logout: true }],
   ])('%s: the backup is cleared first, then the service, then the state', async (_name, c) => {
     const bed = testBed();
-    if (c.logoutFails)
-      bed.core.answers.logout = () => {
-        throw 'HTTP request failed';
-      };
     const state = bed.settings.store;
     signIn(bed);
     state.setState({ user: USER, pendingTicket: { ...TICKET, source: 'settings' } });
@@ -323,6 +326,7 @@ describe('signOut', () => {
     keepCoreSessionInStep(bed.settings);
     await flush();
     bed.core.calls.length = 0;
+    if (c.fault) fail(bed, c.fault);
 
     await signOut({ settings: bed.settings, history: bed.history.getState(), report: bed.report });
     await flush();
@@ -333,10 +337,7 @@ describe('signOut', () => {
     // The settings store's own backup write of the cleared state follows unwaited.
     expect(trace.slice(0, trace.indexOf('set_auth_sid') + 1)).toEqual([
       'report tovi_logout',
-      'plugin:store|load',
-      'set auth_sid=null',
-      'set auth_uid=null',
-      'plugin:store|save',
+      ...c.backup,
       ...(c.logout ? ['logout'] : []),
       '[Sync] Auth SID: none, UID: none',
       'set_auth_sid',
