@@ -1,10 +1,10 @@
 // The sign-in on one screen (the settings page's account section, the onboarding's sign-in step):
 // Sign In asks the core for a ticket and opens the site's authorize page in the browser; the way
-// back is a link the main window completes (session-actions.ts) or a code the user pastes here. Each screen
-// keeps its own state and timers; the page's event loop is the only thread.
+// back is a link the main window completes (session-actions.ts) or a code the user pastes here.
+// Each screen keeps its own state and timers; the page's event loop is the only thread.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 
-import { getAuthTicket, manualAuth } from '../bridge/commands';
+import { getAuthTicket, manualAuth, type AuthStatus } from '../bridge/commands';
 import { openUrl } from '../bridge/plugins/opener';
 import { regionConfig } from '../config/region';
 import { siteUrl } from '../config/site-url';
@@ -56,10 +56,9 @@ export interface SignInScreen {
 
 const IDLE: SignInScreenState = { connecting: false, manualBoxShown: false, verifying: false, code: '' };
 
-// What a pasted code's answer means to the user, as a translation key; null is a sign-in.
-function codeAnswerMessage(answer: Parameters<typeof isSignedInAnswer>[0]): string | null {
+// Why a pasted code did not sign in, as a translation key.
+function codeRefusal(answer: AuthStatus | null | undefined): string {
   if (!answer) return 'settings.account.empty_response';
-  if (isSignedInAnswer(answer)) return null;
   if (answer.status === 'waiting') return 'settings.account.auth_waiting';
   if (answer.status === 'expired') return 'settings.account.auth_expired';
   return 'settings.account.invalid_auth_code';
@@ -70,6 +69,8 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
   const store = parts.settings.store;
   let manualBoxTimer: ReturnType<typeof setTimeout> | undefined;
   let giveUpTimer: ReturnType<typeof setTimeout> | undefined;
+  // Counts starts and cancels: a start whose ticket arrives after a cancel opens nothing.
+  let attempt = 0;
 
   const server = () => store.getState().server;
   const signedIn = () => Boolean(server().apiKey);
@@ -82,6 +83,8 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
     manualBoxTimer = giveUpTimer = undefined;
   }
 
+  // NOTE: the give-up timer stops too, not only the 5 s one: left running after a cancel, it would
+  // end the next sign-in before its time.
   function leaveConnecting() {
     stopTimers();
     state.setState({ connecting: false, manualBoxShown: false });
@@ -103,27 +106,29 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
     }, GIVE_UP_MS);
   }
 
-  async function openAuthorizePage() {
+  // False when the user cancelled while the ticket was on its way.
+  async function openAuthorizePage(current: number): Promise<boolean> {
     const ticket = await getAuthTicket(server().apiUrl);
+    if (current !== attempt) return false;
     report('tovi_login_ticket');
     store.getState().setPendingTicket({ ticketId: ticket.ticketId, ticketSecret: ticket.ticketSecret, source: parts.source });
     const { appName, signInScheme } = regionConfig();
     const payload = encryptPayload(signInPayload({ name: appName, version: await parts.version(), ts: parts.now() }));
     await openUrl(authorizeUrl(siteUrl(), ticket.ticketId, signInRedirect(signInScheme), payload));
     report('tovi_login_browser');
+    return true;
   }
 
   async function startSignIn() {
     if (state.getState().connecting) return;
-    // NOTE: the give-up timer of an earlier, cancelled sign-in goes too; left running it would end
-    // this one before its time.
-    stopTimers();
     state.setState({ connecting: true, manualBoxShown: false });
     showManualBoxLater();
     report('tovi_login_attempt');
+    const current = ++attempt;
     try {
-      await openAuthorizePage();
+      if (!(await openAuthorizePage(current))) return;
     } catch (error) {
+      if (current !== attempt) return;
       // Whatever failed (ticket, payload, browser), the user sees one message and can try again.
       console.error('[API] Sign-in could not start:', error);
       leaveConnecting();
@@ -131,10 +136,12 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
       parts.notify(parts.translate('settings.account.network_error'));
       return;
     }
-    giveUpLater();
+    if (current === attempt) giveUpLater();
   }
 
   function cancelSignIn() {
+    // NOTE: a ticket still on its way is dropped when it comes; the user asked for no sign-in.
+    attempt += 1;
     leaveConnecting();
     store.getState().setPendingTicket(null);
   }
@@ -153,7 +160,7 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
     }
     state.setState({ verifying: true });
     report('tovi_manual_auth_attempt');
-    let answer;
+    let answer: AuthStatus | null;
     try {
       answer = await manualAuth(server().apiUrl, code);
     } catch (error) {
@@ -161,14 +168,13 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
       failCode(parts.translate('settings.account.check_auth_code'), String(error));
       return;
     }
-    const messageKey = codeAnswerMessage(answer);
-    if (messageKey !== null) {
+    if (!isSignedInAnswer(answer)) {
       console.warn(`[ManualAuth] Code not accepted, status: ${answer?.status ?? 'no answer'}`);
-      const message = parts.translate(messageKey);
+      const message = parts.translate(codeRefusal(answer));
       failCode(message, message);
       return;
     }
-    store.getState().setServerSettings({ apiKey: answer!.sid, sid: answer!.sid, uid: answer!.uid });
+    store.getState().setServerSettings({ apiKey: answer.sid, sid: answer.sid, uid: answer.uid });
     stopTimers();
     state.setState({ ...IDLE });
     report('tovi_manual_auth_success');

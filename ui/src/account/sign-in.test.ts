@@ -124,6 +124,24 @@ describe('startSignIn', () => {
     expect(reportNames(other)).not.toContain('tovi_login_manual_show');
   });
 
+  it('a ticket that arrives after a cancel opens nothing', async () => {
+    const bed = testBed();
+    let answer!: (ticket: unknown) => void;
+    bed.core.answers.get_auth_ticket = () => new Promise((resolve) => (answer = resolve));
+    const { screen, parts, state } = screenOf(bed);
+    const started = screen.startSignIn();
+    await flush();
+    screen.cancelSignIn();
+    answer(TICKET);
+    await started;
+    await vi.advanceTimersByTimeAsync(GIVE_UP_MS);
+    expect(openedUrls(bed)).toEqual([]);
+    expect(bed.settings.store.getState().pendingTicket).toBeNull();
+    expect(state()).toMatchObject({ connecting: false, manualBoxShown: false });
+    expect(reportNames(bed)).toEqual(['tovi_login_attempt']);
+    expect(parts.notify).not.toHaveBeenCalled();
+  });
+
   it('a cancelled sign-in does not end the next one early', async () => {
     const bed = testBed();
     const { screen, state } = screenOf(bed);
