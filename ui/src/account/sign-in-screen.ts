@@ -50,7 +50,8 @@ export interface SignInScreen {
   setCode(code: string): void;
   submitAuthCode(): Promise<void>;
   signOut(): Promise<void>;
-  // Follows the session while the screen is shown; the returned function stops that and the timers.
+  // Follows the session while the screen is shown; the returned function stops that, and the
+  // timers then do nothing.
   attach(): () => void;
 }
 
@@ -71,6 +72,9 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
   let giveUpTimer: ReturnType<typeof setTimeout> | undefined;
   // Counts starts and cancels: a start whose ticket arrives after a cancel opens nothing.
   let attempt = 0;
+  // A timer that fires while the screen is not shown does nothing. Timers are not cleared on
+  // detaching, because React's trial unmount in development attaches the same screen again.
+  let attached = false;
 
   const server = () => store.getState().server;
   const signedIn = () => Boolean(server().apiKey);
@@ -92,7 +96,7 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
 
   function showManualBoxLater() {
     manualBoxTimer = setTimeout(() => {
-      if (signedIn()) return;
+      if (!attached || signedIn()) return;
       state.setState({ manualBoxShown: true });
       report('tovi_login_manual_show');
     }, MANUAL_BOX_DELAY_MS);
@@ -100,7 +104,7 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
 
   function giveUpLater() {
     giveUpTimer = setTimeout(() => {
-      if (!state.getState().connecting || signedIn()) return;
+      if (!attached || !state.getState().connecting || signedIn()) return;
       if (parts.source === 'settings') console.log('Login flow timed out (UI reset)');
       leaveConnecting();
     }, GIVE_UP_MS);
@@ -181,6 +185,7 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
   }
 
   function attach() {
+    attached = true;
     const unsubscribe = store.subscribe((now, before) => {
       if (!now.server.apiKey || before.server.apiKey) return;
       console.log('[ManualAuth] User logged in, clearing manual auth');
@@ -188,8 +193,8 @@ export function createSignInScreen(parts: SignInScreenParts): SignInScreen {
       parts.onSignedIn?.();
     });
     return () => {
+      attached = false;
       unsubscribe();
-      stopTimers();
     };
   }
 

@@ -142,6 +142,17 @@ describe('startSignIn', () => {
     expect(parts.notify).not.toHaveBeenCalled();
   });
 
+  it('a screen that is no longer shown offers no box', async () => {
+    const bed = testBed();
+    const { screen, state } = screenOf(bed);
+    await screen.startSignIn();
+    const detach = screen.attach();
+    detach();
+    await vi.advanceTimersByTimeAsync(MANUAL_BOX_DELAY_MS);
+    expect(state().manualBoxShown).toBe(false);
+    expect(reportNames(bed)).not.toContain('tovi_login_manual_show');
+  });
+
   it('a cancelled sign-in does not end the next one early', async () => {
     const bed = testBed();
     const { screen, state } = screenOf(bed);
