@@ -207,14 +207,23 @@ describe('account section', () => {
     await expect.poll(() => new URL(page.url()).search).toBe('');
     await page.getByRole('button', { name: text.connecting }).click();
 
-    // The login prompt asks again: the open page starts one sign-in on the event; the navigation's
-    // second autoLogin is not this page's first.
+    // The login prompt asks again: the open page starts a sign-in on the event at once. The
+    // navigation to "?autoLogin=true" follows once the main window is shown; cancelled before
+    // that, it finds the page idle, and still starts nothing: it is not this page's first.
+    const entries = await page.evaluate(() => history.length);
+    const shown = core.defer('show_main_window');
     await core.emitTo('main', 'open-settings-login');
-    await core.waitForCall('show_main_window');
     await expect.poll(() => core.calls('get_auth_ticket')).toHaveLength(2);
+    await expect.poll(() => page.getByRole('button', { name: text.connecting }).count()).toBe(1);
+    await page.getByRole('button', { name: text.connecting }).click();
+    await shown.called;
+    shown.resolve(null);
+    // The navigation added its entry, and the page dropped the query from it.
+    await expect.poll(() => page.evaluate(() => history.length)).toBe(entries + 1);
     await expect.poll(() => new URL(page.url()).search).toBe('');
     await new Promise((resolve) => setTimeout(resolve, 200));
     expect(core.calls('get_auth_ticket')).toHaveLength(2);
+    expect(await page.getByRole('button', { name: text.sign_in }).count()).toBe(1);
   });
 
   test('"autoLogin=true" with a session stored starts nothing', async () => {
