@@ -19,9 +19,11 @@ add_custom_command(OUTPUT "${installed}"
 
 file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS "${ui}/src/*")
 list(FILTER ui_sources EXCLUDE REGEX "\\.test\\.tsx?$")
+# Shipped inside the bundle, so no secret; the UI build refuses anything but 16 ASCII characters.
+set(TOVI_AUTH_PAYLOAD_KEY "" CACHE STRING "The sign-in payload's AES key; empty: the UI build's default")
 set(TOVI_WEB_UI_BUILT "${PROJECT_BINARY_DIR}/web_ui_built.stamp")
 add_custom_command(OUTPUT "${TOVI_WEB_UI_BUILT}"
-  COMMAND "${CMAKE_COMMAND}" -E env "TOVI_SITE_BASE_URL=${TOVI_SITE_BASE_URL}"
+  COMMAND "${CMAKE_COMMAND}" -E env "TOVI_SITE_BASE_URL=${TOVI_SITE_BASE_URL}" "TOVI_AUTH_PAYLOAD_KEY=${TOVI_AUTH_PAYLOAD_KEY}"
           "${TOVI_NODE}" node_modules/vite/bin/vite.js build --logLevel warn
   COMMAND "${CMAKE_COMMAND}" -E touch "${TOVI_WEB_UI_BUILT}"
   DEPENDS "${installed}" ${ui_sources} "${ui}/index.html" "${ui}/vite.config.ts" "${ui}/tsconfig.json"

@@ -22,10 +22,23 @@ export function siteBaseUrlDefine(): Record<string, string> {
   return { __TOVI_SITE_BASE_URL__: JSON.stringify(url) };
 }
 
+export const DEFAULT_AUTH_PAYLOAD_KEY = 'Tq7vRb2NwLx9ZpHc';
+
+// The AES key of the sign-in payload (TOVI_AUTH_PAYLOAD_KEY). It ships inside the bundle, so it is
+// no secret and nothing secret may ever go into that payload. AES-128 takes exactly 16 bytes.
+export function authPayloadKeyDefine(value = process.env.TOVI_AUTH_PAYLOAD_KEY): Record<string, string> {
+  const key = value || DEFAULT_AUTH_PAYLOAD_KEY;
+  if (!/^[\x00-\x7f]{16}$/.test(key)) throw new Error('TOVI_AUTH_PAYLOAD_KEY must be 16 ASCII characters');
+  return { __TOVI_AUTH_PAYLOAD_KEY__: JSON.stringify(key) };
+}
+
+// Every value the build fixes in the pages.
+export const buildSettings = () => ({ ...siteBaseUrlDefine(), ...authPayloadKeyDefine() });
+
 // One bundle for every window: index.html, one script, one stylesheet, the page icon and the math fonts.
 export default defineConfig({
   plugins: [woff2FontsOnly(), react()],
-  define: siteBaseUrlDefine(),
+  define: buildSettings(),
   build: {
     outDir: 'dist',
     emptyOutDir: true,

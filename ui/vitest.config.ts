@@ -1,10 +1,10 @@
 import { defineConfig } from 'vitest/config';
 
-import { siteBaseUrlDefine } from './vite.config';
+import { buildSettings } from './vite.config';
 
 // Unit tests: plain Node, no DOM; modules that need a window get a small fake one.
 export default defineConfig({
-  define: siteBaseUrlDefine(),
+  define: buildSettings(),
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'test/**/*.test.ts'],
     exclude: ['test/**/*.page.test.ts', 'node_modules/**'],

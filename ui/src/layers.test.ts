@@ -18,9 +18,11 @@ function layerOf(path: string): string | null {
 // Which layers a layer may import besides itself.
 const allowed: Record<string, string[]> = {
   // The App root's parts: they wire everything together.
-  shell: ['windows', 'pages', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
-  windows: ['pages', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
-  pages: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  shell: ['windows', 'pages', 'account', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  windows: ['pages', 'account', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  pages: ['account', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  // Sign-in and account, shared by the settings page, the onboarding and the App root.
+  account: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
   analytics: ['stores', 'bridge', 'config'],
   stores: ['bridge', 'config'],
   config: ['bridge'],

@@ -121,8 +121,9 @@ export function pageHarness(options: HarnessOptions = {}): PageHarness {
       consoles.set(label, []);
       page.on('console', (message) => consoles.get(label)!.push(`${message.type()}: ${message.text()}`));
       page.on('pageerror', (error) => pageErrors.push(`${label}: ${error.message}`));
-      page.on('framenavigated', (frame) => {
-        if (frame === page.mainFrame()) core.pageLoading(label);
+      // A new document, not a history navigation inside the page (those keep the listeners).
+      page.on('request', (request) => {
+        if (request.isNavigationRequest() && request.frame() === page.mainFrame()) core.pageLoading(label);
       });
       await page.addInitScript(fakeBridgeScript(label));
       await page.goto(path);

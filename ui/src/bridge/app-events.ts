@@ -25,6 +25,9 @@ export const onLanguageChanged = on<LanguageChanged>('language-changed');
 export const emitLanguageChanged = (lang: string) => emit('language-changed', { lang } satisfies LanguageChanged);
 export const onOnboardingCompleted = on<OnboardingCompleted>('onboarding-completed');
 export const onAuthLoginSuccess = on<AuthLoginSuccess>('auth-login-success');
+export const emitAuthLoginSuccess = (payload: AuthLoginSuccess) => emit('auth-login-success', payload);
+// The program was opened through a link of its URL scheme (the browser sign-in's way back).
+export const onDeepLinkNewUrl = on<string[]>('deep-link://new-url');
 export const onAuthExpired = on('auth-expired');
 export const onToastStatus = on<string>('toast-status');
 

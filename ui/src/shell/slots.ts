@@ -10,7 +10,7 @@ export const DevModeNotices = () => null;
 // The App root's listeners, installed in this order before its start-up steps.
 export function useRecordingListeners(): void {}
 export function useFrontendHotkeyListener(): void {}
-export function useSignInLinkListener(): void {}
+export { useSignInLinkListener } from '../account';
 export function useVoiceSettingsTipRule(): void {}
 export function useDevModeKeyListener(): void {}
 

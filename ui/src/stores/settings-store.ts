@@ -188,8 +188,12 @@ export interface SettingsStoreHandle {
   store: SettingsStore;
   // Loads the stored item again, as at page start.
   reload(): Promise<void>;
-  // Clears the credentials, the user and a sign-in under way: the backup first, waited for, so
-  // that no window's reload can bring the credentials back from it.
+  // Writes null credentials to the backup and waits for it (a failure is logged). A caller that
+  // clears the session does this first, so that no window's reload brings it back from the file.
+  clearCredentialBackup(): Promise<void>;
+  // Clears the credentials, the user and a sign-in under way (the backup follows unwaited).
+  forgetSession(): void;
+  // Both, the backup first.
   clearCredentials(): Promise<void>;
 }
 
@@ -264,15 +268,22 @@ export function createSettingsStore(env: SettingsEnvironment): SettingsStoreHand
     ),
   );
 
+  const clearCredentialBackup = () => backup(null, null);
+  const forgetSession = () => {
+    store.getState().setServerSettings({ apiKey: null, sid: null, uid: null });
+    store.setState({ user: null, pendingTicket: null });
+  };
+
   return {
     store,
     reload: async () => {
       await store.persist.rehydrate();
     },
+    clearCredentialBackup,
+    forgetSession,
     clearCredentials: async () => {
-      await backup(null, null);
-      store.getState().setServerSettings({ apiKey: null, sid: null, uid: null });
-      store.setState({ user: null, pendingTicket: null });
+      await clearCredentialBackup();
+      forgetSession();
     },
   };
 }

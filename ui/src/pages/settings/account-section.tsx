@@ -1,0 +1,135 @@
+import { Check, Info, KeyRound, Laptop, LoaderCircle, User, X } from 'lucide-react';
+import { useEffect, useRef } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { useSettingsSignInRequests, useSignInScreen, type SignInScreenHandle } from '../../account';
+import { useSettingsStore } from '../../stores';
+import './account-section.css';
+
+// The settings page's account section: who is signed in, Sign In / Sign Out, and the pasted-code
+// box while a browser sign-in waits.
+export function AccountSection() {
+  const { t } = useTranslation();
+  const apiKey = useSettingsStore((state) => state.server.apiKey);
+  const user = useSettingsStore((state) => state.user);
+  const screen = useSignInScreen({ source: 'settings', versionAsked: 'at-open', alertOnBlankCode: true });
+  useSettingsSignInRequests(screen.startSignIn);
+
+  return (
+    <section className="account-section" data-section="account">
+      <h2 className="account-title">
+        <User size={16} aria-hidden="true" />
+        {t('settings.account.title')}
+      </h2>
+      <div className="account-row">
+        {apiKey ? <Who user={user} /> : <SignedOut />}
+        {apiKey ? (
+          <button type="button" className="account-button account-sign-out" onClick={() => void screen.signOut()}>
+            {t('settings.account.sign_out')}
+          </button>
+        ) : (
+          <SignInButton screen={screen} />
+        )}
+      </div>
+      {screen.manualBoxShown && <ManualCodeBox screen={screen} />}
+    </section>
+  );
+}
+
+function Who({ user }: { user: { name: string | null; email: string | null } | null }) {
+  const { t } = useTranslation();
+  if (!user) {
+    return (
+      <div className="account-text" aria-busy="true" data-account="loading">
+        <span className="account-placeholder" />
+        <span className="account-placeholder account-placeholder-short" />
+      </div>
+    );
+  }
+  const name = user.name || t('settings.account.default_user');
+  return (
+    <div className="account-text" data-account="signed-in">
+      <span className="account-name" title={name}>
+        {name}
+      </span>
+      {user.email && <span className="account-detail">{user.email}</span>}
+    </div>
+  );
+}
+
+function SignedOut() {
+  const { t } = useTranslation();
+  return (
+    <div className="account-text" data-account="signed-out">
+      <span className="account-name">{t('settings.account.not_connected')}</span>
+      <span className="account-detail">{t('settings.account.link_hint')}</span>
+    </div>
+  );
+}
+
+function SignInButton({ screen }: { screen: SignInScreenHandle }) {
+  const { t } = useTranslation();
+  if (!screen.connecting) {
+    return (
+      <button type="button" className="account-button account-sign-in" onClick={() => void screen.startSignIn()}>
+        {t('settings.account.sign_in')}
+      </button>
+    );
+  }
+  return (
+    <button type="button" className="account-button account-connecting" onClick={screen.cancelSignIn}>
+      <LoaderCircle className="account-spin" size={14} aria-hidden="true" />
+      {t('settings.account.connecting')}
+      <X size={14} aria-hidden="true" />
+    </button>
+  );
+}
+
+function ManualCodeBox({ screen }: { screen: SignInScreenHandle }) {
+  const { t } = useTranslation();
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => input.current?.focus(), []);
+  const blank = screen.code.trim() === '';
+
+  return (
+    <div className="account-manual" data-account="manual-code">
+      <div className="account-manual-heading">
+        <Laptop size={18} aria-hidden="true" />
+        <div>
+          <div className="account-name">{t('settings.account.manual_auth_title')}</div>
+          <div className="account-detail">{t('settings.account.manual_auth_subtitle')}</div>
+        </div>
+      </div>
+      <div className="account-manual-entry">
+        <label className="account-code">
+          <KeyRound size={14} aria-hidden="true" />
+          <input
+            ref={input}
+            type="text"
+            value={screen.code}
+            placeholder={t('settings.account.manual_auth_placeholder')}
+            disabled={screen.verifying}
+            onChange={(event) => screen.setCode(event.target.value)}
+          />
+        </label>
+        <button
+          type="button"
+          className="account-button account-confirm"
+          disabled={screen.verifying || blank}
+          onClick={() => void screen.submitAuthCode()}
+        >
+          {screen.verifying ? (
+            <LoaderCircle className="account-spin" size={14} aria-hidden="true" />
+          ) : (
+            <Check size={14} aria-hidden="true" />
+          )}
+          {t(screen.verifying ? 'settings.account.manual_auth_verifying' : 'settings.account.manual_auth_confirm')}
+        </button>
+      </div>
+      <p className="account-hint">
+        <Info size={14} aria-hidden="true" />
+        {t('settings.account.manual_auth_hint')}
+      </p>
+    </div>
+  );
+}
