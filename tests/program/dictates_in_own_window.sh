@@ -23,19 +23,26 @@ window="$(xdotool search --sync --onlyvisible --name 'Tovi - ' | head -n 1)"
 xdotool windowfocus --sync "$window"
 sleep 0.5   # the page hears the focus
 
-xdotool keydown Alt_R
+# By the keycode: asked for the keysym Alt_R, xdotool holds Alt_L too, which the listener rightly
+# takes for another key held. 108 is Right Alt in the X server's default (evdev) keymap.
+right_alt=108
+xdotool keydown "$right_alt"
 wait_for "[Frontend] [HotkeyListener] startRecording seq=1, isEditable=false, selLen=0" 5
 wait_for "[Frontend] Hotkey pressed (with JS selection) from frontend" 5
+wait_for "[start_recording_core] recorder.start() returned OK" 5
 paplay -d voice "$home/speech.wav" &
 track $!
 sleep 1.5
-xdotool keyup Alt_R
+xdotool keyup "$right_alt"
 wait_for "[Frontend] Hotkey released from frontend" 5
-wait_for "[Pipeline] " 30
-# FIXME: the closing lines below are filled in from a real run.
-wait_for "[Pipeline] Pipeline complete" 30
+wait_for "[handle_hotkey_released] Recording stopped: " 5
+wait_for "[Pipeline] ASR result: " 30
+wait_for "[Pipeline] NonEditable, showing result window" 5
+wait_for "[Pipeline] is_processing = false" 5
+wait_for "========== Recording Session End ==========" 5
 
+starts="$(grep -cF "[start_recording_core] recorder.start() returned OK" "$log" || true)"
+[ "$starts" -eq 1 ] || fail "$starts recordings started instead of one"
 uploads="$(request_count "^POST /api/voice/asr/v2 ")"
 [ "$uploads" -eq 1 ] || fail "$uploads recognition uploads instead of one"
-grep -qF "[HookWindows] Hotkey" "$log" && fail "the core's hook acted on the key inside its own window"
 echo "1 passed, 0 failed"
