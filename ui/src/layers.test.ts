@@ -15,14 +15,13 @@ function layerOf(path: string): string | null {
   return name === undefined ? null : top!;
 }
 
-// Which layers a layer may import besides itself.
-const allowed: Record<string, string[]> = {
-  // The App root's parts: they wire everything together.
-  shell: ['windows', 'pages', 'account', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
-  windows: ['pages', 'account', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
-  pages: ['account', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+// The layers below the pages, each with what it may import besides itself. A new module adds its
+// own line here; the pages, windows and shell above may use every one of them.
+const lower: Record<string, string[]> = {
   // Sign-in and account, shared by the settings page, the onboarding and the App root.
   account: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  // The feedback dialog of the home and settings pages.
+  feedback: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
   analytics: ['stores', 'bridge', 'config'],
   stores: ['bridge', 'config'],
   config: ['bridge'],
@@ -32,6 +31,21 @@ const allowed: Record<string, string[]> = {
   bridge: [],
   i18n: [],
   assets: [],
+};
+
+// Layers only the App root wires in.
+const shellOnly: Record<string, string[]> = {
+  // Dictation from the program's own windows: keys in, the core's session commands out.
+  hotkey: ['stores', 'bridge'],
+};
+
+const allowed: Record<string, string[]> = {
+  // The App root's parts: they wire everything together.
+  shell: ['windows', 'pages', ...Object.keys(shellOnly), ...Object.keys(lower)],
+  windows: ['pages', ...Object.keys(lower)],
+  pages: Object.keys(lower),
+  ...shellOnly,
+  ...lower,
 };
 
 // Why `from` may not import `to`, or null when it may.

@@ -19,7 +19,7 @@ describe('start-up', () => {
     async (label) => {
       const { core } = await harness.openWindow(label);
       await core.waitForLog(`[Sync] Hotkey skipped: not main window (label=${label})`);
-      expect(core.logLines(label)).toEqual([
+      expect(core.logLines(label).filter((line) => line.startsWith('[Sync]'))).toEqual([
         `[Sync] Window init: label=${label}, isMainWindow=false`,
         `[Sync] API URL skipped: not main window (label=${label})`,
         `[Sync] Hotkey skipped: not main window (label=${label})`,
@@ -36,7 +36,7 @@ describe('start-up', () => {
       .calls(undefined, 'main')
       .filter((call) => /^(log_from_frontend|set_.*|plugin:autostart\|is_enabled)$/.test(call.command))
       .map((call) => (call.command === 'log_from_frontend' ? String(call.args.message) : call.command))
-      .filter((step) => step !== '[Sync] Hotkey sync OK');
+      .filter((step) => step !== '[Sync] Hotkey sync OK' && !step.startsWith('[HotkeyListener]'));
     expect(steps).toEqual([
       '[Sync] Window init: label=main, isMainWindow=true',
       'plugin:autostart|is_enabled',

@@ -31,6 +31,18 @@ export const onDeepLinkNewUrl = on<string[]>('deep-link://new-url');
 export const onAuthExpired = on('auth-expired');
 export const onToastStatus = on<string>('toast-status');
 
+// The dictation as the hotkey listener follows it. "hotkey-state": "pressed", "hands-free-pressed",
+// "released" or "cancelled".
+export interface HotkeyConfigChanged {
+  key: string;
+  modifiers: string[];
+}
+export const onHotkeyState = on<string>('hotkey-state');
+export const onTriggerKeyChanged = on<string>('trigger-key-changed');
+export const onHotkeyConfigChanged = on<HotkeyConfigChanged>('hotkey-config-changed');
+export const onRecordingCancelled = on('recording-cancelled');
+export const onRecordingError = on<string>('recording-error');
+
 // Sent by the tray and by the other windows to the main window.
 export const onOpenSettings = on('open-settings');
 export const onOpenFeedback = on('open-feedback');

@@ -9,7 +9,7 @@ export const DevModeNotices = () => null;
 
 // The App root's listeners, installed in this order before its start-up steps.
 export function useRecordingListeners(): void {}
-export function useFrontendHotkeyListener(): void {}
+export { useFrontendHotkeyListener } from '../hotkey';
 export { useSignInLinkListener } from '../account';
 export function useVoiceSettingsTipRule(): void {}
 export function useDevModeKeyListener(): void {}
