@@ -1,8 +1,8 @@
 // Another application to dictate into, for the program tests: a one-line entry, a multi-line text
 // view and a button. It takes the keyboard focus itself (there is no window manager under Xvfb).
-// On stdout: "ready <window id>" once shown; "changed <field> <microseconds> <text>" at every
-// change (CLOCK_MONOTONIC, line feeds written as \n), and "entry: <text>" and "view: <text>" when
-// it ends on SIGTERM or SIGINT.
+// On stdout: "ready <window id>" once shown; "key <keysym name>" for every key pressed in it;
+// "changed <field> <microseconds> <text>" at every change (CLOCK_MONOTONIC, line feeds written as
+// \n); and "entry: <text>" and "view: <text>" when it ends on SIGTERM or SIGINT.
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -83,6 +83,12 @@ int main(int argc, char** argv)
                      }),
                      nullptr);
     g_signal_connect(view_buffer, "changed", G_CALLBACK(+[](GtkTextBuffer*, gpointer) { print_change("view", view_text()); }),
+                     nullptr);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer) {
+                         std::printf("key %s\n", gdk_keyval_name(key->keyval));
+                         std::fflush(stdout);
+                         return FALSE;
+                     }),
                      nullptr);
     g_signal_connect(window, "map-event", G_CALLBACK(take_focus), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <future>
 #include <optional>
 
 namespace os::lnx::a11y {
@@ -93,13 +94,67 @@ std::shared_ptr<Bus> Bus::connect()
         return nullptr;
     // The program goes on when the bus goes away; a later probe connects again.
     g_dbus_connection_set_exit_on_close(connection, FALSE);
-    return std::shared_ptr<Bus>(new Bus(connection));
+    std::shared_ptr<Bus> bus(new Bus(connection));
+    bus->watch_focus();
+    return bus;
 }
 
 Bus::~Bus()
 {
+    if (m_loop) {
+        g_main_loop_quit(m_loop);
+        m_watcher.join();
+        g_main_loop_unref(m_loop);
+        g_main_context_unref(m_context);
+    }
     g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
     g_object_unref(m_connection);
+}
+
+void Bus::watch_focus()
+{
+    m_context = g_main_context_new();
+    m_loop = g_main_loop_new(m_context, FALSE);
+    std::promise<void> subscribed;
+    m_watcher = std::thread([this, &subscribed] {
+        // Signals are delivered to the context that was the thread's default when subscribing.
+        g_main_context_push_thread_default(m_context);
+        guint const subscription = g_dbus_connection_signal_subscribe(
+            m_connection, nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr, "focused",
+            G_DBUS_SIGNAL_FLAGS_NONE, &Bus::on_state_changed, this, nullptr);
+        subscribed.set_value();
+        g_main_loop_run(m_loop);
+        g_dbus_connection_signal_unsubscribe(m_connection, subscription);
+        g_main_context_pop_thread_default(m_context);
+    });
+    subscribed.get_future().wait();
+    // Applications announce only the events that some client asked the registry for.
+    ObjectRef const events{registry, "/org/a11y/atspi/registry"};
+    char const* const event = "object:state-changed:focused";
+    if (!call(events, "org.a11y.atspi.Registry", "RegisterEvent", g_variant_new("(s@as)", event, g_variant_new_strv(nullptr, 0)), "()"))
+        (void)call(events, "org.a11y.atspi.Registry", "RegisterEvent", g_variant_new("(s)", event), "()");
+}
+
+void Bus::on_state_changed(GDBusConnection*, char const* sender, char const* path, char const*, char const*,
+                           GVariant* parameters, void* self)
+{
+    gint gained = 0;
+    g_variant_get_child(parameters, 1, "i", &gained);
+    if (gained && sender && path)
+        static_cast<Bus*>(self)->note_focused(sender, path);
+}
+
+std::optional<std::string> Bus::last_focused(std::string const& bus_name)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_focused.find(bus_name);
+    return found == m_focused.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+void Bus::note_focused(std::string const& bus_name, std::string path)
+{
+    std::lock_guard lock(m_mutex);
+    m_focused[bus_name] = std::move(path);
 }
 
 bool Bus::closed() const { return g_dbus_connection_is_closed(m_connection); }

@@ -2,6 +2,11 @@
 // The desktop's accessibility bus, spoken to directly over D-Bus. GDBus calls are safe from any
 // thread and need no main loop, so the probes' helper threads can ask other applications without
 // touching the GTK main loop's context. Every call waits at most `call_limit`.
+//
+// The bus also remembers, per application, the object that last gained the keyboard focus, as the
+// applications announce it on a thread of its own. The hook's grab of the trigger key takes the
+// focus from the application for as long as the key is held, so while the probes run no object
+// says it has the focus; the one that had it just before is the one the user was typing in.
 
 #include <chrono>
 #include <cstdint>
@@ -9,11 +14,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct _GDBusConnection;
 struct _GVariant;
+struct _GMainContext;
+struct _GMainLoop;
 
 namespace os::lnx::a11y {
 
@@ -50,11 +59,23 @@ public:
     // The process of an application's connection, 0 when unknown; remembered per bus name.
     std::uint32_t process_of(std::string const& bus_name);
 
+    // The object path of the application's object that last gained the keyboard focus.
+    std::optional<std::string> last_focused(std::string const& bus_name);
+    void note_focused(std::string const& bus_name, std::string path);
+
 private:
     explicit Bus(_GDBusConnection* connection) : m_connection(connection) {}
+    void watch_focus();
+    static void on_state_changed(_GDBusConnection*, char const* sender, char const* path, char const*, char const*,
+                                 _GVariant* parameters, void* self);
+
     _GDBusConnection* m_connection;
+    _GMainContext* m_context = nullptr;
+    _GMainLoop* m_loop = nullptr;
+    std::thread m_watcher;
     std::mutex m_mutex;
     std::map<std::string, std::uint32_t> m_processes;
+    std::map<std::string, std::string> m_focused;
 };
 
 // A state set: 64 bits, as the accessibility interfaces define them.

@@ -324,6 +324,22 @@ std::optional<ObjectRef> focused_below(a11y::Bus& bus, ObjectRef const& root)
     return found.front();
 }
 
+// The focus inside the application's active window; an application whose windows do not say
+// which one is active is searched whole.
+std::optional<ObjectRef> focused_in(a11y::Bus& bus, ObjectRef const& application)
+{
+    auto children = bus.call(application, accessible_interface, "GetChildren", nullptr, "(a(so))");
+    if (!children)
+        return std::nullopt;
+    Variant list(g_variant_get_child_value(children->get(), 0));
+    for (auto const& window : a11y::object_list(list.get())) {
+        auto state = bus.call(window, accessible_interface, "GetState", nullptr, "(au)");
+        if (state && a11y::has(a11y::state_set(state->get()), ATSPI_STATE_ACTIVE))
+            return focused_below(bus, window);
+    }
+    return focused_below(bus, application);
+}
+
 class BusAutomation final : public Automation {
 public:
     BusAutomation(std::function<std::shared_ptr<a11y::Bus>()> connect, os::WindowSystem& windows)
@@ -343,7 +359,12 @@ public:
         for (auto const& application : m_bus->applications()) {
             if (m_bus->process_of(application.name) != process)
                 continue;
-            if (auto focused = focused_in(application))
+            auto focused = focused_in(*m_bus, application);
+            if (focused)
+                m_bus->note_focused(application.name, focused->path);
+            else if (auto last = m_bus->last_focused(application.name))
+                focused = ObjectRef{application.name, *last};   // the trigger key's grab holds the focus
+            if (focused)
                 return std::make_unique<UiaElementOnBus>(std::make_shared<Element>(m_bus, *focused));
         }
         return not_available<std::unique_ptr<UiaElement>>();
@@ -358,22 +379,6 @@ public:
     }
 
 private:
-    // The focus inside the application's active window; an application whose windows do not say
-    // which one is active is searched whole.
-    std::optional<ObjectRef> focused_in(ObjectRef const& application)
-    {
-        auto children = m_bus->call(application, accessible_interface, "GetChildren", nullptr, "(a(so))");
-        if (!children)
-            return std::nullopt;
-        Variant list(g_variant_get_child_value(children->get(), 0));
-        for (auto const& window : a11y::object_list(list.get())) {
-            auto state = m_bus->call(window, accessible_interface, "GetState", nullptr, "(au)");
-            if (state && a11y::has(a11y::state_set(state->get()), ATSPI_STATE_ACTIVE))
-                return focused_below(*m_bus, window);
-        }
-        return focused_below(*m_bus, application);
-    }
-
     std::function<std::shared_ptr<a11y::Bus>()> m_connect;
     os::WindowSystem& m_windows;
     std::shared_ptr<a11y::Bus> m_bus;
@@ -402,8 +407,14 @@ void UiAutomation::co_uninitialize()
 std::shared_ptr<a11y::Bus> UiAutomation::bus()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_bus || m_bus->closed())
+    if (!m_bus || m_bus->closed()) {
         m_bus = a11y::Bus::connect();
+        // Where each application has its focus now: a field focused before the program started
+        // and never left would otherwise be unknown while the trigger key is held.
+        for (auto const& application : m_bus ? m_bus->applications() : std::vector<ObjectRef>{})
+            if (auto focused = focused_in(*m_bus, application))
+                m_bus->note_focused(application.name, focused->path);
+    }
     if (!m_bus)
         m_note.note();
     return m_bus;
