@@ -4,6 +4,8 @@
 // Usage: tovi-test-keys (down|up) <keysym name>
 // Prints the CLOCK_MONOTONIC microseconds at which the server had the event.
 
+#include "os/linux/testing/device_keyboard.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
@@ -21,20 +23,6 @@ long long now_us()
     return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// The first keyboard that is neither the core keyboard nor an XTest device.
-XDevice* device_keyboard(Display* display)
-{
-    int count = 0;
-    XDeviceInfo* devices = XListInputDevices(display, &count);
-    XDevice* opened = nullptr;
-    for (int i = 0; i < count && !opened; ++i) {
-        if (devices[i].use == IsXExtensionKeyboard && std::strstr(devices[i].name, "XTEST") == nullptr)
-            opened = XOpenDevice(display, devices[i].id);
-    }
-    XFreeDeviceList(devices);
-    return opened;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -50,7 +38,7 @@ int main(int argc, char** argv)
     }
     KeySym const keysym = XStringToKeysym(argv[2]);
     KeyCode const keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
-    XDevice* keyboard = device_keyboard(display);
+    XDevice* keyboard = os::lnx::testing::open_device_keyboard(display);
     if (keycode == 0 || !keyboard) {
         std::fprintf(stderr, keycode == 0 ? "no key for %s\n" : "no keyboard device besides XTest (%s)\n", argv[2]);
         return 1;

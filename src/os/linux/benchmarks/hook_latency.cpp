@@ -6,6 +6,8 @@
 
 #include "os/linux/keyboard_hook.h"
 
+#include "os/linux/testing/device_keyboard.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
@@ -24,19 +26,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The first keyboard that is neither the core keyboard nor an XTest device.
-XDevice* device_keyboard(Display* display)
-{
-    int count = 0;
-    XDeviceInfo* devices = XListInputDevices(display, &count);
-    XDevice* opened = nullptr;
-    for (int i = 0; i < count && !opened; ++i)
-        if (devices[i].use == IsXExtensionKeyboard && std::strstr(devices[i].name, "XTEST") == nullptr)
-            opened = XOpenDevice(display, devices[i].id);
-    XFreeDeviceList(devices);
-    return opened;
-}
 
 void print_figures(char const* what, std::vector<double> micros)
 {
@@ -60,7 +49,7 @@ int main(int argc, char** argv)
         std::printf("SKIPPED: no X display\n");
         return 0;
     }
-    XDevice* keyboard = device_keyboard(display);
+    XDevice* keyboard = os::lnx::testing::open_device_keyboard(display);
     KeyCode const letter = XKeysymToKeycode(display, XK_a);
     KeyCode const right_alt = XKeysymToKeycode(display, XK_Alt_R);
 
