@@ -128,11 +128,20 @@ void Bus::watch_focus()
         g_main_context_pop_thread_default(m_context);
     });
     subscribed.get_future().wait();
-    // Applications announce only the events that some client asked the registry for.
+    ask_for_focus_events();
+}
+
+void Bus::ask_for_focus_events()
+{
+    if (m_asked)
+        return;
+    // Applications announce only the events that some client asked the registry for. The registry
+    // is started on the first call; older ones take the event name alone.
     ObjectRef const events{registry, "/org/a11y/atspi/registry"};
     char const* const event = "object:state-changed:focused";
-    if (!call(events, "org.a11y.atspi.Registry", "RegisterEvent", g_variant_new("(s@as)", event, g_variant_new_strv(nullptr, 0)), "()"))
-        (void)call(events, "org.a11y.atspi.Registry", "RegisterEvent", g_variant_new("(s)", event), "()");
+    m_asked = call(events, "org.a11y.atspi.Registry", "RegisterEvent",
+                   g_variant_new("(s@as)", event, g_variant_new_strv(nullptr, 0)), "()") ||
+              call(events, "org.a11y.atspi.Registry", "RegisterEvent", g_variant_new("(s)", event), "()");
 }
 
 void Bus::on_state_changed(GDBusConnection*, char const* sender, char const* path, char const*, char const*,
@@ -165,7 +174,7 @@ std::expected<Variant, std::string> Bus::call(ObjectRef const& object, char cons
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(m_connection, object.name.c_str(), object.path.c_str(), interface,
                                                   method, parameters, G_VARIANT_TYPE(reply_type),
-                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, limit_ms, nullptr, &error);
+                                                  G_DBUS_CALL_FLAGS_NONE, limit_ms, nullptr, &error);
     if (!reply) {
         std::string text = error ? error->message : "no answer";
         if (error)
@@ -177,6 +186,7 @@ std::expected<Variant, std::string> Bus::call(ObjectRef const& object, char cons
 
 std::vector<ObjectRef> Bus::applications()
 {
+    ask_for_focus_events();
     auto reply = call({registry, root_path}, "org.a11y.atspi.Accessible", "GetChildren", nullptr, "(a(so))");
     if (!reply)
         return {};

@@ -8,6 +8,7 @@
 // focus from the application for as long as the key is held, so while the probes run no object
 // says it has the focus; the one that had it just before is the one the user was typing in.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -66,6 +67,8 @@ public:
 private:
     explicit Bus(_GDBusConnection* connection) : m_connection(connection) {}
     void watch_focus();
+    // Until the registry has taken the request (it may not run yet).
+    void ask_for_focus_events();
     static void on_state_changed(_GDBusConnection*, char const* sender, char const* path, char const*, char const*,
                                  _GVariant* parameters, void* self);
 
@@ -73,6 +76,7 @@ private:
     _GMainContext* m_context = nullptr;
     _GMainLoop* m_loop = nullptr;
     std::thread m_watcher;
+    std::atomic<bool> m_asked{false};
     std::mutex m_mutex;
     std::map<std::string, std::uint32_t> m_processes;
     std::map<std::string, std::string> m_focused;
