@@ -13,7 +13,8 @@ packages=(
   libx11-dev libxcb1-dev libxcb-xfixes0-dev libpng-dev libxi-dev libxtst-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libopusfile-dev openssl
-  pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick dbus-daemon xclip xdotool
+  pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick dbus-daemon dbus-bin xclip xdotool
+  at-spi2-core libatspi2.0-dev
   # web UI tests
   chromium
 )

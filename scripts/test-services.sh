@@ -3,7 +3,10 @@
 #   start_pulseaudio   a PulseAudio daemon with a virtual microphone ("mic", fed through the sink "voice")
 #                      and a default output "speakers"; exports PULSE_SERVER and TOVI_PULSE_RUNTIME
 #   start_xvfb         a virtual X display; exports DISPLAY
-# Both are idempotent within one shell.
+#   start_accessibility_bus
+#                      a session D-Bus with the desktop's accessibility bus on it, which applications
+#                      join and whose tree the program reads; exports DBUS_SESSION_BUS_ADDRESS
+# Each is idempotent within one shell.
 
 services_root="${services_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/services}"
 _stop_actions=()
@@ -49,6 +52,27 @@ start_xvfb() {
   local tries=0
   until [ -e "/tmp/.X11-unix/X$display_number" ]; do
     tries=$((tries + 1)); [ $tries -gt 50 ] && { echo "Xvfb did not start" >&2; return 1; }
+    sleep 0.1
+  done
+}
+
+start_accessibility_bus() {
+  [ -n "${TOVI_SESSION_BUS:-}" ] && return 0
+  local bus="$services_root/session-bus"
+  rm -f "$bus"
+  dbus-daemon --session --address="unix:path=$bus" --nofork --nopidfile >"$services_root/session-bus.log" 2>&1 &
+  _stop_actions+=("kill $! 2>/dev/null")
+  local tries=0
+  until [ -S "$bus" ]; do
+    tries=$((tries + 1)); [ $tries -gt 50 ] && { echo "the session bus did not start" >&2; return 1; }
+    sleep 0.1
+  done
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus" TOVI_SESSION_BUS="$bus"
+  /usr/libexec/at-spi-bus-launcher --a11y=1 >"$services_root/accessibility-bus.log" 2>&1 &
+  _stop_actions+=("kill $! 2>/dev/null")
+  tries=0
+  until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; do
+    tries=$((tries + 1)); [ $tries -gt 50 ] && { echo "the accessibility bus did not start" >&2; cat "$services_root/accessibility-bus.log" >&2; return 1; }
     sleep 0.1
   done
 }

@@ -20,6 +20,8 @@ std::int64_t now_us(Clock& clock);
 os::KeyInput marked(VirtualKey vk, std::uint32_t flags);
 void reset_press(HookGlobals& globals);
 void empty_key_lists();
+// Tells the running hook, if any, the keys it may swallow now (swallowable_keys).
+void update_swallowable_keys();
 
 template <class T, class Write>
 void unless_poisoned(Guarded<T>& guarded, Write&& write)

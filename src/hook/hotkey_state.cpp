@@ -1,9 +1,12 @@
 #include "hook/hotkey_state.h"
 
+#include "hook/hook_internals.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+
+#include <algorithm>
 
 namespace tovi::hook {
 namespace {
@@ -84,6 +87,7 @@ void set_hotkey_legacy(VirtualKey primary, VirtualKey secondary)
         combo.trigger_vk = 0;
         combo.legacy_mode = true;
     });
+    detail::update_swallowable_keys();
 }
 
 void set_hotkey(HotkeyConfig const& config)
@@ -112,6 +116,29 @@ void set_hotkey(HotkeyConfig const& config)
         combo.legacy_mode = false;
     });
     empty_key_lists(globals);
+    detail::update_swallowable_keys();
+}
+
+std::vector<VirtualKey> swallowable_keys()
+{
+    auto& globals = hotkey_globals();
+    std::vector<VirtualKey> keys;
+    auto const add = [&](VirtualKey vk) {
+        if (vk != 0 && std::ranges::find(keys, vk) == keys.end())
+            keys.push_back(vk);
+    };
+    auto const combo = globals.combo_config.lock();
+    if (combo && !(*combo)->legacy_mode) {
+        for (auto const& pair : (*combo)->modifier_vks) {
+            add(pair.vk);
+            add(pair.alternate_vk);
+        }
+        add((*combo)->trigger_vk);
+    } else {   // NOTE: as the hook procedure, a poisoned combination reads as a preset
+        add(globals.primary_vk);
+        add(globals.secondary_vk);
+    }
+    return keys;
 }
 
 }  // namespace tovi::hook

@@ -40,7 +40,12 @@ void store_trigger_key(TriggerKey trigger);
 HotkeyConfig load_hotkey_config();
 void store_hotkey_config(HotkeyConfig config);
 
+// Both tell a running hook which keys it may now swallow.
 void set_hotkey_legacy(VirtualKey primary, VirtualKey secondary);
 void set_hotkey(HotkeyConfig const& config);
+
+// The keys whose presses the hook procedure may swallow under the keys in force: the preset's
+// keys, or every key of the combination (any of them may be the one that completes it).
+std::vector<VirtualKey> swallowable_keys();
 
 }  // namespace tovi::hook

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace tovi::hook {
@@ -24,6 +25,11 @@ std::thread& hook_thread()
 }
 
 std::atomic<bool> hook_thread_ended{true};
+
+// The hook whose loop runs, told the keys it may swallow whenever the hotkey changes. The lock
+// keeps an older list from overtaking a newer one.
+std::atomic<os::KeyboardHook*> running_hook{nullptr};
+std::mutex swallowable_update;
 
 void hook_thread_main(os::Services& services, Clock& clock, std::promise<void>& id_known)
 {
@@ -57,9 +63,12 @@ void hook_thread_main(os::Services& services, Clock& clock, std::promise<void>& 
     debug_log(fmt::format("[HookWindows] Keyboard hook installed successfully, handle={:#x}",
                           static_cast<std::uintptr_t>(*installed)));
     send_event(HookEvent::hook_installed());
+    running_hook = &hook;
+    update_swallowable_keys();
     debug_log("[HookWindows] Entering message loop...");
     hook.run_message_loop();
     debug_log("[HookWindows] Message loop exited");
+    running_hook = nullptr;
     bool const removed = hook.uninstall(globals.hook_handle.exchange(os::HookHandle{}));
     debug_log(fmt::format("[HookWindows] UnhookWindowsHookEx result: {}", removed ? "Ok" : "Err"));
     globals.hook_thread_id = 0;
@@ -73,6 +82,13 @@ std::int64_t detail::now_us(Clock& clock)
 {
     auto const micros = std::chrono::duration_cast<std::chrono::microseconds>(clock.steady_now().time_since_epoch());
     return std::max<std::int64_t>(1, micros.count());
+}
+
+void detail::update_swallowable_keys()
+{
+    std::lock_guard lock(swallowable_update);
+    if (auto* hook = running_hook.load())
+        hook->set_swallowable_keys(swallowable_keys());
 }
 
 void detail::reset_press(HookGlobals& globals)

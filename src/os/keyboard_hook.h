@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <vector>
 
 namespace os {
 
@@ -49,6 +50,10 @@ public:
     virtual void run_message_loop() = 0;
     // PostThreadMessageW(thread, WM_QUIT); the error carries the system's text.
     virtual std::expected<void, tovi::Error> post_quit(ThreadId thread) = 0;
+    // The virtual keys whose presses the procedure may swallow. A system whose hook cannot hold
+    // back any key grabs these in advance; where every key can be held back nothing is needed.
+    // Any thread.
+    virtual void set_swallowable_keys(std::vector<std::uint32_t> vks) { (void)vks; }
 };
 
 }  // namespace os

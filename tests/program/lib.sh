@@ -10,6 +10,7 @@
 #   fail <message>               ends the test with the message and the program's output and log tail
 #   track <pid>                  a process the test started, ended when the test ends
 #   request_count <pattern>      how many requests so far match the grep pattern (e.g. "^POST /api/voice/asr/v2 ")
+#   use_test_services            scripts/test-services.sh's start_* functions, their services kept in $home
 
 _tracked_pids=()
 track() { _tracked_pids+=("$1"); }
@@ -17,6 +18,8 @@ _end_test() {
   local p
   for p in "${_tracked_pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${_tracked_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  # The services of scripts/test-services.sh, when the test started some.
+  if declare -F _stop_services >/dev/null; then _stop_services; fi
   [ -n "${home:-}" ] && rm -rf "$home"
 }
 trap _end_test EXIT
@@ -75,3 +78,9 @@ wait_for() {   # wait_for <line> <seconds>
 }
 
 request_count() { grep -c -e "$1" "$requests" || true; }
+
+use_test_services() {
+  services_root="$home/services"
+  source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/test-services.sh"
+  trap _end_test EXIT   # which ends those services too
+}

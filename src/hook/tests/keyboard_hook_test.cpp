@@ -313,6 +313,44 @@ TEST(KeyboardHook, RestartedHookForgetsWhatTheOldOneSwallowed)
     reset_hook_globals();
 }
 
+// Where keys must be grabbed ahead of time, the running hook is told the keys of each hotkey set
+// while it runs; after it has ended, nothing more.
+TEST(KeyboardHook, RunningHookIsToldTheKeysItMaySwallow)
+{
+    log::testing::LogCapture log;
+    sim::Desktop desk;
+    reset_hook_globals();
+    reset_hotkey_globals();
+    auto receiver = start_hook(desk, desk.clock());
+    ASSERT_TRUE(desk.keyboard_hook().await_message_loop());
+    EXPECT_EQ(desk.keyboard_hook().swallowable_keys(), (std::vector<std::uint32_t>{right_menu}));
+
+    struct Case {
+        char const* name;
+        HotkeyConfig config;
+        std::vector<std::uint32_t> keys;
+    };
+    std::vector<std::string> const ctrl_shift{"Ctrl", "Shift"}, left_ctrl_left_alt{"Left Ctrl", "Left Alt"};
+    Case const cases[] = {
+        {"both Alt keys", HotkeyConfig::preset(TriggerKey::BothAlt), {left_menu, right_menu}},
+        {"a key with either-side modifiers", parse_hotkey_config("A", ctrl_shift),
+         {left_control, right_control, left_shift, os::vk::right_shift, key_a}},
+        {"modifiers alone", parse_hotkey_config("Left Alt", left_ctrl_left_alt), {left_control, left_menu}},
+        {"a preset with no key here", HotkeyConfig::preset(TriggerKey::Globe), {}},
+        {"back to a one-key preset", HotkeyConfig::preset(TriggerKey::RightCtrl), {right_control}},
+    };
+    for (auto const& c : cases) {
+        set_hotkey(c.config);
+        EXPECT_EQ(desk.keyboard_hook().swallowable_keys(), c.keys) << c.name;
+    }
+
+    stop_hook(desk.keyboard_hook());
+    join_hook_thread(desk.keyboard_hook());
+    set_hotkey(HotkeyConfig::preset(TriggerKey::LeftAlt));
+    EXPECT_EQ(desk.keyboard_hook().swallowable_keys(), (std::vector<std::uint32_t>{right_control}));
+    reset_hotkey_globals();
+}
+
 TEST(KeyboardHook, FailedInstallIsReported)
 {
     sim::Desktop desk;

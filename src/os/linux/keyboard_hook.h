@@ -30,9 +30,8 @@ public:
     void run_message_loop() override;
     std::expected<void, tovi::Error> post_quit(ThreadId thread) override;
 
-    // The virtual keys whose presses the procedure may swallow; a running loop re-grabs at once.
-    // Any thread.
-    void set_swallowable_keys(std::vector<std::uint32_t> vks);
+    // A running loop re-grabs at once.
+    void set_swallowable_keys(std::vector<std::uint32_t> vks) override;
 
 private:
     class Session;   // one run of the loop on its X connection

@@ -37,16 +37,13 @@ public:
     os::AudioEngine& audio_engine() override { return m_audio; }
     os::AudioSessions& audio_sessions() override { return m_audio_sessions; }
 
-    // The concrete hook, for the keys it grabs.
-    KeyboardHook& x_keyboard_hook() { return m_hook; }
-
 private:
     InjectedKeys m_injected;   // what the input injects, for the hook to recognise
     KeyboardHook m_hook{m_injected};
     Input m_input{m_injected};
     WindowSystem m_windows;
     Display m_display;
-    UiAutomation m_automation;
+    UiAutomation m_automation{m_windows};
     Clipboard m_clipboard;
     KnownFolders m_folders;
     Shell m_shell;

@@ -155,4 +155,16 @@ std::vector<KeyboardHook::HookCall> KeyboardHook::calls() const
     return m_calls;
 }
 
+void KeyboardHook::set_swallowable_keys(std::vector<std::uint32_t> vks)
+{
+    std::lock_guard lock(m_mutex);
+    m_swallowable = std::move(vks);
+}
+
+std::vector<std::uint32_t> KeyboardHook::swallowable_keys() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_swallowable;
+}
+
 }  // namespace sim

@@ -37,6 +37,7 @@ public:
     os::ThreadId current_thread_id() override { return m_threads.current(); }
     void run_message_loop() override;
     std::expected<void, tovi::Error> post_quit(os::ThreadId thread) override;
+    void set_swallowable_keys(std::vector<std::uint32_t> vks) override;
 
     // Used by the simulated input: runs the hook for one event (Pass when none is installed).
     os::HookVerdict call(os::KeyEvent const& event);
@@ -49,6 +50,8 @@ public:
     // Blocks (real time, at most `limit`) until the hook thread waits in its message loop.
     bool await_message_loop(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
     std::vector<HookCall> calls() const;
+    // What the hook was last told it may swallow.
+    std::vector<std::uint32_t> swallowable_keys() const;
 
 private:
     struct Pending {
@@ -76,6 +79,7 @@ private:
     tovi::Clock::Duration m_timeout = std::chrono::milliseconds(1000);
     OnTimeout m_on_timeout = OnTimeout::KeepHook;
     std::vector<HookCall> m_calls;
+    std::vector<std::uint32_t> m_swallowable;
 };
 
 }  // namespace sim

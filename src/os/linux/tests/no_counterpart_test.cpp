@@ -15,7 +15,11 @@ using namespace std::chrono_literals;
 // These tests are about a session without a display; the X services read DISPLAY when first used.
 class LinuxNoCounterpart : public ::testing::Test {
 protected:
-    void SetUp() override { ::unsetenv("DISPLAY"); }
+    void SetUp() override
+    {
+        for (auto const* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"})
+            ::unsetenv(name);
+    }
 };
 
 TEST_F(LinuxNoCounterpart, TheHookInstallsRunsUntilQuitAndSaysItSeesNothing)
@@ -66,7 +70,7 @@ TEST_F(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
     EXPECT_FALSE(services.display().cursor_position());
 
     for (auto fragment : {"no foreground window is reported", "synthetic keyboard input is not injected",
-                          "UI Automation of other applications", "Monitors and the cursor"}) {
+                          "No accessibility bus", "Monitors and the cursor"}) {
         SCOPED_TRACE(fragment);
         EXPECT_EQ(log.lines_containing(fragment).size(), 1u);
     }
