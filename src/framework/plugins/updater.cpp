@@ -53,7 +53,13 @@ private:
     fs::path m_file;
 };
 
-Error status_error(int status) { return Error(fmt::format("the update server answered HTTP {}", status)); }
+// None for a 2xx status.
+std::optional<Error> status_failure(int status)
+{
+    if (status >= 200 && status <= 299)
+        return std::nullopt;
+    return Error(fmt::format("the update server answered HTTP {}", status));
+}
 
 std::expected<std::uint64_t, std::string> rid_argument(Invoke const& call, std::string_view key)
 {
@@ -127,8 +133,8 @@ std::expected<UpdateManifest, Error> UpdaterPlugin::Shared::fetch_manifest(std::
     auto answer = http->get(url, manifest_limit, stopping.token());
     if (!answer)
         return std::unexpected(answer.error());
-    if (auto const status = (*answer)->status(); status < 200 || status > 299)
-        return std::unexpected(status_error(status));
+    if (auto failure = status_failure((*answer)->status()))
+        return std::unexpected(std::move(*failure));
     std::string text;
     auto const read = (*answer)->read([&](std::string_view chunk) {
         text += chunk;
@@ -203,8 +209,8 @@ std::expected<std::uint64_t, Error> UpdaterPlugin::Shared::download(std::uint64_
     auto answer = http->get(package.url, download_limit, stopping.token());
     if (!answer)
         return std::unexpected(answer.error());
-    if (auto const status = (*answer)->status(); status < 200 || status > 299)
-        return std::unexpected(status_error(status));
+    if (auto failure = status_failure((*answer)->status()))
+        return std::unexpected(std::move(*failure));
     auto const length = (*answer)->content_length();
     channel.send({{"event", "Started"}, {"data", {{"contentLength", length ? OrderedJson(*length) : OrderedJson()}}}});
     std::uint64_t received = 0;
