@@ -204,7 +204,7 @@ std::expected<std::uint64_t, Error> UpdaterPlugin::Shared::download(std::uint64_
     if (!created)
         return std::unexpected(Error(fmt::format("cannot create a file in {}: {}", cache_folder.string(), created.error())));
     FileGuard file(created->path);
-    auto& out = created->out;
+    auto out = std::move(created->out);   // closed before the guard removes the file
 
     auto answer = http->get(package.url, download_limit, stopping.token());
     if (!answer)
