@@ -305,7 +305,8 @@ struct Transfer {
             try {
                 taken = (*transfer.reader)(std::string_view(data, size * count));
             } catch (...) {
-            }   // an exception must not cross libcurl: it stops the transfer like a refusal
+                // An exception must not cross libcurl: it stops the transfer like a refusal.
+            }
             transfer.stopped_by_reader = !taken;
             return taken ? size * count : 0;
         }
