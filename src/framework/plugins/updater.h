@@ -17,8 +17,9 @@
 // semantic are errors.
 //
 // One download at a time: another one while it runs is refused. The bytes wait in a file in the
-// cache folder until newer bytes replace them, their page goes, or the program ends; a signature
-// that does not hold fails the download and removes them. `install` takes only the bytes verified
+// cache folder until newer bytes replace them, they are installed, their page goes, or the program
+// ends; a signature that does not hold fails the download and removes them. "Finished" comes when
+// the last byte is in; the answer follows once the signature holds. `install` takes only the bytes verified
 // for that very update and writes them over the program file resolved at start-up
 // (AppHandle::executable_path, update_install.h). Resource ids belong to the page that got them.
 //
