@@ -1,6 +1,6 @@
 #pragma once
 // The check that an update package comes from the maker, made before a byte of it is installed.
-// The key and the signature are text files in the minisign format, each carried Base64-encoded:
+// The key and the signature are small text files of this form, each carried Base64-encoded:
 //   key file        "untrusted comment: ..."  /  Base64("Ed" + key id (8 bytes) + Ed25519 public key (32))
 //   signature file  "untrusted comment: ..."  /  Base64(algorithm (2) + key id (8) + signature (64))
 //                   "trusted comment: <text>" /  Base64(global signature (64))
