@@ -18,6 +18,8 @@ pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XCB_CLIPBOARD REQUIRED IMPORTED_TARGET xcb xcb-xfixes)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+# The updater's signature check.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 # The service client (and, for tests only, the fake service).
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(OpenSSL REQUIRED)

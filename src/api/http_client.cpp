@@ -300,6 +300,16 @@ struct Transfer {
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self)
     {
         auto& transfer = *static_cast<Transfer*>(self);
+        if (transfer.reader) {
+            bool taken = false;
+            try {
+                taken = (*transfer.reader)(std::string_view(data, size * count));
+            } catch (...) {
+                // An exception must not cross libcurl: it stops the transfer like a refusal.
+            }
+            transfer.stopped_by_reader = !taken;
+            return taken ? size * count : 0;
+        }
         if (transfer.body.size() + size * count > max_answer_bytes) {
             transfer.too_large = true;
             return 0;   // libcurl ends the transfer with a write error
@@ -347,6 +357,10 @@ struct Transfer {
             error.cause = error.timeout ? "operation timed out" : "operation cancelled";
             return error;
         }
+        if (stopped_by_reader) {
+            error.cause = "the reader stopped the transfer";
+            return error;
+        }
         if (too_large) {
             error.cause = fmt::format("the answer is larger than {} bytes", max_answer_bytes);
             return error;
@@ -374,6 +388,8 @@ struct Transfer {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     bool too_large = false;
+    std::function<bool(std::string_view)> const* reader = nullptr;   // set while stream() runs
+    bool stopped_by_reader = false;
     bool done = false;
     CURLcode result = CURLE_OK;
 };
@@ -408,6 +424,25 @@ std::expected<std::string, HttpError> Response::bytes()
     if (transfer.drive([] { return false; }) == Transfer::Drive::Stopped || transfer.result != CURLE_OK)
         return std::unexpected(transfer.failure(ErrorKind::Body));
     return std::move(transfer.body);
+}
+
+std::expected<void, HttpError> Response::stream(std::function<bool(std::string_view)> const& chunk)
+{
+    auto& transfer = *m_transfer;
+    // What arrived together with the headers, in pieces no larger than libcurl's own.
+    auto const early = std::exchange(transfer.body, {});
+    for (std::size_t at = 0; at < early.size(); at += CURL_MAX_WRITE_SIZE) {
+        if (!chunk(std::string_view(early).substr(at, CURL_MAX_WRITE_SIZE))) {
+            transfer.stopped_by_reader = true;
+            return std::unexpected(transfer.failure(ErrorKind::Body));
+        }
+    }
+    transfer.reader = &chunk;
+    auto const outcome = transfer.drive([] { return false; });
+    transfer.reader = nullptr;
+    if (outcome == Transfer::Drive::Stopped || transfer.result != CURLE_OK)
+        return std::unexpected(transfer.failure(ErrorKind::Body));
+    return {};
 }
 
 std::expected<std::string, HttpError> Response::text()

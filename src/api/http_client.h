@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -93,6 +94,10 @@ public:
 
     // The whole body; a failure is of kind Body.
     std::expected<std::string, HttpError> bytes();
+    // The body piece by piece as it arrives, neither held in memory nor capped like bytes() (a
+    // large download). `chunk` runs on the calling thread and answers false to stop, which ends
+    // the transfer with a failure of kind Body.
+    std::expected<void, HttpError> stream(std::function<bool(std::string_view)> const& chunk);
     // The body decoded by the charset of its Content-Type (UTF-8 when none), a byte-order mark
     // removed and malformed sequences replaced.
     std::expected<std::string, HttpError> text();

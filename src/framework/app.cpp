@@ -40,7 +40,17 @@ auto from_state(std::expected<WindowState, Error> const& state, Read read)
     return read(*state);
 }
 
-void exec_self(std::vector<std::string> const& args)
+// /proc/self/exe names the file this process was started from. Read once, at start-up: an update
+// renames a new file over that path, after which /proc/self/exe names the old, deleted file, and
+// starting it would bring the old version back.
+std::filesystem::path resolve_executable()
+{
+    std::error_code error;
+    auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program;
+}
+
+void exec_program(std::filesystem::path const& program, std::vector<std::string> const& args)
 {
     std::vector<char*> argv;
     for (auto const& arg : args)
@@ -48,7 +58,7 @@ void exec_self(std::vector<std::string> const& args)
     if (argv.empty())
         argv.push_back(const_cast<char*>("tovi"));
     argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
+    ::execv(program.empty() ? "/proc/self/exe" : program.c_str(), argv.data());
     std::fprintf(stderr, "restart failed: could not start the program again\n");
 }
 
@@ -442,6 +452,7 @@ void AppHandle::restart() const
 
 std::vector<std::string> const& AppHandle::launch_args() const { return m_core->launch_args; }
 Context const& AppHandle::context() const { return m_core->context; }
+std::filesystem::path const& AppHandle::executable_path() const { return m_core->executable; }
 
 std::shared_ptr<void> AppHandle::find_state(std::type_index type) const
 {
@@ -784,8 +795,8 @@ int AppCore::finish()
         return exit_code;
     raise(RunEvent::Exit);
     stop_plugins();
-    if (restart_requested && restarter)
-        restarter(launch_args);
+    if (restart_requested)
+        restarter ? restarter(launch_args) : exec_program(executable, launch_args);
     return exit_code;
 }
 
@@ -816,7 +827,7 @@ struct Builder::Parts {
     std::shared_ptr<AppCore> core = std::make_shared<AppCore>();
 };
 
-Builder::Builder() : m_parts(std::make_unique<Parts>()) { m_parts->core->restarter = exec_self; }
+Builder::Builder() : m_parts(std::make_unique<Parts>()) { m_parts->core->executable = resolve_executable(); }
 Builder::~Builder() = default;
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin)
@@ -857,6 +868,12 @@ Builder& Builder::args(std::vector<std::string> launch_args)
 Builder& Builder::restarter(std::function<void(std::vector<std::string> const&)> restart)
 {
     m_parts->core->restarter = std::move(restart);
+    return *this;
+}
+
+Builder& Builder::executable(std::filesystem::path program)
+{
+    m_parts->core->executable = std::move(program);
     return *this;
 }
 

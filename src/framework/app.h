@@ -15,6 +15,7 @@
 #include "framework/tray.h"
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -162,6 +163,9 @@ public:
 
     std::vector<std::string> const& launch_args() const;
     Context const& context() const;
+    // The program file, resolved once when the app's builder was made: where restart() starts
+    // again and what an update replaces. Empty when it could not be resolved.
+    std::filesystem::path const& executable_path() const;
 
 private:
     friend class AppCore;
@@ -283,8 +287,11 @@ public:
     Builder& setup(SetupHook hook);
     Builder& on_window_event(WindowEventHandler handler);
     Builder& args(std::vector<std::string> launch_args);
-    // What restart() does after the loop ends; by default the process replaces itself.
+    // What restart() does after the loop ends; by default the process replaces itself with the
+    // program file (executable_path), which after an update is the new version.
     Builder& restarter(std::function<void(std::vector<std::string> const&)> restart);
+    // The program file instead of the one the process was started from (tests).
+    Builder& executable(std::filesystem::path program);
 
     std::expected<App, Error> build(Context context, std::unique_ptr<Host> host);
 

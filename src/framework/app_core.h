@@ -5,6 +5,7 @@
 #include "framework/events.h"
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -21,7 +22,8 @@ public:
     SetupHook setup;
     std::vector<WindowEventHandler> window_event_handlers;
     std::vector<std::string> launch_args;
-    std::function<void(std::vector<std::string> const&)> restarter;
+    std::filesystem::path executable;   // resolved when the builder was made
+    std::function<void(std::vector<std::string> const&)> restarter;   // none: exec `executable`
 
     std::atomic<int> exit_code{0};
     std::atomic<bool> restart_requested{false};

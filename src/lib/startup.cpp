@@ -10,6 +10,7 @@
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
 #include "framework/plugins/store.h"
+#include "framework/plugins/updater.h"
 #include "framework/plugins/webview.h"
 #include "framework/plugins/window.h"
 #include "audio/mic_test.h"
@@ -32,6 +33,7 @@
 #include "lib/shutdown.h"
 #include "lib/toast_window.h"
 #include "lib/tray.h"
+#include "lib/updater_http.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
@@ -155,6 +157,14 @@ std::filesystem::path store_folder(os::KnownFolders const& folders)
 {
     auto const app_data = folders.folder(os::KnownFolder::LocalAppData);
     return app_data ? *app_data / app_identifier : std::filesystem::path();
+}
+
+// Where a downloaded update waits for its install.
+std::filesystem::path update_cache_folder(os::KnownFolders const& folders)
+{
+    auto const store = store_folder(folders);
+    return store.empty() ? folders.folder(os::KnownFolder::Temp).value_or("/tmp") / fmt::format("{}-updates", app_identifier)
+                         : store / "updates";
 }
 
 void handle_update_marker(AppHandle const& app)
@@ -328,6 +338,8 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
         .plugin(std::make_unique<framework::plugins::ClipboardPlugin>(parts.platform.os.clipboard()))
         .plugin(std::make_unique<framework::plugins::DialogPlugin>())
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
+        .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(
+            std::make_shared<UpdaterHttpClient>(parts.platform.http), update_cache_folder(parts.platform.os.known_folders())))
         .plugin(std::make_unique<framework::plugins::WindowPlugin>())
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
         .plugin(std::make_unique<framework::plugins::AppPlugin>())

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,17 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
                 hold();
                 return false;
             });
+            return;
+        case Reply::Behaviour::Chunked:
+            response.status = reply.status;
+            response.set_chunked_content_provider(
+                reply.content_type, [body = reply.body, piece = reply.chunk_bytes](std::size_t sent, httplib::DataSink& sink) {
+                    if (sent >= body.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(body.data() + sent, std::min(piece, body.size() - sent));
+                });
             return;
         case Reply::Behaviour::Answer:
             break;

@@ -26,6 +26,7 @@ struct Reply {
         HangBeforeHeaders,   // nothing at all until the service stops
         StallAfterHeaders,   // status and headers, then no body until the service stops
         Close,               // the connection is closed without any answer
+        Chunked,             // the body in pieces of chunk_bytes, chunked, without a Content-Length
     };
     int status = 200;
     std::string body = {};
@@ -33,11 +34,17 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers = {};
     Behaviour behaviour = Behaviour::Answer;
     std::chrono::milliseconds delay{0};   // real time before answering; keep it short
+    std::size_t chunk_bytes = 4096;
 
     static Reply json(int status, std::string body) { return {status, std::move(body)}; }
     static Reply hang() { return {.behaviour = Behaviour::HangBeforeHeaders}; }
     static Reply stall_after_headers(int status = 200) { return {.status = status, .behaviour = Behaviour::StallAfterHeaders}; }
     static Reply close() { return {.behaviour = Behaviour::Close}; }
+    static Reply chunked(std::string body, std::size_t chunk_bytes)
+    {
+        return {.body = std::move(body), .content_type = "application/octet-stream", .behaviour = Behaviour::Chunked,
+                .chunk_bytes = chunk_bytes};
+    }
     static Reply redirect(int status, std::string location)
     {
         return {.status = status, .content_type = "text/plain", .headers = {{"Location", std::move(location)}}};

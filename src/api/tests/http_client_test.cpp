@@ -66,6 +66,31 @@ TEST_F(HttpClientTest, AnswerLargerThanTheCapIsAnErrorNotAllocation)
     EXPECT_EQ(whole->size(), max_answer_bytes);
 }
 
+TEST_F(HttpClientTest, StreamsABodyPastTheCapPieceByPiece)
+{
+    auto const body = test::random_bytes(max_answer_bytes + 1, 7);
+    service.script("/large", {Reply{.status = 200, .body = body, .content_type = "application/octet-stream"}});
+    auto response = client.send({.url = service.base_url() + "/large"});
+    ASSERT_TRUE(response) << response.error().text();
+    std::string received;
+    std::size_t pieces = 0;
+    auto const streamed = response->stream([&](std::string_view piece) {
+        received += piece;
+        ++pieces;
+        return true;
+    });
+    ASSERT_TRUE(streamed) << streamed.error().text();
+    EXPECT_TRUE(received == body);
+    EXPECT_GT(pieces, 1u);
+
+    auto stopped = client.send({.url = service.base_url() + "/large"});
+    ASSERT_TRUE(stopped) << stopped.error().text();
+    auto const refused = stopped->stream([](std::string_view) { return false; });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::Body);
+    EXPECT_EQ(refused.error().cause, "the reader stopped the transfer");
+}
+
 TEST_F(HttpClientTest, RefusesRequestsThatCannotBeBuilt)
 {
     struct Case {
