@@ -1,0 +1,141 @@
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, test } from 'vitest';
+
+import en from '../src/i18n/locales/en.json';
+import type { Call, FakeCore } from './fake-core';
+import { pageHarness } from './harness';
+
+const texts = en.settings.updates;
+const UPDATE = { rid: 3, currentVersion: '0.1.20', version: '0.2.0', date: '2026-12-01', body: 'Faster paste', rawJson: {} };
+const BYTES = 8;
+const CHECK = 'plugin:updater|check';
+const DOWNLOAD = 'plugin:updater|download';
+const MINUTE = 60_000;
+
+const card = (page: Page) => page.getByRole('dialog', { name: texts.restart_required_title });
+const section = (page: Page) => page.getByRole('region', { name: texts.title });
+const button = (scope: ReturnType<typeof card>, name: string) => scope.getByRole('button', { name, exact: true });
+const dialogs = (core: FakeCore) => [...core.calls('plugin:dialog|ask'), ...core.calls('plugin:dialog|message')];
+
+// The release is offered and its bytes arrive at once, in two chunks with a length.
+function offerUpdate(core: FakeCore) {
+  core.answer(CHECK, UPDATE);
+  core.answer(DOWNLOAD, async (_args: unknown, call: Call) => {
+    await core.sendOnChannel(call, 'onEvent', { event: 'Started', data: { contentLength: 100 } });
+    await core.sendOnChannel(call, 'onEvent', { event: 'Progress', data: { chunkLength: 100 } });
+    await core.sendOnChannel(call, 'onEvent', { event: 'Finished' });
+    return BYTES;
+  });
+}
+
+describe('updates', () => {
+  const harness = pageHarness({ settingsFile: { onboarding_completed: true } });
+
+  // The animation library hands opacity to the browser's own animations, which run on the real
+  // timeline while it schedules them by the page's clock; once a test moves that clock forward they
+  // would start in the future and the card would never finish leaving. Without them the library
+  // animates everything by the page's clock.
+  beforeEach(async () => {
+    await harness.context.addInitScript(() => {
+      delete (Element.prototype as Partial<Element>).animate;
+    });
+  });
+
+  // On the settings page, so the section shows what the state is.
+  async function openMain() {
+    const opened = await harness.openWindow('main', '/settings');
+    await opened.core.waitForLog('[Sync] Hotkey sync OK');
+    await expect.poll(() => section(opened.page).getByText('v0.1.20').count()).toBe(1);
+    return opened;
+  }
+
+  test('the first silent check 5 s after start downloads with progress and shows the card', async () => {
+    const { page, core } = await openMain();
+    core.answer(CHECK, UPDATE);
+    const download = core.defer(DOWNLOAD);
+    expect(core.calls(CHECK)).toEqual([]);
+    await page.clock.fastForward(5_000);
+    const call = await download.called;
+    expect(call.args).toMatchObject({ rid: UPDATE.rid });
+    await core.sendOnChannel(call, 'onEvent', { event: 'Started', data: { contentLength: 1000 } });
+    await core.sendOnChannel(call, 'onEvent', { event: 'Progress', data: { chunkLength: 404 } });
+    await expect.poll(() => section(page).getByText('40%').count()).toBe(1);
+    await core.sendOnChannel(call, 'onEvent', { event: 'Progress', data: { chunkLength: 596 } });
+    await expect.poll(() => section(page).getByText('99%').count()).toBe(1);
+    await core.sendOnChannel(call, 'onEvent', { event: 'Finished' });
+    download.resolve(BYTES);
+
+    await expect.poll(() => card(page).isVisible()).toBe(true);
+    expect(await card(page).textContent()).toContain('Version 0.2.0 has been installed. Restart to apply changes?');
+    expect(await card(page).evaluate((element) => (element as HTMLElement).offsetWidth)).toBe(320);
+    expect(dialogs(core)).toEqual([]);
+  });
+
+  test('a tray check while a check runs shows nothing', async () => {
+    const { page, core } = await openMain();
+    const check = core.defer(CHECK);
+    await page.clock.fastForward(5_000);
+    await check.called;
+    await expect.poll(() => section(page).getByRole('button', { name: texts.checking }).isDisabled()).toBe(true);
+    await core.emit('check-for-updates');
+    await expect
+      .poll(() => harness.consoleLines('main').filter((line) => line.endsWith('Received check-for-updates event from tray')))
+      .toHaveLength(1);
+    check.resolve(null);
+    await expect.poll(() => button(section(page), texts.check_update).isEnabled()).toBe(true);
+    expect(core.calls(CHECK)).toHaveLength(1);
+    expect(dialogs(core)).toEqual([]);
+  });
+
+  test('Cancel in the question leaves the update offered in the section, without the card', async () => {
+    const { page, core } = await openMain();
+    offerUpdate(core);
+    core.answer('plugin:dialog|ask', false);
+    await button(section(page), texts.check_update).click();
+    await expect.poll(() => section(page).getByText('New version available: v0.2.0').count()).toBe(1);
+    expect(await button(section(page), texts.download_install).isVisible()).toBe(true);
+    expect(await card(page).count()).toBe(0);
+    expect(core.calls(DOWNLOAD)).toEqual([]);
+
+    await button(section(page), texts.download_install).click();
+    await expect.poll(() => card(page).isVisible()).toBe(true);
+    expect(core.calls(DOWNLOAD)).toHaveLength(1);
+  });
+
+  test('"Restart Now" asks in the section, not on the card', async () => {
+    const { page, core } = await openMain();
+    offerUpdate(core);
+    await page.clock.fastForward(5_000);
+    await expect.poll(() => card(page).isVisible()).toBe(true);
+
+    core.answerOnce('plugin:dialog|ask', false);
+    await button(section(page), texts.restart_now).click();
+    const asked = await core.waitForCall('plugin:dialog|ask');
+    expect(asked.args).toMatchObject({ title: texts.restart_required_title, noButtonLabel: texts.restart_later });
+    expect(core.calls('plugin:updater|install')).toEqual([]);
+
+    await button(card(page), texts.restart_now).click();
+    await core.waitForCall('plugin:process|restart');
+    expect(core.calls('plugin:dialog|ask')).toHaveLength(1);
+    expect(core.calls('plugin:updater|install').map((call) => call.args)).toEqual([{ updateRid: UPDATE.rid, bytesRid: BYTES }]);
+  });
+
+  test('"Later" hides the card; 30 minutes on the update is found and downloaded again silently', async () => {
+    const { page, core } = await openMain();
+    offerUpdate(core);
+    await page.clock.fastForward(5_000);
+    await expect.poll(() => card(page).isVisible()).toBe(true);
+
+    await button(card(page), texts.restart_later).click();
+    await expect.poll(() => card(page).count()).toBe(0);
+    expect(await button(section(page), texts.check_update).isVisible()).toBe(true);
+
+    await page.clock.fastForward(29 * MINUTE);
+    expect(core.calls(CHECK)).toHaveLength(1);
+    await page.clock.fastForward(1 * MINUTE);
+    await expect.poll(() => card(page).isVisible()).toBe(true);
+    expect(core.calls(CHECK)).toHaveLength(2);
+    expect(core.calls(DOWNLOAD)).toHaveLength(2);
+    expect(dialogs(core)).toEqual([]);
+  });
+});
