@@ -17,6 +17,9 @@ const section = (page: Page) => page.getByRole('region', { name: texts.title });
 const button = (scope: ReturnType<typeof card>, name: string) => scope.getByRole('button', { name, exact: true });
 const dialogs = (core: FakeCore) => [...core.calls('plugin:dialog|ask'), ...core.calls('plugin:dialog|message')];
 
+const upgradeReport = (action: string) => (call: Call) =>
+  call.args.eventName === 'tovi_upgrade' && call.args.text === JSON.stringify({ action });
+
 // The release is offered and its bytes arrive at once, in two chunks with a length.
 function offerUpdate(core: FakeCore) {
   core.answer(CHECK, UPDATE);
@@ -100,6 +103,18 @@ describe('updates', () => {
     await button(section(page), texts.download_install).click();
     await expect.poll(() => card(page).isVisible()).toBe(true);
     expect(core.calls(DOWNLOAD)).toHaveLength(1);
+    await core.waitForCall('report_event', upgradeReport('download'));
+  });
+
+  test('a failed check the user asked for shows its text without the address', async () => {
+    const { page, core } = await openMain();
+    core.reject(CHECK, 'HTTP 404 for https://dl.example/tovi/latest.json, giving up');
+    await button(section(page), texts.check_update).click();
+    const shown = 'HTTP 404 for  giving up';
+    await expect.poll(async () => (await section(page).getByRole('alert').textContent())?.trim()).toBe(shown);
+    expect(core.calls('plugin:dialog|message').map((call) => call.args)).toEqual([
+      { message: `Check for updates failed: ${shown}`, title: texts.error_title, kind: 'error' },
+    ]);
   });
 
   test('"Restart Now" asks in the section, not on the card', async () => {
@@ -118,6 +133,7 @@ describe('updates', () => {
     await core.waitForCall('plugin:process|restart');
     expect(core.calls('plugin:dialog|ask')).toHaveLength(1);
     expect(core.calls('plugin:updater|install').map((call) => call.args)).toEqual([{ updateRid: UPDATE.rid, bytesRid: BYTES }]);
+    await core.waitForCall('report_event', upgradeReport('restart'));
   });
 
   test('"Later" hides the card; 30 minutes on the update is found and downloaded again silently', async () => {
