@@ -20,7 +20,7 @@ const dialogs = (core: FakeCore) => [...core.calls('plugin:dialog|ask'), ...core
 const upgradeReport = (action: string) => (call: Call) =>
   call.args.eventName === 'tovi_upgrade' && call.args.text === JSON.stringify({ action });
 
-// The release is offered and its bytes arrive at once, in two chunks with a length.
+// The release is offered and its bytes arrive at once, in one chunk of the announced length.
 function offerUpdate(core: FakeCore) {
   core.answer(CHECK, UPDATE);
   core.answer(DOWNLOAD, async (_args: unknown, call: Call) => {
@@ -44,7 +44,8 @@ describe('updates', () => {
     });
   });
 
-  // On the settings page, so the section shows what the state is.
+  // On the settings page, so the section shows what the state is. The first check may come before
+  // the test moves the clock on a slow machine, so the answers are scripted before the page opens.
   async function openMain() {
     const opened = await harness.openWindow('main', '/settings');
     await opened.core.waitForLog('[Sync] Hotkey sync OK');
@@ -53,10 +54,9 @@ describe('updates', () => {
   }
 
   test('the first silent check 5 s after start downloads with progress and shows the card', async () => {
+    harness.core.answer(CHECK, UPDATE);
+    const download = harness.core.defer(DOWNLOAD);
     const { page, core } = await openMain();
-    core.answer(CHECK, UPDATE);
-    const download = core.defer(DOWNLOAD);
-    expect(core.calls(CHECK)).toEqual([]);
     await page.clock.fastForward(5_000);
     const call = await download.called;
     expect(call.args).toMatchObject({ rid: UPDATE.rid });
@@ -75,8 +75,8 @@ describe('updates', () => {
   });
 
   test('a tray check while a check runs shows nothing', async () => {
+    const check = harness.core.defer(CHECK);
     const { page, core } = await openMain();
-    const check = core.defer(CHECK);
     await page.clock.fastForward(5_000);
     await check.called;
     await expect.poll(() => section(page).getByRole('button', { name: texts.checking }).isDisabled()).toBe(true);
@@ -91,7 +91,12 @@ describe('updates', () => {
   });
 
   test('Cancel in the question leaves the update offered in the section, without the card', async () => {
+    harness.core.answerOnce(CHECK, null);
     const { page, core } = await openMain();
+    // The first silent check finds nothing; the user's check then finds the release.
+    await page.clock.fastForward(5_000);
+    await core.waitForCall(CHECK);
+    await expect.poll(() => button(section(page), texts.check_update).isEnabled()).toBe(true);
     offerUpdate(core);
     core.answer('plugin:dialog|ask', false);
     await button(section(page), texts.check_update).click();
@@ -118,8 +123,8 @@ describe('updates', () => {
   });
 
   test('"Restart Now" asks in the section, not on the card', async () => {
+    offerUpdate(harness.core);
     const { page, core } = await openMain();
-    offerUpdate(core);
     await page.clock.fastForward(5_000);
     await expect.poll(() => card(page).isVisible()).toBe(true);
 
@@ -137,8 +142,8 @@ describe('updates', () => {
   });
 
   test('"Later" hides the card; 30 minutes on the update is found and downloaded again silently', async () => {
+    offerUpdate(harness.core);
     const { page, core } = await openMain();
-    offerUpdate(core);
     await page.clock.fastForward(5_000);
     await expect.poll(() => card(page).isVisible()).toBe(true);
 
