@@ -21,13 +21,17 @@ export function UpdatesSection() {
 
   // Unlike the card's, this "Restart Now" sits among other settings, so it asks first.
   const confirmRestart = async () => {
-    const yes = await ask(t('settings.updates.restart_required_body', { version: updateInfo?.version ?? '' }), {
-      title: t('settings.updates.restart_required_title'),
-      kind: 'info',
-      yesButtonLabel: t('settings.updates.restart_now'),
-      noButtonLabel: t('settings.updates.restart_later'),
-    }).catch((failure) => (console.error('Failed to ask for the restart:', failure), false));
-    if (yes) await actions.relaunchApp();
+    try {
+      const yes = await ask(t('settings.updates.restart_required_body', { version: updateInfo?.version ?? '' }), {
+        title: t('settings.updates.restart_required_title'),
+        kind: 'info',
+        yesButtonLabel: t('settings.updates.restart_now'),
+        noButtonLabel: t('settings.updates.restart_later'),
+      });
+      if (yes) await actions.relaunchApp();
+    } catch (failure) {
+      console.error('Failed to ask for the restart:', failure);
+    }
   };
 
   const showsUpdate = updateInfo !== null && (updateAvailable || isDownloading || updateReady);
