@@ -57,7 +57,9 @@ describe('updates', () => {
     harness.core.answer(CHECK, UPDATE);
     const download = harness.core.defer(DOWNLOAD);
     const { page, core } = await openMain();
-    await page.clock.fastForward(5_000);
+    // Only the main window looks for updates.
+    await harness.openWindow('result');
+    await harness.context.clock.fastForward(5_000);
     const call = await download.called;
     expect(call.args).toMatchObject({ rid: UPDATE.rid });
     await core.sendOnChannel(call, 'onEvent', { event: 'Started', data: { contentLength: 1000 } });
@@ -72,6 +74,7 @@ describe('updates', () => {
     expect(await card(page).textContent()).toContain('Version 0.2.0 has been installed. Restart to apply changes?');
     expect(await card(page).evaluate((element) => (element as HTMLElement).offsetWidth)).toBe(320);
     expect(dialogs(core)).toEqual([]);
+    expect(core.calls(CHECK).map((check) => check.window)).toEqual(['main']);
   });
 
   test('a tray check while a check runs shows nothing', async () => {
