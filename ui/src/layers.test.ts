@@ -22,6 +22,8 @@ const lower: Record<string, string[]> = {
   account: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
   // The feedback dialog of the home and settings pages.
   feedback: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  // Finding and installing updates: the App root and the settings page use it.
+  updates: ['analytics', 'stores', 'bridge', 'i18n', 'components', 'config'],
   analytics: ['stores', 'bridge', 'config'],
   stores: ['bridge', 'config'],
   config: ['bridge'],

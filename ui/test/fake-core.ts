@@ -168,6 +168,14 @@ export class FakeCore {
     return this.deliver(event, label, payload);
   }
 
+  // A plugin streams `message` to the channel the page passed in the call's `argument`
+  // ({"__channel": id}), as a download reports its progress.
+  sendOnChannel(call: Call, argument: string, message: unknown): Promise<void> {
+    const channel = (call.args[argument] as { __channel?: unknown } | null | undefined)?.__channel;
+    if (typeof channel !== 'number') throw new Error(`${call.command} got no channel in ${argument}`);
+    return this.deliverTo(call.window, channel, message);
+  }
+
   // The window's close button or Alt+F4: a page that listens for the request gets it and decides;
   // without a listener the window closes (hidden here). Answers whether a page got it.
   async requestClose(label: string): Promise<boolean> {

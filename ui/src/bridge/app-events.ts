@@ -49,3 +49,5 @@ export const onOpenFeedback = on('open-feedback');
 export const onOpenHomepage = on('open-homepage');
 export const onOpenSettingsLogin = on('open-settings-login');
 export const onOpenSettingsFromTip = on('open-settings-from-tip');
+// The tray's "check for updates" entry (main window only).
+export const onCheckForUpdates = on('check-for-updates');

@@ -4,7 +4,7 @@
 export { NoticeBanner } from '../notice';
 
 // Inside the router, after the navigation listeners.
-export const UpdateChecker = () => null;
+export { UpdateChecker } from '../updates';
 export const DevModeNotices = () => null;
 
 // The App root's listeners, installed in this order before its start-up steps.

@@ -37,6 +37,11 @@ export class TestCore {
       if (listener.event === event) this.deliver(listener.handler, { event, id, payload });
   }
 
+  // A plugin streams `message` to the channel a page passed as a command argument ({"__channel": id}).
+  sendOnChannel(channel: unknown, message: unknown): void {
+    this.deliver((channel as { __channel: number }).__channel, message);
+  }
+
   listening(event: string): boolean {
     return [...this.listeners.values()].some((listener) => listener.event === event);
   }

@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 
+import { UpdatesSection } from '../../updates';
 import { AccountSection } from './account-section';
 
 // Stands in until its own issue builds the page; the account section comes first there too.
@@ -9,6 +10,7 @@ export function SettingsPage() {
     <main data-page="settings">
       <h1>{t('settings.title')}</h1>
       <AccountSection />
+      <UpdatesSection />
     </main>
   );
 }
