@@ -22,6 +22,9 @@ const lower: Record<string, string[]> = {
   account: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
   // The feedback dialog of the home and settings pages.
   feedback: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  // A window's view of the dictation, and the feature tips it raises.
+  recording: ['tips', 'notice', 'analytics', 'stores', 'bridge', 'config'],
+  tips: ['stores', 'bridge', 'config'],
   analytics: ['stores', 'bridge', 'config'],
   stores: ['bridge', 'config'],
   config: ['bridge'],
