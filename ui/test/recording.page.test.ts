@@ -171,6 +171,7 @@ describe('faults', () => {
     await settle();
     expect(core.calls('hide_toast_window')).toEqual([]);
     expect(core.visible.get('toast')).toBe(true);
+    expect(await pages.toast.getByText(en.toast.listening).count()).toBe(1);
     for (const page of [pages.main, pages.toast]) expect(await recordingStatus(page)).toBe('recording');
   });
 });
