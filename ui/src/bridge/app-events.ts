@@ -49,3 +49,6 @@ export const onOpenFeedback = on('open-feedback');
 export const onOpenHomepage = on('open-homepage');
 export const onOpenSettingsLogin = on('open-settings-login');
 export const onOpenSettingsFromTip = on('open-settings-from-tip');
+// Sent by the login prompt and the voice-settings tip.
+export const emitOpenSettingsLogin = () => emit('open-settings-login');
+export const emitOpenSettingsFromTip = () => emit('open-settings-from-tip');
