@@ -4,6 +4,7 @@
 import type { EventData } from '../analytics/report-event';
 import type { AsrRetry, PipelineCompletePayload } from '../bridge/dictation-events';
 import type { HistoryRecord } from '../stores/history-store';
+import { RECORDING_ENDED_TIP, RECORDING_WARNING_TIP } from '../tips/tip-types';
 import { recordingErrorView } from './error-messages';
 import {
   asrResultData,
@@ -93,12 +94,12 @@ export function createSupervision(parts: SupervisionParts) {
     state().incrementDuration();
     if (!isMain) return;
     const handsFree = state().toastStatus === 'recording-handsfree';
-    if (elapsed === WARNING_AT_S && handsFree) core.showFeatureTip('recording-warning').catch(unanswered('warning tip'));
+    if (elapsed === WARNING_AT_S && handsFree) core.showFeatureTip(RECORDING_WARNING_TIP).catch(unanswered('warning tip'));
     if (elapsed < SESSION_LIMIT_S) return;
     // Repeats every tick until the core ends the recording and the timer stops.
     if (handsFree) {
       endedByLimit = true;
-      core.showFeatureTip('recording-ended').catch(unanswered('ended tip'));
+      core.showFeatureTip(RECORDING_ENDED_TIP).catch(unanswered('ended tip'));
       core.frontendHandsFreeToggle().catch(unanswered('hands-free toggle'));
     } else {
       core.frontendHotkeyReleased().catch(unanswered('hotkey release'));

@@ -11,7 +11,7 @@ export const DevModeNotices = () => null;
 export { useRecordingListeners } from '../recording';
 export { useFrontendHotkeyListener } from '../hotkey';
 export { useSignInLinkListener } from '../account';
-export function useVoiceSettingsTipRule(): void {}
+export { useVoiceSettingsTipRule } from '../tips';
 export function useDevModeKeyListener(): void {}
 
 // What a "toast-status" does to the recording store.
