@@ -15,9 +15,11 @@ async function startRecording(core: FakeCore, toast: 'recording' | 'recording-ha
   await core.emit('recording-started');
 }
 
+// The main window alone: the toast's level bars would make six minutes of animation frames under
+// the test clock take minutes. The toast's own seconds count is the countdown test's.
 describe('the session limit', () => {
   test('hold: released once at 360 s, no tip, nothing after the core stopped it', async () => {
-    const { core, advance } = await openPaused(harness, 'main', 'toast');
+    const { core, advance } = await openPaused(harness, 'main');
     core.answer('frontend_hotkey_released', () => {
       void core.emit('toast-status', 'processing').then(() => core.emit('recording-stopped', 360.4));
       return null;
@@ -36,7 +38,7 @@ describe('the session limit', () => {
   });
 
   test('hands-free: warned at 300 s, ended and toggled at 360 s, the tip dismissed once the toast hid', async () => {
-    const { core, advance } = await openPaused(harness, 'main', 'toast');
+    const { core, advance } = await openPaused(harness, 'main');
     core.answer('frontend_hands_free_toggle', () => {
       void core.emit('toast-status', 'processing').then(() => core.emit('recording-stopped', 360.1));
       return null;
@@ -62,7 +64,7 @@ describe('the session limit', () => {
   });
 
   test('hands-free from 301 s: no warning, still ended at 360 s', async () => {
-    const { core, advance } = await openPaused(harness, 'main', 'toast');
+    const { core, advance } = await openPaused(harness, 'main');
     await startRecording(core, 'recording');
     await advance(301_000);
     await core.emit('toast-status', 'recording-handsfree');

@@ -9,9 +9,10 @@ export interface MotionSource {
 }
 
 const PAGE_MOTION: MotionSource = { now: Date.now, random: Math.random };
+const SETTLED_PX = 0.001;
 
-// A group of level bars; it starts from rest each time it is mounted. The frame loop writes the heights straight into the elements: one small
-// redraw per frame, without a render of the page.
+// A group of level bars; it starts from rest each time it is mounted. The frame loop writes the
+// heights straight into the elements: one small redraw per frame, without a render of the page.
 export function LevelBars({ count, phase, gap, level, motion = PAGE_MOTION }: {
   count: number;
   phase: number;
@@ -26,9 +27,11 @@ export function LevelBars({ count, phase, gap, level, motion = PAGE_MOTION }: {
   useEffect(() => {
     let frame = requestAnimationFrame(function step() {
       bars.current.forEach((bar, i) => {
+        const before = bar.height;
         springStep(bar);
         const element = elements.current[i];
-        if (!element) return;
+        // A settled bar needs no redraw.
+        if (!element || Math.abs(bar.height - before) < SETTLED_PX) return;
         element.style.height = `${bar.height}px`;
         element.style.opacity = String(barOpacity(bar.height));
       });
