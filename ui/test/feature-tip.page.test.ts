@@ -27,13 +27,13 @@ describe('feature tip window', () => {
   ])('%s is dismissed after %s ms', async (tipType, ms) => {
     const { pages, core, advance } = await openPaused(harness, 'feature-tip');
     await core.emitTo('feature-tip', 'feature-tip-shown', tipType);
-    expect(await card(pages['feature-tip']).count()).toBe(tipType === 'a-tip-from-the-future' ? 0 : 1);
+    await expect.poll(() => card(pages['feature-tip']).count()).toBe(tipType === 'a-tip-from-the-future' ? 0 : 1);
     await advance(ms - 1);
     await settle();
     expect(dismissals(core)).toBe(0);
     await advance(1);
     await expect.poll(() => dismissals(core)).toBe(1);
-    expect(await card(pages['feature-tip']).count()).toBe(0);
+    await expect.poll(() => card(pages['feature-tip']).count()).toBe(0);
   });
 
   test.each([
@@ -46,10 +46,10 @@ describe('feature tip window', () => {
     await core.emitTo('feature-tip', 'feature-tip-shown', tipType);
     const page = pages['feature-tip'];
     expect(await page.getByRole('heading').innerText()).toBe(title);
-    expect(await page.getByText(text).count()).toBe(1);
+    await expect.poll(() => page.getByText(text).count()).toBe(1);
     await page.getByRole('button', { name: en.common.close }).click();
     await expect.poll(() => dismissals(core)).toBe(1);
-    expect(await card(page).count()).toBe(0);
+    await expect.poll(() => card(page).count()).toBe(0);
   });
 
   test('the shortcut hint shows every modifier and then the key, in both lines', async () => {

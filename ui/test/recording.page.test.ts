@@ -10,6 +10,11 @@ const harness = pageHarness({ settingsFile: { onboarding_completed: true } });
 const tips = (core: FakeCore) => core.calls('show_feature_tip_cmd', 'main').map((call) => call.args.tipType);
 const count = (core: FakeCore, command: string) => core.calls(command).length;
 
+async function stopAsTheCoreDoes(core: FakeCore, seconds: number) {
+  await core.emit('toast-status', 'processing');
+  await core.emit('recording-stopped', seconds);
+}
+
 async function startRecording(core: FakeCore, toast: 'recording' | 'recording-handsfree') {
   await core.emit('toast-status', toast);
   await core.emit('recording-started');
@@ -20,16 +25,14 @@ async function startRecording(core: FakeCore, toast: 'recording' | 'recording-ha
 describe('the session limit', () => {
   test('hold: released once at 360 s, no tip, nothing after the core stopped it', async () => {
     const { core, advance } = await openPaused(harness, 'main');
-    core.answer('frontend_hotkey_released', () => {
-      void core.emit('toast-status', 'processing').then(() => core.emit('recording-stopped', 360.4));
-      return null;
-    });
     await startRecording(core, 'recording');
     await advance(359_000);
     await settle();
     expect(count(core, 'frontend_hotkey_released')).toBe(0);
     await advance(1000);
     await expect.poll(() => core.calls('frontend_hotkey_released').map((call) => call.window)).toEqual(['main']);
+    // The core ends the recording as on a release of the key.
+    await stopAsTheCoreDoes(core, 360.4);
     await advance(10_000);
     await settle();
     expect(count(core, 'frontend_hotkey_released')).toBe(1);
@@ -39,10 +42,6 @@ describe('the session limit', () => {
 
   test('hands-free: warned at 300 s, ended and toggled at 360 s, the tip dismissed once the toast hid', async () => {
     const { core, advance } = await openPaused(harness, 'main');
-    core.answer('frontend_hands_free_toggle', () => {
-      void core.emit('toast-status', 'processing').then(() => core.emit('recording-stopped', 360.1));
-      return null;
-    });
     await startRecording(core, 'recording-handsfree');
     await advance(299_000);
     await settle();
@@ -55,6 +54,7 @@ describe('the session limit', () => {
     await advance(1000);
     await expect.poll(() => core.calls('frontend_hands_free_toggle').map((call) => call.window)).toEqual(['main']);
     expect(tips(core)).toEqual(['recording-warning', 'recording-ended']);
+    await stopAsTheCoreDoes(core, 360.1);
     expect(count(core, 'dismiss_feature_tip')).toBe(0);
     await core.emit('pipeline-complete', { action: 'pasted', text: 'done', language: 'en' });
     await core.emit('toast-status', 'hidden');

@@ -32,7 +32,7 @@ describe('the pill', () => {
     ];
     for (const [status, expected] of cases) {
       await core.emit('toast-status', status);
-      expect({ status, ...(await shown(page)) }).toEqual({ status, ...expected });
+      await expect.poll(async () => ({ status, ...(await shown(page)) })).toEqual({ status, ...expected });
     }
     expect(harness.consoleLines('toast')).toContain('log: [Toast] Status changed: login-dots');
     // Only the pill is drawn: the page around it is transparent.
@@ -46,6 +46,7 @@ describe('the pill', () => {
     const { pages, core, advance } = await openPaused(harness, 'toast');
     await core.emit('audio-level', level);
     await core.emit('toast-status', 'recording');
+    await expect.poll(() => barHeights(pages.toast)).toHaveLength(5);
     await advance(2000);
     const heights = await barHeights(pages.toast);
     expect(heights).toHaveLength(5);
@@ -61,10 +62,11 @@ describe('the pill', () => {
     await core.emit('audio-level', 1);
     await core.emit('toast-status', 'hidden');
     await core.emit('toast-status', 'recording');
+    await expect.poll(() => barHeights(pages.toast)).toHaveLength(5);
     await advance(2000);
     expect(Math.min(...(await barHeights(pages.toast)))).toBeGreaterThanOrEqual(8.8 - 0.01);
     await core.emit('toast-status', 'recording-handsfree');
-    expect(await barHeights(pages.toast)).toEqual(Array(9).fill(6));
+    await expect.poll(() => barHeights(pages.toast)).toEqual(Array(9).fill(6));
   });
 
   test('the countdown shows in the last minute of hands-free only', async () => {
@@ -75,20 +77,20 @@ describe('the pill', () => {
     await core.emit('recording-started');
     await advance(299_000);
     await core.emit('toast-status', 'recording-handsfree');
-    expect(await countdown()).toEqual([]);
+    await expect.poll(countdown).toEqual([]);
     await advance(1000);
-    expect(await countdown()).toEqual(['01:00']);
+    await expect.poll(countdown).toEqual(['01:00']);
     expect(await pages.toast.locator('[data-countdown]').evaluate((element) => getComputedStyle(element).color)).toBe('rgb(255, 137, 4)');
     await core.emit('toast-status', 'recording');
-    expect(await countdown()).toEqual([]);
+    await expect.poll(countdown).toEqual([]);
     await core.emit('toast-status', 'hidden');
     await advance(59_000);
     await core.emit('toast-status', 'recording-handsfree');
-    expect(await countdown()).toEqual(['00:01']);
+    await expect.poll(countdown).toEqual(['00:01']);
     await advance(1000);
-    expect(await countdown()).toEqual(['00:00']);
+    await expect.poll(countdown).toEqual(['00:00']);
     await advance(3000);
-    expect(await countdown()).toEqual(['00:00']);
+    await expect.poll(countdown).toEqual(['00:00']);
   });
 
   test('the buttons pass the press on to the core', async () => {
