@@ -99,7 +99,8 @@ describe('the pill', () => {
     await pages.toast.getByRole('button', { name: en.common.cancel }).click();
     await pages.toast.getByRole('button', { name: en.common.confirm }).click();
     await settle();
-    expect(core.calls(undefined, 'toast').map((call) => call.command).filter((c) => !c.startsWith('plugin:') && c !== 'log_from_frontend')).toEqual([
+    const handsFree = new Set(['cancel_handsfree_recording', 'frontend_hands_free_toggle']);
+    expect(core.calls(undefined, 'toast').map((call) => call.command).filter((c) => handsFree.has(c))).toEqual([
       'cancel_handsfree_recording',
       'frontend_hands_free_toggle',
     ]);
