@@ -154,6 +154,8 @@ describe('error classes', () => {
     ['Failed to set Opus bitrate: x', 'recording_format_error'],
     ['Failed to enable VBR: x', 'recording_format_error'],
     ['Failed to set complexity: x', 'recording_format_error'],
+    ['Opus encoder error: x', 'recording_format_error'],
+    ['Opus encoder error: Failed to create resampler: invalid rate', 'recording_format_error'],
     ['Recorder is not recording', 'client_error'],
   ])('%s → %s', (text, expected) => {
     expect(recordingErrorClass(text)).toBe(expected);

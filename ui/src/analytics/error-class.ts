@@ -7,7 +7,10 @@ export type RecordingErrorClass =
   | 'recording_format_error'
   | 'client_error';
 
+// The core reports every encoder failure as "Opus encoder error: <detail>"; the bare encoder texts
+// stay for a core that passes them on unwrapped.
 const FORMAT_FAILURES = [
+  'Opus encoder error',
   'Failed to build input stream',
   'Failed to play stream',
   'Failed to create Opus encoder',

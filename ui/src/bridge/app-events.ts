@@ -51,3 +51,6 @@ export const onOpenSettingsLogin = on('open-settings-login');
 export const onOpenSettingsFromTip = on('open-settings-from-tip');
 // The tray's "check for updates" entry (main window only).
 export const onCheckForUpdates = on('check-for-updates');
+// Sent by the login prompt and the voice-settings tip.
+export const emitOpenSettingsLogin = () => emit('open-settings-login');
+export const emitOpenSettingsFromTip = () => emit('open-settings-from-tip');

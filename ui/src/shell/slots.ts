@@ -8,11 +8,11 @@ export { UpdateChecker } from '../updates';
 export const DevModeNotices = () => null;
 
 // The App root's listeners, installed in this order before its start-up steps.
-export function useRecordingListeners(): void {}
+export { useRecordingListeners } from '../recording';
 export { useFrontendHotkeyListener } from '../hotkey';
 export { useSignInLinkListener } from '../account';
-export function useVoiceSettingsTipRule(): void {}
+export { useVoiceSettingsTipRule } from '../tips';
 export function useDevModeKeyListener(): void {}
 
 // What a "toast-status" does to the recording store.
-export function applyToastStatus(_status: string): void {}
+export { applyToastStatus } from '../recording';
