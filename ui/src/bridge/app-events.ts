@@ -1,5 +1,6 @@
 // The events between the core and the pages (and between pages) that the shell hears or sends,
 // each behind a typed wrapper.
+import type { ResultContent } from './commands';
 import { emit, listen, type UnlistenFn } from './events';
 
 type Handler<T> = (payload: T) => void;
@@ -49,3 +50,8 @@ export const onOpenFeedback = on('open-feedback');
 export const onOpenHomepage = on('open-homepage');
 export const onOpenSettingsLogin = on('open-settings-login');
 export const onOpenSettingsFromTip = on('open-settings-from-tip');
+
+// Sent to the result window: content to show (the core keeps it as the pending result too), and a
+// request to hide that keeps the content.
+export const onResultShow = on<ResultContent>('result-show');
+export const onResultHide = on('result-hide');
