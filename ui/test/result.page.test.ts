@@ -153,6 +153,10 @@ describe('fitting the window', () => {
     expect(await opacity(page)).toBe('0');
     fit.resolve(null);
     await expect.poll(() => opacity(page)).toBe('1');
+
+    // The header, with the application's name, moves the window.
+    await page.getByText('Palvex Tovi').click();
+    expect((await core.waitForCall('plugin:window|start_dragging')).args).toEqual({ label: 'result' });
   });
 
   test('a failed fit still shows the card', async () => {

@@ -23,7 +23,8 @@ import {
 import { useWindowFit } from './use-window-fit';
 import './result-page.css';
 
-export const COPIED_MS = 2000;
+// How long the Copy button shows that it copied.
+const COPIED_MS = 2000;
 
 // The core calls this by evaluating a script when the window is already visible.
 type UpdateResultContent = (text: string, originalText: string | null, language: string, isError?: boolean) => void;
