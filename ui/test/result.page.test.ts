@@ -192,7 +192,7 @@ describe('fitting the window', () => {
 });
 
 describe('content sources', () => {
-  test('a pending result at load is shown and cleared; an empty one is left alone', async () => {
+  test('a pending result at load is shown and cleared', async () => {
     const { core } = harness;
     core.answerOnce('get_pending_result', content('Pending answer'));
     const { page } = await openResult();
