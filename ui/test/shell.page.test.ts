@@ -131,9 +131,10 @@ describe('between windows', () => {
 
   test('"language-changed" switches every window', async () => {
     const { main, result, core } = await openSignedIn();
-    await expect.poll(() => result.getByText(en.result.waiting).count()).toBe(1);
+    await core.emitTo('result', 'result-show', { text: 'Answer', original_text: null, language: 'en', is_search: false, is_error: false });
+    await expect.poll(() => result.getByRole('button', { name: en.common.copy }).count()).toBe(1);
     await core.emit('language-changed', { lang: 'zh-CN' });
-    await expect.poll(() => result.getByText(zh.result.waiting).count()).toBe(1);
+    await expect.poll(() => result.getByRole('button', { name: zh.common.copy }).count()).toBe(1);
     await expect.poll(() => main.getByText(zh.home.tagline.idle).count()).toBe(1);
     await expect.poll(async () => (await storedSettings(result))?.language).toBe('zh-CN');
   });

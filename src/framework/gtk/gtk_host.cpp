@@ -493,7 +493,13 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         void operator()(op::SetAlwaysOnTop const& o) const { gtk_window_set_keep_above(window, o.on); }
         void operator()(op::SetSize const& o) const
         {
-            gtk_window_resize(window, to_gtk_units(o.size.width, scale), to_gtk_units(o.size.height, scale));
+            int const width = to_gtk_units(o.size.width, scale);
+            int const height = to_gtk_units(o.size.height, scale);
+            // GTK ignores a resize of a window the user may not resize; such a window keeps its
+            // default size, so the program's own size goes there too.
+            if (!gtk_window_get_resizable(window))
+                gtk_window_set_default_size(window, width, height);
+            gtk_window_resize(window, width, height);
         }
         void operator()(op::SetPosition const& o) const
         {
@@ -578,6 +584,7 @@ std::optional<NativeWindowFlags> GtkHost::native_flags(std::string const& label)
     flags.skip_taskbar = gtk_window_get_skip_taskbar_hint(window);
     flags.decorated = gtk_window_get_decorated(window);
     flags.accepts_focus = gtk_window_get_accept_focus(window);
+    gtk_window_get_size(window, &flags.size.first, &flags.size.second);
     if (auto* icon = gtk_window_get_icon(window))
         flags.icon_size = {gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon)};
     flags.rgba_visual = gtk_widget_get_visual(widget) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)) &&

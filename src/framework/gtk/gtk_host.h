@@ -31,6 +31,7 @@ struct NativeWindowFlags {
     bool transparent_background = false;
     bool accepts_focus = true;
     std::pair<int, int> icon_size{0, 0};   // width, height; zero without an icon
+    std::pair<int, int> size{0, 0};        // width, height as GTK last configured the window
 };
 
 class GtkHost final : public Host {

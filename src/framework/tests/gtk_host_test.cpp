@@ -263,6 +263,8 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     context.windows[1].resizable = false;
     context.windows[1].decorations = false;
     std::optional<gtk::NativeWindowFlags> recreated;
+    std::pair<int, int> resized;
+    int size_waits = 0;
     int step = 0;
     Builder builder;
     builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
@@ -284,16 +286,23 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
             return failed;
         };
         switch (step++) {
-        case 0: return done(!main->minimize());
-        case 1: return done(!main->unminimize());
-        case 2: return done(!main->maximize());
-        case 3: return done(!main->unmaximize());
-        case 4: return done(!onboarding->toggle_maximize());
-        case 5: return done(!onboarding->start_dragging());
+        // The program sizes a window the user may not resize (the result window fits its card).
+        case 0: return done(!onboarding->set_size(LogicalSize{800, 500}));
+        case 1:
+            resized = host->native_flags("onboarding")->size;
+            if (resized != std::pair{800, 500} && ++size_waits < 40)
+                --step;   // the X server configures the window in its own time
+            return false;
+        case 2: return done(!main->minimize());
+        case 3: return done(!main->unminimize());
+        case 4: return done(!main->maximize());
+        case 5: return done(!main->unmaximize());
         case 6: return done(!onboarding->toggle_maximize());
-        case 7: return done(!onboarding->close());
-        case 8: return done(onboarding.has_value() || !handle.create_configured_window("onboarding"));
-        case 9: return done(!onboarding->show());
+        case 7: return done(!onboarding->start_dragging());
+        case 8: return done(!onboarding->toggle_maximize());
+        case 9: return done(!onboarding->close());
+        case 10: return done(onboarding.has_value() || !handle.create_configured_window("onboarding"));
+        case 11: return done(!onboarding->show());
         default:
             recreated = host->native_flags("onboarding");
             handle.exit(0);
@@ -302,6 +311,7 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     };
     every(50, next);
     ASSERT_EQ(app->run(), 0) << "a window operation failed at step " << step - 1;
+    EXPECT_EQ(resized, (std::pair{800, 500}));
     ASSERT_TRUE(recreated);
     EXPECT_TRUE(recreated->mapped);
     EXPECT_FALSE(recreated->decorated);

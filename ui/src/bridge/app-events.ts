@@ -1,5 +1,6 @@
 // The events between the core and the pages (and between pages) that the shell hears or sends,
 // each behind a typed wrapper.
+import type { ResultContent } from './commands';
 import { emit, listen, type UnlistenFn } from './events';
 
 type Handler<T> = (payload: T) => void;
@@ -54,3 +55,8 @@ export const onCheckForUpdates = on('check-for-updates');
 // Sent by the login prompt and the voice-settings tip.
 export const emitOpenSettingsLogin = () => emit('open-settings-login');
 export const emitOpenSettingsFromTip = () => emit('open-settings-from-tip');
+
+// Sent to the result window: content to show (the core keeps it as the pending result too), and a
+// request to hide that keeps the content.
+export const onResultShow = on<ResultContent>('result-show');
+export const onResultHide = on('result-hide');
