@@ -2,17 +2,16 @@
 // start-up order stays as it must be when they land.
 
 export { NoticeBanner } from '../notice';
+export { DevModeNotices, useDevModeKeyListener } from './dev-mode';
 
 // Inside the router, after the navigation listeners.
 export const UpdateChecker = () => null;
-export const DevModeNotices = () => null;
 
 // The App root's listeners, installed in this order before its start-up steps.
 export function useRecordingListeners(): void {}
 export function useFrontendHotkeyListener(): void {}
 export function useSignInLinkListener(): void {}
 export function useVoiceSettingsTipRule(): void {}
-export function useDevModeKeyListener(): void {}
 
 // What a "toast-status" does to the recording store.
 export function applyToastStatus(_status: string): void {}
