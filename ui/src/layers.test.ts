@@ -18,12 +18,14 @@ function layerOf(path: string): string | null {
 // Which layers a layer may import besides itself.
 const allowed: Record<string, string[]> = {
   // The App root's parts: they wire everything together.
-  shell: ['windows', 'pages', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  shell: ['windows', 'pages', 'feedback', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
   windows: ['pages', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
-  pages: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
+  pages: ['feedback', 'notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
   analytics: ['stores', 'bridge', 'config'],
   stores: ['bridge', 'config'],
   config: ['bridge'],
+  // The feedback dialog of the home and settings pages.
+  feedback: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
   // The message strip any page can show.
   notice: ['i18n', 'components', 'assets'],
   components: ['i18n', 'assets'],
