@@ -60,11 +60,14 @@ export function FeedbackDialog({ open, onClose, mode = 'record', record, onSubmi
     return () => clearTimeout(focus);
   }, [open]);
 
+  // The owner may pass a new close function on every render; the timer must not restart for it.
+  const close = useRef(onClose);
+  close.current = onClose;
   useEffect(() => {
     if (!submitted) return;
-    const timer = setTimeout(onClose, CLOSE_AFTER_SUCCESS_MS);
+    const timer = setTimeout(() => close.current(), CLOSE_AFTER_SUCCESS_MS);
     return () => clearTimeout(timer);
-  }, [submitted, onClose]);
+  }, [submitted]);
 
   if (!open) return null;
 
