@@ -1,11 +1,21 @@
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-// Stands in until its own issue builds the page.
+import { FeedbackDialog } from '../../feedback';
+
+// Stands in until its own issue builds the page; the feedback link already sits in its footer.
 export function SettingsPage() {
   const { t } = useTranslation();
+  const [feedbackOpen, setFeedbackOpen] = useState(false);
   return (
     <main data-page="settings">
       <h1>{t('settings.title')}</h1>
+      <footer>
+        <button type="button" onClick={() => setFeedbackOpen(true)}>
+          {t('settings.about.feedback')}
+        </button>
+      </footer>
+      <FeedbackDialog open={feedbackOpen} mode="app" onClose={() => setFeedbackOpen(false)} />
     </main>
   );
 }
