@@ -4,7 +4,7 @@ import type { EventReport } from '../bridge/commands';
 import { BUILT_SITE_BASE_URL } from '../config/site-url';
 import { FakeSettingsFile } from '../stores/fake-settings-file';
 import { isNetworkLikeError, recordingErrorClass } from './error-class';
-import { createReporter, type ReporterParts } from './report-event';
+import { createReporter, type ReporterParts, type ReportOutcome } from './report-event';
 import { randomUuid, terminalIdSource } from './terminal-id';
 
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
@@ -87,16 +87,16 @@ describe('reportEvent', () => {
     expect(console.warn).toHaveBeenCalledWith('[Analytics] Failed to fetch system info:', 'no app plugin');
   });
 
-  it.each<[string, Partial<ReporterParts>, 'ok' | 'failed']>([
-    ['the service fails', { send: async () => Promise.reject('HTTP error 500: oops') }, 'failed'],
-    ['the terminal id fails', { terminalId: async () => Promise.reject(new Error('x')) }, 'failed'],
-    ['only the debug log fails', { debugLog: async () => Promise.reject('gone') }, 'ok'],
-  ])('never rejects when %s; the variant answers %s', async (_name, overrides, outcome) => {
+  it.each<[string, Partial<ReporterParts>, ReportOutcome]>([
+    ['the service fails', { send: async () => Promise.reject('HTTP error 500: oops') }, { ok: false, error: 'HTTP error 500: oops' }],
+    ['the terminal id fails', { terminalId: async () => Promise.reject(new Error('x')) }, { ok: false, error: 'x' }],
+    ['only the debug log fails', { debugLog: async () => Promise.reject('gone') }, { ok: true }],
+  ])('never rejects when %s; the variant answers %o', async (_name, overrides, outcome) => {
     const { reportEvent, reportEventWithOutcome } = reporter(overrides);
     await expect(reportEvent('tovi_start')).resolves.toBeUndefined();
-    await expect(reportEventWithOutcome('tovi_feedback', {})).resolves.toBe(outcome);
+    await expect(reportEventWithOutcome('tovi_feedback', {})).resolves.toEqual(outcome);
     expect(vi.mocked(console.warn).mock.calls.some(([line]) => line === '[Analytics] Failed to report event:')).toBe(
-      outcome === 'failed',
+      !outcome.ok,
     );
   });
 });

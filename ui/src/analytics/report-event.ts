@@ -3,7 +3,8 @@ import { regionConfig } from '../config/region';
 import { siteUrl } from '../config/site-url';
 
 export type EventData = Record<string, unknown>;
-export type ReportOutcome = 'ok' | 'failed';
+// A failed report carries the error's text, so the caller can tell a network failure from others.
+export type ReportOutcome = { ok: true } | { ok: false; error: string };
 
 export interface ReporterParts {
   credentials(): { uid?: string | null; sid?: string | null };
@@ -57,10 +58,10 @@ export function createReporter(parts: ReporterParts) {
   ): Promise<ReportOutcome> {
     try {
       await report(eventName, data, value, extra);
-      return 'ok';
+      return { ok: true };
     } catch (error) {
       console.warn('[Analytics] Failed to report event:', error);
-      return 'failed';
+      return { ok: false, error: error instanceof Error ? error.message : String(error) };
     }
   }
 

@@ -41,8 +41,6 @@ export interface HotkeyConfigChanged {
 export const onHotkeyState = on<string>('hotkey-state');
 export const onTriggerKeyChanged = on<string>('trigger-key-changed');
 export const onHotkeyConfigChanged = on<HotkeyConfigChanged>('hotkey-config-changed');
-export const onRecordingCancelled = on('recording-cancelled');
-export const onRecordingError = on<string>('recording-error');
 
 // Sent by the tray and by the other windows to the main window.
 export const onOpenSettings = on('open-settings');

@@ -49,3 +49,17 @@ export const onAudioLevel = on<number>('audio-level');
 export const onLoginPromptShown = on('login-prompt-shown');
 // Sent to the feature-tip window with the tip type each time the core shows it.
 export const onFeatureTipShown = on<string>('feature-tip-shown');
+// Facts about a stopped recording's length: the captured samples against the encoded Ogg.
+export interface AudioDurationInfo {
+  pcm_duration_ms: number;
+  ogg_duration_ms: number;
+  diff_ms: number;
+  diff_ratio_percent: string;
+  sample_rate: number;
+  channels: number;
+  sample_count: number;
+  ogg_size_bytes: number;
+  wav_size_estimate: number;
+  has_mismatch: boolean;
+}
+export const onAudioDurationInfo = on<AudioDurationInfo>('audio-duration-info');

@@ -1,12 +1,7 @@
 // The hotkey listener in a page: the window's key and blur events, the core's session events, the
 // page's selection, and the core's commands through the bridge.
-import {
-  onHotkeyConfigChanged,
-  onHotkeyState,
-  onRecordingCancelled,
-  onRecordingError,
-  onTriggerKeyChanged,
-} from '../bridge/app-events';
+import { onHotkeyConfigChanged, onHotkeyState, onTriggerKeyChanged } from '../bridge/app-events';
+import { onRecordingCancelled, onRecordingError } from '../bridge/dictation-events';
 import {
   frontendHandsFreeToggle,
   frontendHotkeyCancelled,

@@ -2,17 +2,16 @@
 // start-up order stays as it must be when they land.
 
 export { NoticeBanner } from '../notice';
+export { DevModeNotices, useDevModeKeyListener } from './dev-mode';
 
 // Inside the router, after the navigation listeners.
 export { UpdateChecker } from '../updates';
-export const DevModeNotices = () => null;
 
 // The App root's listeners, installed in this order before its start-up steps.
 export { useRecordingListeners } from '../recording';
 export { useFrontendHotkeyListener } from '../hotkey';
 export { useSignInLinkListener } from '../account';
 export { useVoiceSettingsTipRule } from '../tips';
-export function useDevModeKeyListener(): void {}
 
 // What a "toast-status" does to the recording store.
 export { applyToastStatus } from '../recording';
