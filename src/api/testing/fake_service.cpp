@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace tovi::api::testing {
+namespace tovi::api::test {
 namespace {
 
 int port_of(sockaddr_storage const& address)
@@ -260,4 +260,4 @@ void clear_proxy_environment()
         unsetenv(name);
 }
 
-}  // namespace tovi::api::testing
+}  // namespace tovi::api::test

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using os::SampleFormat;
 
 struct Rig {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     ManualClock clock;
     sim::AudioEngine engine;
     MicTestSlot slot;

@@ -8,7 +8,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 TEST(App, SetupRunsAtFirstReadyWithEveryWindowHiddenThenExitIsRaisedOnce)
 {
@@ -59,7 +59,7 @@ TEST(App, RefusesAnEmptyOrRepeatedWindowLabel)
 {
     for (std::string const label : {"", "main"}) {
         SCOPED_TRACE(label);
-        auto context = testing::test_context();
+        auto context = test::test_context();
         context.windows.push_back({.label = label});
         Builder builder;
         auto app = builder.build(std::move(context), std::make_unique<headless::HeadlessHost>());
@@ -105,7 +105,7 @@ TEST(App, MainThreadWorkQueuedFromAnyThreadRunsInOrderOnTheMainThread)
     std::vector<int> order;
     std::vector<bool> on_main;
     auto const handle = test.handle();
-    ASSERT_TRUE(testing::finishes_within([&] {
+    ASSERT_TRUE(test::finishes_within([&] {
         for (int i = 0; i < 3; ++i)
             handle.run_on_main_thread([&, i] {
                 order.push_back(i);

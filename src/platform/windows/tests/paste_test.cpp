@@ -14,7 +14,7 @@ namespace tovi::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::run_on_clock;
+using test::run_on_clock;
 
 os::ClipboardImage const picture{.width = 2, .height = 1, .rgba = {1, 2, 3, 4, 5, 6, 7, 8}};
 
@@ -41,7 +41,7 @@ struct Scene {
     }
 
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
 };
 
 TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)

@@ -9,7 +9,7 @@
 namespace tovi::platform {
 namespace {
 
-using testing::run_on_clock;
+using test::run_on_clock;
 
 TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
 {
@@ -27,7 +27,7 @@ TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Desktop desk;
-        log::testing::LogCapture log{desk.clock()};
+        log::test::LogCapture log{desk.clock()};
         auto& app = desk.launch_focused(sim::edit_box("x", 1, 1));
         desk.clipboard().set(sim::ClipboardContent{.text = "abc"});
         auto const result = run_on_clock(desk.clock(), [&] { return type_text(desk.services(), desk.clock(), c.text); });
@@ -49,7 +49,7 @@ TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
 TEST(TypeText, EmptyTextTypesNothing)
 {
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
     EXPECT_TRUE(type_text(desk.services(), desk.clock(), ""));   // returns before any wait
     EXPECT_TRUE(log.logged("[TypeText] Typing 0 characters directly..."));
     EXPECT_TRUE(log.logged("[TypeText] Empty text, nothing to type"));
