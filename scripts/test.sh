@@ -12,6 +12,10 @@ source scripts/test-services.sh
 start_pulseaudio
 start_xvfb
 
+echo "== include order"
+scripts/check-includes.py --self-test
+scripts/check-includes.py
+
 echo "== native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

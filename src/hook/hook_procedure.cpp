@@ -220,7 +220,7 @@ os::HookVerdict combo_event(HookServices const& services, os::KeyEvent const& ev
 
 os::HookVerdict hook_proc(HookServices const& services, os::KeyEvent const& event)
 {
-    if (event.extra_info == INJECTION_MARKER || (event.flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED)))
+    if (event.extra_info == os::INJECTION_MARKER || (event.flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED)))
         return os::HookVerdict::Pass;
     bool legacy = true;
     if (auto combo = hotkey_globals().combo_config.lock())

@@ -19,7 +19,7 @@ constexpr auto stuck_key_pause = std::chrono::milliseconds(20);
 os::KeyInput detail::marked(VirtualKey vk, std::uint32_t flags)
 {
     return {.vk = static_cast<std::uint16_t>(vk), .scan = 0, .flags = flags, .time = 0,
-            .extra_info = INJECTION_MARKER};
+            .extra_info = os::INJECTION_MARKER};
 }
 
 void force_release_hotkey(os::Input& input)

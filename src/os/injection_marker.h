@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-namespace tovi::hook {
+namespace os {
 
 inline constexpr std::uintptr_t INJECTION_MARKER = 0x544F5649;   // "TOVI"
 
-}  // namespace tovi::hook
+}  // namespace os

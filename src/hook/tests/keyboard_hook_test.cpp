@@ -79,7 +79,7 @@ struct HookBed {
 
 os::KeyInput marked(std::uint16_t vk, std::uint32_t flags)
 {
-    return {.vk = vk, .scan = 0, .flags = flags, .time = 0, .extra_info = INJECTION_MARKER};
+    return {.vk = vk, .scan = 0, .flags = flags, .time = 0, .extra_info = os::INJECTION_MARKER};
 }
 
 TEST(KeyboardHook, PresetPressIsSwallowedAndReportedOnce)

@@ -1,4 +1,4 @@
-#include "hook/injection_marker.h"
+#include "os/injection_marker.h"
 #include "log/testing/log_capture.h"
 #include "os/sim/desktop.h"
 #include "platform/windows/clipboard_operation.h"
@@ -115,7 +115,7 @@ TEST(Paste, EveryInjectedKeyCarriesTheMarker)
     EXPECT_EQ(injections[1].events.size(), 4u);
     for (auto const& injection : injections)
         for (auto const& key : injection.events)
-            EXPECT_EQ(key.extra_info, hook::INJECTION_MARKER);
+            EXPECT_EQ(key.extra_info, os::INJECTION_MARKER);
 }
 
 TEST(Paste, ClipboardWriteFailureIsAnErrorAndSendsNoKeys)

@@ -1,4 +1,4 @@
-#include "hook/injection_marker.h"
+#include "os/injection_marker.h"
 #include "log/testing/log_capture.h"
 #include "os/sim/desktop.h"
 #include "platform/windows/testing/clock_driver.h"
@@ -41,7 +41,7 @@ TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
         ASSERT_EQ(injections.size(), 1u);
         EXPECT_EQ(injections[0].events.size(), c.events);
         for (auto const& key : injections[0].events)
-            EXPECT_EQ(key.extra_info, hook::INJECTION_MARKER);
+            EXPECT_EQ(key.extra_info, os::INJECTION_MARKER);
         EXPECT_TRUE(log.never_logged(c.text));
     }
 }
