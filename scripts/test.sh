@@ -30,3 +30,6 @@ echo "== native tests under sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
+
+echo "== C++ layout (.clang-format)"
+scripts/check-format.sh
