@@ -15,7 +15,6 @@
 #include "audio/mic_test.h"
 #include "base/utf8.h"
 #include "dictation/dictation.h"
-#include "platform/windows/text_length.h"
 #include "focus/focus_check.h"
 #include "focus/uia_probe.h"
 #include "lib/alt_menu_guard.h"
@@ -296,7 +295,7 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
         if (!is_deep_link(argument))
             continue;
         auto link = replace_invalid_utf8(argument);
-        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", platform::char_count(link)));
+        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", utf8::count(link)));
         if (auto* deep_links = app.plugin<framework::plugins::DeepLinkPlugin>())
             deep_links->emit_new_url(app, std::move(link));
     }
