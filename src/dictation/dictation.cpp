@@ -292,7 +292,7 @@ void Dictation::handle_hotkey_released()
     debug_log("[handle_hotkey_released] is_processing = true (ASR pipeline started)");
     if (auto debug = state.debug_mode.lock(); debug && **debug) {
         debug_log("[handle_hotkey_released] Debug mode: playing recording...");
-        audio::spawn_playback(m_os.audio_engine(), recording);
+        audio::spawn_playback(m_threads, m_os.audio_engine(), recording);
     }
     if (auto last = state.last_recording.lock())
         **last = recording;

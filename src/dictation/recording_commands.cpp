@@ -82,7 +82,7 @@ std::expected<float, std::string> Dictation::stop_recording()
     emit(toast_status_event, toast_status::processing);
     if (auto debug = state.debug_mode.lock(); debug && **debug) {
         debug_log("[stop_recording] Debug mode: playing recording...");
-        audio::spawn_playback(m_os.audio_engine(), recording);
+        audio::spawn_playback(m_threads, m_os.audio_engine(), recording);
     }
     if (auto last = state.last_recording.lock())
         **last = std::move(recording);

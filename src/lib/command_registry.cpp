@@ -110,9 +110,10 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx&, Text name) { audio::set_audio_input_device(name); }, Arg<Text, "deviceName">>("set_audio_input_device"),
     sync<[](Ctx& c) { return audio::get_last_recording_ogg(c.state.last_recording); }>("get_last_recording_ogg"),
     sync<[](Ctx& c) { return audio::get_last_recording_wav(c.state.last_recording); }>("get_last_recording_wav"),
-    sync<[](Ctx& c) { return audio::play_last_recording(c.state.last_recording, c.platform.os.audio_engine()); }>(
+    sync<[](Ctx& c) { return audio::play_last_recording(c.state.last_recording, background_threads(c.app), c.platform.os.audio_engine()); }>(
         "play_last_recording"),
-    sync<[](Ctx& c) { return audio::start_mic_test(c.state.mic_test_stop, c.platform.os.audio_engine(), emitter(c.app), c.platform.clock); }>(
+    sync<[](Ctx& c) { return audio::start_mic_test(c.state.mic_test_stop, background_threads(c.app), c.platform.os.audio_engine(),
+                                                    emitter(c.app), c.platform.clock); }>(
         "start_mic_test"),
     sync<[](Ctx& c) { return audio::stop_mic_test(c.state.mic_test_stop); }>("stop_mic_test"),
 
