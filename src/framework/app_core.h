@@ -22,6 +22,9 @@ public:
     std::vector<WindowEventHandler> window_event_handlers;
     std::vector<std::string> launch_args;
     std::function<void(std::vector<std::string> const&)> restarter;
+    // Where the framework reports what failed inside it (a throwing handler, a window it could not
+    // make); standard error unless the program passes its log.
+    FailureSink report_failure = report_to_stderr;
 
     std::atomic<int> exit_code{0};
     std::atomic<bool> restart_requested{false};

@@ -348,6 +348,7 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
     builder.manage(surfaces);
     builder.manage(std::make_shared<framework::SaveDialogRecord>());
     builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(composition.arguments);
+    builder.failure_sink([](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
 
     auto context = on_big_stack(context_stack_size, generate_context);
     if (!context)

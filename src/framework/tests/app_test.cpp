@@ -43,6 +43,26 @@ TEST(App, FailedSetupEndsTheLoopWithAnErrorAndNoReadyEvent)
     EXPECT_EQ(events, std::vector<RunEvent>{RunEvent::Exit});
 }
 
+TEST(App, ReportsItsFailuresToTheSinkPassedIn)
+{
+    std::vector<std::string> failures;
+    Builder builder;
+    builder.failure_sink([&](std::string_view failure) { failures.emplace_back(failure); });
+    auto test = TestApp::build(builder);
+    test.start();
+    test.handle().run_on_main_thread([] { throw std::runtime_error("broken"); });
+    test.host->run_until_idle();
+    EXPECT_EQ(failures, std::vector<std::string>{"a main-thread task failed: broken"});
+
+    Builder failing;
+    failing.failure_sink([&](std::string_view failure) { failures.emplace_back(failure); });
+    failing.setup([](AppHandle const&) -> std::expected<void, Error> { return std::unexpected(Error{"no tray"}); });
+    auto ended = TestApp::build(failing);
+    ended.start();
+    EXPECT_EQ(ended.app->finish(), 1);
+    EXPECT_EQ(failures.back(), "fatal: setup failed: no tray");
+}
+
 TEST(App, KeepsOneManagedStatePerType)
 {
     Builder builder;
