@@ -51,7 +51,7 @@ struct PipelineRun {
     FakeService service;
     sim::App* editor = nullptr;
 
-    explicit PipelineRun(ShellOptions options = {}, sim::AppSpec editor_spec = sim::edit_box("Dear team, ", 11, 11))
+    explicit PipelineRun(ShellOptions options = {}, sim::AppBlueprint editor_spec = sim::edit_box("Dear team, ", 11, 11))
         : shell(options)
     {
         EXPECT_TRUE(set_api_base_url(shell.state(), service.base_url()));

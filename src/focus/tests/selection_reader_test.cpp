@@ -32,7 +32,7 @@ TEST(GetSelectedTextWithInfo, AppliesTheApplicationRulesAndTheCopyProbe)
 {
     struct Case {
         std::string_view name;
-        sim::AppSpec app;
+        sim::AppBlueprint app;
         Editability expected;
         std::optional<std::string> text;
         bool copy_probe_ran;

@@ -8,7 +8,7 @@
 
 namespace tovi::focus::test {
 
-inline sim::AppSpec app_with(sim::UiaNode focused, std::string process = "notepad.exe",
+inline sim::AppBlueprint app_with(sim::UiaNode focused, std::string process = "notepad.exe",
                              std::string window_class = "Notepad", std::string title = "Untitled")
 {
     auto blueprint = sim::edit_box("pick me", 0, 4);

@@ -15,7 +15,7 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
 {
     struct Case {
         std::string_view name;
-        sim::AppSpec app;
+        sim::AppBlueprint app;
         Editability expected;
         bool has_value_pattern;
     };

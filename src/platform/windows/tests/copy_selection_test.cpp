@@ -36,7 +36,7 @@ TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
 {
     struct Case {
         std::string_view name;
-        sim::AppSpec target;
+        sim::AppBlueprint target;
         sim::ClipboardContent before;
         std::optional<std::string> copied;
         sim::ClipboardContent after;

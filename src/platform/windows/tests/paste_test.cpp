@@ -252,7 +252,7 @@ TEST(Paste, UndeliverableCtrlVIsAnErrorAndGivesTheClipboardBack)
 {
     struct Case {
         std::string_view name;
-        sim::AppSpec target;
+        sim::AppBlueprint target;
         bool focus_nothing;
     };
     auto elevated = sim::edit_box();
