@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake pkg-config ninja-build
+  # the include-order and format checks
+  python3 clang-format-14
   # native core
   libopus-dev libogg-dev libsoxr-dev libcurl4-openssl-dev nlohmann-json3-dev libfmt-dev
   libbrotli-dev libpulse-dev libsodium-dev libssl-dev

@@ -12,6 +12,10 @@ source scripts/test-services.sh
 start_pulseaudio
 start_xvfb
 
+echo "== include order"
+scripts/check-includes.py --self-test
+scripts/check-includes.py
+
 echo "== native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
@@ -26,3 +30,6 @@ echo "== native tests under sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
+
+echo "== C++ layout (.clang-format)"
+scripts/check-format.sh

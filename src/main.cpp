@@ -7,7 +7,6 @@
 #include "lib/app_context.h"
 #include "lib/startup.h"
 #include "log/debug_log.h"
-#include "pipeline/pipeline.h"
 #include "os/linux/services.h"
 
 #include <fmt/format.h>
@@ -52,7 +51,6 @@ int main(int argc, char** argv)
         .host = std::move(*host),
         .platform = {services, system_clock(), executor, http},
         .arguments = std::move(arguments),
-        .start_pipeline = pipeline::pipeline_task_starter(),
         .instance_claim = std::move(claim),
     });
 }

@@ -1,5 +1,6 @@
 #include "api/account.h"
 
+#include "base/json_values.h"
 #include "api/service_client.h"
 #include "api/service_command.h"
 #include "log/debug_log.h"
@@ -26,8 +27,8 @@ void to_json(nlohmann::ordered_json& json, UserInfo const& info)
 {
     json = nlohmann::ordered_json::object();
     json["id"] = info.id;
-    json["name"] = text_or_null(info.name);
-    json["email"] = text_or_null(info.email);
+    json["name"] = json_or_null(info.name);
+    json["email"] = json_or_null(info.email);
     json["isPremium"] = info.is_premium;
     json["createdAt"] = info.created_at;
 }

@@ -1,5 +1,6 @@
 #include "api/asr_request.h"
 
+#include "base/json_values.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
@@ -17,7 +18,7 @@ nlohmann::ordered_json retry_payload(bool success, std::string const& first_erro
     nlohmann::ordered_json payload;
     payload["success"] = success;
     payload["first_error"] = first_error;
-    payload["last_error"] = last_error ? nlohmann::ordered_json(*last_error) : nlohmann::ordered_json(nullptr);
+    payload["last_error"] = json_or_null(last_error);
     payload["attempts"] = attempts;
     return payload;
 }

@@ -1,5 +1,6 @@
 #include "api/auth.h"
 
+#include "base/json_values.h"
 #include "api/service_client.h"
 #include "api/service_command.h"
 #include "log/debug_log.h"
@@ -74,8 +75,8 @@ void to_json(nlohmann::ordered_json& json, AuthResult const& result)
 {
     json = nlohmann::ordered_json::object();
     json["status"] = result.status;
-    json["uid"] = text_or_null(result.uid);
-    json["sid"] = text_or_null(result.sid);
+    json["uid"] = json_or_null(result.uid);
+    json["sid"] = json_or_null(result.sid);
 }
 
 AuthCookies read_auth_cookies(std::vector<std::pair<std::string, std::string>> const& headers)

@@ -1,5 +1,6 @@
 #include "api/event_report.h"
 
+#include "base/json_values.h"
 #include "api/service_client.h"
 #include "api/service_command.h"
 #include "log/debug_log.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr std::string_view prefix = "[API] report_event: ";
 
-nlohmann::json text_or_null_in_body(std::optional<std::string> const& value)
-{
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
 // Every key present; the body writer sorts them.
 nlohmann::json event_body(UsageEvent const& event)
 {
@@ -25,10 +21,10 @@ nlohmann::json event_body(UsageEvent const& event)
         {"event_name", event.event_name},
         {"extra", event.extra},
         {"project_name", event.project_name},
-        {"sid", text_or_null_in_body(event.sid)},
+        {"sid", json_or_null<nlohmann::json>(event.sid)},
         {"text", event.text},
         {"timestamp", event.timestamp},
-        {"user_id", text_or_null_in_body(event.user_id)},
+        {"user_id", json_or_null<nlohmann::json>(event.user_id)},
         {"value", event.value},
     };
 }

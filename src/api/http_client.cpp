@@ -98,14 +98,8 @@ bool is_connect_failure(CURLcode code)
 std::string latin1_to_utf8(std::string_view bytes)
 {
     std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (unsigned char c : bytes)
+        utf8::encode(c, out);   // Latin-1 is the first 256 code points
     return out;
 }
 

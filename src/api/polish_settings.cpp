@@ -1,5 +1,6 @@
 #include "api/polish_settings.h"
 
+#include "base/json_values.h"
 #include "api/envelope.h"
 #include "api/service_command.h"
 #include "log/debug_log.h"
@@ -74,9 +75,9 @@ void to_json(nlohmann::ordered_json& json, PolishModeOption const& option)
     json["configLabelEn"] = option.config_label_en;
     json["configValue"] = option.config_value;
     json["defaultSelect"] = option.default_select;
-    json["svgIcon"] = text_or_null(option.svg_icon);
-    json["description"] = text_or_null(option.description);
-    json["parentId"] = text_or_null(option.parent_id);
+    json["svgIcon"] = json_or_null(option.svg_icon);
+    json["description"] = json_or_null(option.description);
+    json["parentId"] = json_or_null(option.parent_id);
     json["children"] = option.children ? with_sorted_keys(*option.children) : nlohmann::ordered_json(nullptr);
 }
 
@@ -87,7 +88,7 @@ void to_json(nlohmann::ordered_json& json, ToviSettingData const& setting)
     json["polishModeOptions"] = nlohmann::ordered_json::array();
     for (auto const& option : setting.polish_mode_options)
         json["polishModeOptions"].push_back(option);
-    json["enableSearch"] = setting.enable_search ? nlohmann::ordered_json(*setting.enable_search) : nlohmann::ordered_json(nullptr);
+    json["enableSearch"] = json_or_null(setting.enable_search);
 }
 
 void to_json(nlohmann::ordered_json& json, ToviSettingUpdateData const& update)

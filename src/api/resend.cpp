@@ -1,5 +1,6 @@
 #include "api/resend.h"
 
+#include "base/json_values.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
@@ -12,9 +13,6 @@ constexpr std::string_view log_prefix = "[API] send_to_asr_v2: ";
 nlohmann::ordered_json result_payload(AsrAnswer const& answer, std::uint64_t client_ms, std::uint64_t duration_ms,
                                       AsrAudioPart const& audio)
 {
-    auto const optional = [](std::optional<std::uint64_t> value) {
-        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-    };
     auto const& data = answer.data;
     nlohmann::ordered_json payload;
     payload["original_text"] = data.original_text;
@@ -22,8 +20,8 @@ nlohmann::ordered_json result_payload(AsrAnswer const& answer, std::uint64_t cli
     payload["language"] = data.language;
     payload["should_popup"] = data.should_popup;
     payload["should_replace"] = data.should_replace;
-    payload["cost_time"] = optional(data.cost_time);
-    payload["total_time"] = optional(data.total_time);
+    payload["cost_time"] = json_or_null(data.cost_time);
+    payload["total_time"] = json_or_null(data.total_time);
     payload["client_time"] = client_ms;
     payload["encode_time"] = 0;
     payload["upload_time"] = answer.upload_ms;
@@ -65,7 +63,7 @@ std::expected<void, PipelineFailure> send_to_asr_v2(ResendServices& services, Re
             debug_log(fmt::format("{}{}", log_prefix, failure.text));
         nlohmann::ordered_json payload;
         payload["message"] = failure.text;
-        payload["err_code"] = failure.err_code ? nlohmann::ordered_json(*failure.err_code) : nlohmann::ordered_json(nullptr);
+        payload["err_code"] = json_or_null(failure.err_code);
         services.asr.emit(asr_v2_error_event, std::move(payload));
         return std::unexpected(failure);
     }

@@ -126,16 +126,8 @@ std::string status_text(int status)
 
 std::string truncate_for_log(std::string_view text, std::size_t max_chars)
 {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // Count code points by their first bytes; continuation bytes are 10xxxxxx.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            continue;
-        if (chars == max_chars)
-            return std::string(text.substr(0, i)) + "...";
-        ++chars;
-    }
-    return std::string(text);
+    auto const kept = utf8::truncate(text, max_chars);
+    return kept.size() == text.size() ? std::string(text) : std::string(kept) + "...";
 }
 
 std::string json_request_body(nlohmann::json const& body)

@@ -49,11 +49,6 @@ std::unexpected<std::string> logged_failure(std::string_view prefix, std::string
     return std::unexpected(std::move(text));
 }
 
-nlohmann::ordered_json text_or_null(std::optional<std::string> const& value)
-{
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
 std::string_view presence(bool present) { return present ? "present" : "none"; }
 
 

@@ -30,9 +30,6 @@ std::string body_text_or_empty(http::Response& response);
 // Writes "{prefix}{text}" to the debug log and fails with the text.
 std::unexpected<std::string> logged_failure(std::string_view prefix, std::string text);
 
-// A text for the web UI, or null when there is none.
-nlohmann::ordered_json text_or_null(std::optional<std::string> const& value);
-
 // "present" or "none": how a log line mentions a value it must not carry.
 std::string_view presence(bool present);
 using json::debug_quoted;

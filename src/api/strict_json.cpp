@@ -1,5 +1,7 @@
 #include "api/strict_json.h"
 
+#include "base/utf8.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -67,61 +69,6 @@ std::string describe_float(double value)
     if (out.find('.') == std::string::npos)
         out += ".0";
     return sign + out;
-}
-
-
-void push_utf8(std::uint32_t code_point, std::string& out)
-{
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
-bool valid_utf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        auto const c = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        std::uint32_t minimum = 0;
-        std::uint32_t value = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            length = 2, minimum = 0x80, value = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3, minimum = 0x800, value = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4, minimum = 0x10000, value = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto const next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 }  // namespace
@@ -383,7 +330,7 @@ Read<void> Reader::parse_escape(std::string* out)
     if (n >= 0xDC00 && n <= 0xDFFF)
         return std::unexpected(error(std::string(lone_surrogate)));
     if (n < 0xD800 || n > 0xDBFF) {
-        push_utf8(n, *out);
+        utf8::encode(n, *out);
         return {};
     }
     // A leading surrogate must be followed by an escaped trailing one.
@@ -398,7 +345,7 @@ Read<void> Reader::parse_escape(std::string* out)
         return std::unexpected(std::move(trailing.error()));
     if (*trailing < 0xDC00 || *trailing > 0xDFFF)
         return std::unexpected(error(std::string(lone_surrogate)));
-    push_utf8(((static_cast<std::uint32_t>(n - 0xD800) << 10) | (*trailing - 0xDC00)) + 0x10000, *out);
+    utf8::encode(((static_cast<char32_t>(n - 0xD800) << 10) | (*trailing - 0xDC00)) + 0x10000, *out);
     return {};
 }
 
@@ -412,7 +359,7 @@ Read<std::string> Reader::parse_str()
         auto const c = static_cast<unsigned char>(m_bytes[m_index]);
         if (c == '"') {
             ++m_index;
-            if (!valid_utf8(out))
+            if (!utf8::is_valid(out))
                 return std::unexpected(error(std::string(invalid_code_point)));
             return out;
         }

@@ -99,8 +99,8 @@ void MicTestStop::send()
     signal(*m_signal, [](MicTestSignal& state) { state.stop = true; });
 }
 
-std::expected<void, std::string> start_mic_test(MicTestSlot& slot, os::AudioEngine& engine, EventEmitter emitter,
-                                                Clock& clock)
+std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThreads& threads, os::AudioEngine& engine,
+                                                EventEmitter emitter, Clock& clock)
 {
     auto stored = slot.lock();
     if (!stored)
@@ -108,14 +108,15 @@ std::expected<void, std::string> start_mic_test(MicTestSlot& slot, os::AudioEngi
     if (**stored)
         return {};
     auto s = std::make_shared<MicTestSignal>();
-    std::thread([&engine, &clock, emitter = std::move(emitter), s] {
+    threads.start([&engine, &clock, emitter = std::move(emitter), s](std::stop_token stop) {
+        std::stop_callback const ask_to_stop(stop, [s] { signal(*s, [](MicTestSignal& state) { state.stop = true; }); });
         try {
             mic_test_thread_main(engine, emitter, clock, s);
         } catch (std::exception const& e) {
             debug_log(fmt::format("[MicTest] Failed to start stream: {}", e.what()));
             signal(*s, [&](MicTestSignal& state) { if (!state.started) state.started = std::unexpected(std::string(e.what())); });
         }
-    }).detach();
+    });
     std::unique_lock lock(s->mutex);
     clock.wait_until(s->changed, lock, clock.steady_now() + mic_test_start_limit, [&] { return s->started.has_value(); });
     auto const outcome = s->started;

@@ -72,16 +72,16 @@ std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, Recordi
     return {};
 }
 
-void spawn_playback(os::AudioEngine& engine, std::shared_ptr<RecordingResult const> recording)
+void spawn_playback(BackgroundThreads& threads, os::AudioEngine& engine, std::shared_ptr<RecordingResult const> recording)
 {
-    std::thread([&engine, recording = std::move(recording)] {
+    threads.start([&engine, recording = std::move(recording)](std::stop_token) {
         try {
             if (auto played = play_recording(engine, *recording); !played)
                 print_player_line(stderr, fmt::format("[Player] Failed to play audio: {}", played.error().display()));
         } catch (std::exception const& e) {
             print_player_line(stderr, fmt::format("[Player] Failed to play audio: {}", e.what()));
         }
-    }).detach();
+    });
 }
 
 std::expected<Bytes, std::string> get_last_recording_ogg(LastRecording& last)
@@ -102,12 +102,13 @@ std::expected<Bytes, std::string> get_last_recording_wav(LastRecording& last)
     return encode_wav(**recording);
 }
 
-std::expected<void, std::string> play_last_recording(LastRecording& last, os::AudioEngine& engine)
+std::expected<void, std::string> play_last_recording(LastRecording& last, BackgroundThreads& threads,
+                                                     os::AudioEngine& engine)
 {
     auto recording = take_last(last);
     if (!recording)
         return std::unexpected(recording.error());
-    spawn_playback(engine, std::move(*recording));
+    spawn_playback(threads, engine, std::move(*recording));
     return {};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The last recording: its export as Ogg or WAV bytes and its playback on the default output, each
-// playback on a detached thread of its own. The command bodies take AppState's last-recording slot.
+// playback on a thread of the program's thread set. The command bodies take AppState's last-recording slot.
 
 #include "audio/recorder_types.h"
+#include "base/background_threads.h"
 #include "base/guarded.h"
 #include "os/audio_engine.h"
 
@@ -32,12 +33,14 @@ std::expected<Bytes, std::string> encode_wav(RecordingResult const& recording);
 
 // Blocks until the sound has been played. Writes its "[Player]" lines to the standard output.
 std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, RecordingResult const& recording);
-// The engine must outlive the thread (it is process-wide in the program).
-void spawn_playback(os::AudioEngine& engine, std::shared_ptr<RecordingResult const> recording);
+// Plays on a thread of `threads`, so that the exit waits for it (or counts it as abandoned). The
+// engine must outlive the thread set.
+void spawn_playback(BackgroundThreads& threads, os::AudioEngine& engine, std::shared_ptr<RecordingResult const> recording);
 
 // Command bodies.
 std::expected<Bytes, std::string> get_last_recording_ogg(LastRecording& last);
 std::expected<Bytes, std::string> get_last_recording_wav(LastRecording& last);
-std::expected<void, std::string> play_last_recording(LastRecording& last, os::AudioEngine& engine);
+std::expected<void, std::string> play_last_recording(LastRecording& last, BackgroundThreads& threads,
+                                                     os::AudioEngine& engine);
 
 }  // namespace tovi::audio

@@ -1,5 +1,6 @@
 #include "focus/focus_check.h"
 
+#include "base/json_values.h"
 #include "focus/focus_threads.h"
 #include "focus/selection_probe.h"
 #include "log/debug_log.h"
@@ -229,12 +230,6 @@ FocusCheckResult allow(FocusCheckResult result)
     return result;
 }
 
-template <class T>
-nlohmann::ordered_json optional_json(std::optional<T> const& value)
-{
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
 }  // namespace
 
 void log_focus_tracker_initialized()
@@ -279,14 +274,14 @@ nlohmann::ordered_json to_json(FocusCheckResult const& result)
 {
     nlohmann::ordered_json details;
     details["window_same"] = result.details.window_same;
-    details["is_editable"] = optional_json(result.details.is_editable);
-    details["is_enabled"] = optional_json(result.details.is_enabled);
-    details["is_keyboard_focusable"] = optional_json(result.details.is_keyboard_focusable);
-    details["is_readonly"] = optional_json(result.details.is_readonly);
+    details["is_editable"] = json_or_null(result.details.is_editable);
+    details["is_enabled"] = json_or_null(result.details.is_enabled);
+    details["is_keyboard_focusable"] = json_or_null(result.details.is_keyboard_focusable);
+    details["is_readonly"] = json_or_null(result.details.is_readonly);
     nlohmann::ordered_json json;
     json["can_paste"] = result.can_paste;
-    json["reason"] = optional_json(result.reason);
-    json["control_type"] = optional_json(result.control_type);
+    json["reason"] = json_or_null(result.reason);
+    json["control_type"] = json_or_null(result.control_type);
     json["details"] = std::move(details);
     return json;
 }

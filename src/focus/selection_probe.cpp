@@ -1,10 +1,10 @@
 #include "focus/selection_probe.h"
 
+#include "base/utf8.h"
 #include "focus/focus_threads.h"
 #include "focus/selection_reader.h"
 #include "log/debug_log.h"
 #include "platform/windows/key_injection.h"
-#include "platform/windows/text_length.h"
 
 #include <fmt/format.h>
 #include <mutex>
@@ -12,7 +12,6 @@
 namespace tovi::focus {
 namespace {
 
-using platform::char_count;
 
 struct ProbeGeneration {
     std::mutex mutex;   // held while a probe writes its results and while a new dictation resets them
@@ -73,18 +72,18 @@ void selection_probe_thread_main(os::Services& services, Clock& clock, std::opti
     debug_log("[handle_hotkey_pressed] Background: probing selection + editability...");
     auto info = get_selected_text_with_info(services, clock);
     debug_log(fmt::format("[handle_hotkey_pressed] Background: selected={} chars, editability={}",
-                          info.selected_text ? char_count(*info.selected_text) : 0,
+                          info.selected_text ? utf8::count(*info.selected_text) : 0,
                           editability_name(info.editability)));
 
     std::optional<std::string> kept;
     if (info.selected_text) {
         debug_log(fmt::format("[handle_hotkey_pressed] Background: got {} chars selected",
-                              char_count(*info.selected_text)));
+                              utf8::count(*info.selected_text)));
         kept = std::move(info.selected_text);
     } else if (fallback_text) {
         debug_log(fmt::format("[handle_hotkey_pressed] Background: no user selection, using Result window text ({} "
                               "chars)",
-                              char_count(*fallback_text)));
+                              utf8::count(*fallback_text)));
         kept = std::move(fallback_text);
     } else {
         debug_log("[handle_hotkey_pressed] Background: no text selected");
@@ -119,7 +118,7 @@ std::string get_pre_recorded_selected_text()
     std::string text;
     if (auto stored = selection_stores().pre_recorded_selected_text.lock())
         text = std::exchange(**stored, std::nullopt).value_or("");
-    debug_log(fmt::format("[Selection] get_pre_recorded_selected_text: {} chars", char_count(text)));
+    debug_log(fmt::format("[Selection] get_pre_recorded_selected_text: {} chars", utf8::count(text)));
     return text;
 }
 

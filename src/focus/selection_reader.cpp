@@ -1,11 +1,11 @@
 #include "focus/selection_reader.h"
 
+#include "base/utf8.h"
 #include "focus/known_apps.h"
 #include "focus/uia_probe.h"
 #include "log/debug_log.h"
 #include "platform/windows/copy_selection.h"
 #include "platform/windows/foreground.h"
-#include "platform/windows/text_length.h"
 
 #include <array>
 #include <fmt/format.h>
@@ -13,14 +13,13 @@
 namespace tovi::focus {
 namespace {
 
-using platform::char_count;
 
 // Document editors whose text pattern reports no selection even when there is one.
 constexpr std::array<std::string_view, 3> electron_doc_editors = {"dingtalk", "tencentdocs", "notion"};
 
 std::size_t chars_of(std::optional<std::string> const& text)
 {
-    return text ? char_count(*text) : 0;
+    return text ? utf8::count(*text) : 0;
 }
 
 // COM lives only for the UI Automation query: the Ctrl+C probe runs after it is released.
@@ -39,7 +38,7 @@ std::optional<std::string> copy_selection(os::Services& services, Clock& clock)
     debug_log("[Selection] Attempting clipboard Ctrl+C fallback...");
     auto copied = platform::copy_selection_via_clipboard(services, clock);
     if (copied)
-        debug_log(fmt::format("[Selection] Clipboard fallback found selection: {} chars", char_count(*copied)));
+        debug_log(fmt::format("[Selection] Clipboard fallback found selection: {} chars", utf8::count(*copied)));
     return copied;
 }
 
@@ -111,7 +110,7 @@ std::string get_selected_text(os::Services& services, Clock& clock)
         debug_log("[Selection] No text selected");
         return {};
     }
-    debug_log(fmt::format("[Selection] Got {} characters", char_count(*info.selected_text)));
+    debug_log(fmt::format("[Selection] Got {} characters", utf8::count(*info.selected_text)));
     return std::move(*info.selected_text);
 }
 

@@ -1,10 +1,10 @@
 #include "focus/uia_probe.h"
 
+#include "base/utf8.h"
 #include "focus/known_apps.h"
 #include "focus/focus_threads.h"
 #include "log/debug_log.h"
 #include "platform/windows/foreground.h"
-#include "platform/windows/text_length.h"
 
 #include <array>
 #include <fmt/format.h>
@@ -150,7 +150,7 @@ bool browser_shows_docs_address(os::Automation& automation, os::WindowSystem& wi
     auto const address = find_browser_url(**walker, **root, address_bar_depth);
     if (!address)
         return false;
-    debug_log(fmt::format("[Selection] UIA: browser address bar read ({} chars)", platform::char_count(*address)));
+    debug_log(fmt::format("[Selection] UIA: browser address bar read ({} chars)", utf8::count(*address)));
     return address->find(tencent_docs_host) != std::string::npos;
 }
 

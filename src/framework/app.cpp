@@ -64,6 +64,11 @@ void exec_program(std::filesystem::path const& program, std::vector<std::string>
 
 }  // namespace
 
+void report_to_stderr(std::string_view failure)
+{
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(failure.size()), failure.data());
+}
+
 OrderedJson ok_envelope(OrderedJson value)
 {
     OrderedJson envelope;
@@ -373,11 +378,11 @@ std::expected<void, Error> AppHandle::emit_to(std::string const& label, std::str
 
 void AppHandle::run_on_main_thread(std::function<void()> task) const
 {
-    m_core->host->post([task = std::move(task)] {
+    m_core->host->post([task = std::move(task), report = m_core->report_failure] {
         try {
             task();
         } catch (std::exception const& failure) {
-            std::fprintf(stderr, "a main-thread task failed: %s\n", failure.what());
+            report(fmt::format("a main-thread task failed: {}", failure.what()));
         }
     });
 }
@@ -545,7 +550,7 @@ void AppCore::raise_window_event(std::shared_ptr<WindowModel> const& window, Win
         try {
             handler(handle, event);
         } catch (std::exception const& failure) {
-            std::fprintf(stderr, "a window-event listener failed: %s\n", failure.what());
+            report_failure(fmt::format("a window-event listener failed: {}", failure.what()));
         }
     }
 }
@@ -658,7 +663,7 @@ void AppCore::page_invoke(std::string const& label, PageOrigin origin, std::stri
         call.reject(fmt::format("plugin {} not found", plugin_name));
     } catch (std::exception const& failure) {
         // The call was moved into a handler that threw; its responder answers when destroyed.
-        std::fprintf(stderr, "command %s failed: %s\n", command.c_str(), failure.what());
+        report_failure(fmt::format("command {} failed: {}", command, failure.what()));
     }
 }
 
@@ -726,7 +731,7 @@ void AppCore::raise(RunEvent event)
     try {
         m_on_run_event(handle(), event);
     } catch (std::exception const& failure) {
-        std::fprintf(stderr, "the run-event callback failed: %s\n", failure.what());
+        report_failure(fmt::format("the run-event callback failed: {}", failure.what()));
     }
 }
 
@@ -751,8 +756,7 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
     for (auto const& config : context.windows) {
         auto model = new_window_model(config);
         if (auto created = host->create_window(model); !created) {
-            std::fprintf(stderr, "fatal: window %s could not be created: %s\n", config.label.c_str(),
-                         created.error().text().c_str());
+            report_failure(fmt::format("fatal: window {} could not be created: {}", config.label, created.error().text()));
             stop_plugins();
             m_finished = true;
             return 1;
@@ -770,7 +774,7 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
                 outcome = std::unexpected(Error{failure.what()});
             }
             if (!outcome) {
-                std::fprintf(stderr, "fatal: setup failed: %s\n", outcome.error().text().c_str());
+                core->report_failure(fmt::format("fatal: setup failed: {}", outcome.error().text()));
                 core->exit_code = 1;
                 core->host->quit();
                 return;
@@ -823,57 +827,59 @@ int App::run(RunEventHandler on_run_event)
 std::optional<int> App::start(RunEventHandler on_run_event) { return m_core->start(std::move(on_run_event)); }
 int App::finish() { return m_core->finish(); }
 
-struct Builder::Parts {
-    std::shared_ptr<AppCore> core = std::make_shared<AppCore>();
-};
-
-Builder::Builder() : m_parts(std::make_unique<Parts>()) { m_parts->core->executable = resolve_executable(); }
+Builder::Builder() : m_core(std::make_shared<AppCore>()) { m_core->executable = resolve_executable(); }
 Builder::~Builder() = default;
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin)
 {
-    m_parts->core->plugins.push_back(std::move(plugin));
+    m_core->plugins.push_back(std::move(plugin));
     return *this;
 }
 
 bool Builder::manage_any(std::type_index type, std::shared_ptr<void> state)
 {
-    return m_parts->core->states.emplace(type, std::move(state)).second;
+    return m_core->states.emplace(type, std::move(state)).second;
 }
 
 Builder& Builder::invoke_handler(InvokeHandler handler)
 {
-    m_parts->core->invoke_handler = std::move(handler);
+    m_core->invoke_handler = std::move(handler);
     return *this;
 }
 
 Builder& Builder::setup(SetupHook hook)
 {
-    m_parts->core->setup = std::move(hook);
+    m_core->setup = std::move(hook);
     return *this;
 }
 
 Builder& Builder::on_window_event(WindowEventHandler handler)
 {
-    m_parts->core->window_event_handlers.push_back(std::move(handler));
+    m_core->window_event_handlers.push_back(std::move(handler));
     return *this;
 }
 
 Builder& Builder::args(std::vector<std::string> launch_args)
 {
-    m_parts->core->launch_args = std::move(launch_args);
+    m_core->launch_args = std::move(launch_args);
+    return *this;
+}
+
+Builder& Builder::failure_sink(FailureSink sink)
+{
+    m_core->report_failure = std::move(sink);
     return *this;
 }
 
 Builder& Builder::restarter(std::function<void(std::vector<std::string> const&)> restart)
 {
-    m_parts->core->restarter = std::move(restart);
+    m_core->restarter = std::move(restart);
     return *this;
 }
 
 Builder& Builder::executable(std::filesystem::path program)
 {
-    m_parts->core->executable = std::move(program);
+    m_core->executable = std::move(program);
     return *this;
 }
 
@@ -887,7 +893,7 @@ std::expected<App, Error> Builder::build(Context context, std::unique_ptr<Host> 
             return std::unexpected(Error{fmt::format("window label \"{}\" is empty or used twice", window.label)});
         labels.push_back(window.label);
     }
-    auto core = std::exchange(m_parts->core, std::make_shared<AppCore>());
+    auto core = std::exchange(m_core, std::make_shared<AppCore>());
     core->context = std::move(context);
     core->host = std::move(host);
     return App{std::move(core)};

@@ -271,6 +271,10 @@ private:
     std::shared_ptr<AppCore> m_core;
 };
 
+// Receives the framework's failures as one line of text each. Any thread.
+using FailureSink = std::function<void(std::string_view)>;
+void report_to_stderr(std::string_view failure);
+
 class Builder {
 public:
     Builder();
@@ -292,13 +296,13 @@ public:
     Builder& restarter(std::function<void(std::vector<std::string> const&)> restart);
     // The program file instead of the one the process was started from (tests).
     Builder& executable(std::filesystem::path program);
+    Builder& failure_sink(FailureSink sink);
 
     std::expected<App, Error> build(Context context, std::unique_ptr<Host> host);
 
 private:
     bool manage_any(std::type_index type, std::shared_ptr<void> state);
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
+    std::shared_ptr<AppCore> m_core;   // the application being built
 };
 
 // {"ok": true, "value": ...} / {"ok": false, "error": ...}

@@ -24,6 +24,9 @@ public:
     std::vector<std::string> launch_args;
     std::filesystem::path executable;   // resolved when the builder was made
     std::function<void(std::vector<std::string> const&)> restarter;   // none: exec `executable`
+    // Where the framework reports what failed inside it (a throwing handler, a window it could not
+    // make); standard error unless the program passes its log.
+    FailureSink report_failure = report_to_stderr;
 
     std::atomic<int> exit_code{0};
     std::atomic<bool> restart_requested{false};

@@ -10,10 +10,7 @@
 
 namespace tovi::hook::detail {
 
-inline constexpr VirtualKey vk_control = 17, vk_left_alt = 164, vk_right_alt = 165, vk_right_ctrl = 163,
-                            vk_right_win = 92;
-
-inline bool is_alt(VirtualKey vk) { return vk == vk_left_alt || vk == vk_right_alt; }
+inline bool is_alt(VirtualKey vk) { return vk == os::vk::left_menu || vk == os::vk::right_menu; }
 // Microseconds on the steady clock, never 0 (0 means "no press").
 std::int64_t now_us(Clock& clock);
 // A key input carrying the marker that makes the hook pass it.

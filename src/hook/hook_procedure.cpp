@@ -15,7 +15,10 @@ using log::debug_log_deferred;
 
 constexpr std::uint64_t short_press_ms = 200;
 
-bool is_modifier(VirtualKey vk) { return (vk >= 160 && vk <= 165) || vk == 91 || vk == 92; }
+bool is_modifier(VirtualKey vk)
+{
+    return (vk >= os::vk::left_shift && vk <= os::vk::right_menu) || vk == os::vk::left_win || vk == os::vk::right_win;
+}
 
 std::uint64_t held_ms(Clock& clock, std::int64_t press_us)
 {
@@ -41,7 +44,7 @@ bool in_own_window(os::WindowSystem& windows)
 
 void inject_tap(os::Input& input, VirtualKey vk)
 {
-    std::uint32_t const extended = (vk == vk_right_ctrl || vk == vk_right_win) ? os::KEYEVENTF_EXTENDEDKEY : 0;
+    std::uint32_t const extended = (vk == os::vk::right_control || vk == os::vk::right_win) ? os::KEYEVENTF_EXTENDEDKEY : 0;
     os::KeyInput const tap[] = {marked(vk, extended), marked(vk, extended | os::KEYEVENTF_KEYUP)};
     auto const sent = input.send_input(tap);
     if (sent.inserted < 2)
@@ -220,7 +223,7 @@ os::HookVerdict combo_event(HookServices const& services, os::KeyEvent const& ev
 
 os::HookVerdict hook_proc(HookServices const& services, os::KeyEvent const& event)
 {
-    if (event.extra_info == INJECTION_MARKER || (event.flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED)))
+    if (event.extra_info == os::INJECTION_MARKER || (event.flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED)))
         return os::HookVerdict::Pass;
     bool legacy = true;
     if (auto combo = hotkey_globals().combo_config.lock())

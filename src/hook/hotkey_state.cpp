@@ -49,7 +49,7 @@ void reset_hotkey_globals()
     globals.trigger_key = TriggerKey::RightAlt;
     **globals.hotkey_config.lock() = HotkeyConfig::preset(TriggerKey::RightAlt);
     globals.hotkey_enabled = true;
-    globals.primary_vk = 165;
+    globals.primary_vk = os::vk::right_menu;
     globals.secondary_vk = 0;
     **globals.combo_config.lock() = ComboConfig{};
     empty_key_lists(globals);

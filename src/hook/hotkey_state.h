@@ -8,6 +8,7 @@
 
 #include "base/guarded.h"
 #include "hook/trigger_keys.h"
+#include "os/win32.h"
 
 #include <atomic>
 #include <vector>
@@ -24,7 +25,7 @@ struct HotkeyGlobals {
     std::atomic<TriggerKey> trigger_key{TriggerKey::RightAlt};          // TRIGGER_KEY
     Guarded<HotkeyConfig> hotkey_config{HotkeyConfig::preset(TriggerKey::RightAlt)};   // HOTKEY_CONFIG
     std::atomic<bool> hotkey_enabled{true};                              // HOTKEY_ENABLED
-    std::atomic<VirtualKey> primary_vk{165};                             // PRIMARY_VK
+    std::atomic<VirtualKey> primary_vk{os::vk::right_menu};                             // PRIMARY_VK
     std::atomic<VirtualKey> secondary_vk{0};                             // SECONDARY_VK
     Guarded<ComboConfig> combo_config;                                   // COMBO_CONFIG
     Guarded<std::vector<VirtualKey>> pressed_keys;                       // PRESSED_KEYS

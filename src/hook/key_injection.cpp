@@ -19,7 +19,7 @@ constexpr auto stuck_key_pause = std::chrono::milliseconds(20);
 os::KeyInput detail::marked(VirtualKey vk, std::uint32_t flags)
 {
     return {.vk = static_cast<std::uint16_t>(vk), .scan = 0, .flags = flags, .time = 0,
-            .extra_info = INJECTION_MARKER};
+            .extra_info = os::INJECTION_MARKER};
 }
 
 void force_release_hotkey(os::Input& input)
@@ -86,7 +86,7 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
 {
     if (vk == 0)
         return;
-    bool const extended = vk == vk_right_win || vk == vk_right_ctrl || vk == vk_right_alt;
+    bool const extended = vk == os::vk::right_win || vk == os::vk::right_control || vk == os::vk::right_menu;
     os::KeyInput const up[] = {marked(vk, os::KEYEVENTF_KEYUP | (extended ? os::KEYEVENTF_EXTENDEDKEY : 0))};
     auto const sent = input.send_input(up);
     debug_log_deferred(fmt::format("[HookWindows] send_synthetic_keyup: vk=0x{:X}, extended={}, SendInput returned {}", vk,
@@ -95,7 +95,7 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
 
 void inject_cancel_alt_menu(os::Input& input)
 {
-    os::KeyInput const tap[] = {marked(vk_control, 0), marked(vk_control, os::KEYEVENTF_KEYUP)};
+    os::KeyInput const tap[] = {marked(os::vk::control, 0), marked(os::vk::control, os::KEYEVENTF_KEYUP)};
     auto const sent = input.send_input(tap);
     debug_log_deferred(
         fmt::format("[HookWindows] inject_cancel_alt_menu: Ctrl tap injected (SendInput returned {})", sent.inserted));

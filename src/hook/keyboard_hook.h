@@ -9,7 +9,7 @@
 #include "base/clock.h"
 #include "base/guarded.h"
 #include "hook/hook_events.h"
-#include "hook/injection_marker.h"
+#include "os/injection_marker.h"
 #include "hook/trigger_keys.h"
 #include "os/services.h"
 

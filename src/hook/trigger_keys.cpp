@@ -1,5 +1,7 @@
 #include "hook/trigger_keys.h"
 
+#include "os/win32.h"
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -14,11 +16,11 @@ struct TriggerRow {
 };
 
 constexpr std::array<TriggerRow, 6> trigger_rows{{
-    {"RightAlt", "Right Alt", 165, 0},   // VK_RMENU
-    {"LeftAlt", "Left Alt", 164, 0},     // VK_LMENU
-    {"BothAlt", "Alt (Both)", 164, 165},
-    {"RightCtrl", "Right Ctrl", 163, 0}, // VK_RCONTROL
-    {"LeftCtrl", "Left Ctrl", 162, 0},   // VK_LCONTROL
+    {"RightAlt", "Right Alt", os::vk::right_menu, 0},
+    {"LeftAlt", "Left Alt", os::vk::left_menu, 0},
+    {"BothAlt", "Alt (Both)", os::vk::left_menu, os::vk::right_menu},
+    {"RightCtrl", "Right Ctrl", os::vk::right_control, 0},
+    {"LeftCtrl", "Left Ctrl", os::vk::left_control, 0},
     {"Globe", "Fn", 0, 0},               // no such key on Windows: never fires
 }};
 
@@ -65,16 +67,16 @@ struct ModifierRow {
 };
 
 constexpr std::array<ModifierRow, 10> modifier_rows{{
-    {"Left Ctrl", {162, 0}},
-    {"Right Ctrl", {163, 0}},
-    {"Left Alt", {164, 0}},
-    {"Right Alt", {165, 0}},
-    {"Left Shift", {160, 0}},   // VK_LSHIFT
-    {"Right Shift", {161, 0}},  // VK_RSHIFT
-    {"Ctrl", {162, 163}},
-    {"Alt", {164, 165}},
-    {"Shift", {160, 161}},
-    {"Meta", {91, 92}},         // VK_LWIN, VK_RWIN
+    {"Left Ctrl", {os::vk::left_control, 0}},
+    {"Right Ctrl", {os::vk::right_control, 0}},
+    {"Left Alt", {os::vk::left_menu, 0}},
+    {"Right Alt", {os::vk::right_menu, 0}},
+    {"Left Shift", {os::vk::left_shift, 0}},
+    {"Right Shift", {os::vk::right_shift, 0}},
+    {"Ctrl", {os::vk::left_control, os::vk::right_control}},
+    {"Alt", {os::vk::left_menu, os::vk::right_menu}},
+    {"Shift", {os::vk::left_shift, os::vk::right_shift}},
+    {"Meta", {os::vk::left_win, os::vk::right_win}},
 }};
 
 // The five names that select a preset when no modifiers come with them. "Alt (Both)" and "Fn" are

@@ -8,6 +8,7 @@
 #include "audio/mic_test.h"
 #include "audio/playback.h"
 #include "audio/stream_setup.h"
+#include "dictation/dictation.h"
 #include "focus/focus_check.h"
 #include "framework/save_dialog_record.h"
 #include "focus/selection_probe.h"
@@ -18,9 +19,6 @@
 #include "lib/main_window.h"
 #include "lib/result_window.h"
 #include "lib/service_wiring.h"
-#include "lib/session/dictation.h"
-#include "lib/session/recording_commands.h"
-#include "lib/session/session_commands.h"
 #include "lib/settings_commands.h"
 #include "lib/toast_window.h"
 #include "lib/tray.h"
@@ -60,7 +58,7 @@ std::expected<void, std::string> error_text(std::expected<void, Error> const& re
 // Service requests end when the program does.
 CancelToken cancel(Ctx& c) { return c.platform.executor.shutdown_token(); }
 // The session of AppState, for the requests that carry its cookie.
-api::SessionIds session(Ctx& c) { return session_ids(c.state); }
+api::SessionIds session(Ctx& c) { return dictation::session_ids(c.state); }
 
 using Text = std::string;
 using Texts = std::vector<std::string>;
@@ -112,9 +110,10 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     sync<[](Ctx&, Text name) { audio::set_audio_input_device(name); }, Arg<Text, "deviceName">>("set_audio_input_device"),
     sync<[](Ctx& c) { return audio::get_last_recording_ogg(c.state.last_recording); }>("get_last_recording_ogg"),
     sync<[](Ctx& c) { return audio::get_last_recording_wav(c.state.last_recording); }>("get_last_recording_wav"),
-    sync<[](Ctx& c) { return audio::play_last_recording(c.state.last_recording, c.platform.os.audio_engine()); }>(
+    sync<[](Ctx& c) { return audio::play_last_recording(c.state.last_recording, background_threads(c.app), c.platform.os.audio_engine()); }>(
         "play_last_recording"),
-    sync<[](Ctx& c) { return audio::start_mic_test(c.state.mic_test_stop, c.platform.os.audio_engine(), emitter(c.app), c.platform.clock); }>(
+    sync<[](Ctx& c) { return audio::start_mic_test(c.state.mic_test_stop, background_threads(c.app), c.platform.os.audio_engine(),
+                                                    emitter(c.app), c.platform.clock); }>(
         "start_mic_test"),
     sync<[](Ctx& c) { return audio::stop_mic_test(c.state.mic_test_stop); }>("stop_mic_test"),
 
@@ -143,22 +142,22 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
     // The service.
     sync<[](Ctx& c, std::optional<Text> sid, std::optional<Text> uid) { return set_auth_sid(c.state, sid, uid); },
          Arg<std::optional<Text>, "sid">, Arg<std::optional<Text>, "uid">>("set_auth_sid"),
-    commands::async<Ctx, [](Ctx& c, Text api_url, Text selected) { return send_to_asr_v2(c.app, c.state, api_url, selected); },
+    commands::async<Ctx, [](Ctx& c, Text api_url, Text selected) { return send_to_asr_v2(c.dictation, c.platform.executor, c.app, c.state, api_url, selected); },
                     Arg<Text, "apiUrl">, Arg<Text, "selectedText">>("send_to_asr_v2"),
 
     // Dictation session.
-    sync<[](Ctx& c) { return session::is_recording(c.state); }>("is_recording"),
-    sync<[](Ctx& c, Text selected, bool editable) { session::frontend_hotkey_pressed_with_selection(c.app, selected, editable); },
+    sync<[](Ctx& c) { return c.dictation.is_recording(); }>("is_recording"),
+    sync<[](Ctx& c, Text selected, bool editable) { c.dictation.frontend_hotkey_pressed_with_selection(selected, editable); },
          Arg<Text, "selectedText">, Arg<bool, "isEditable">>("frontend_hotkey_pressed_with_selection"),
-    sync<[](Ctx& c) { session::frontend_hotkey_pressed(c.app); }>("frontend_hotkey_pressed"),
-    sync<[](Ctx& c) { session::frontend_hotkey_released(c.app); }>("frontend_hotkey_released"),
-    sync<[](Ctx& c) { session::frontend_hotkey_cancelled(c.app); }>("frontend_hotkey_cancelled"),
-    sync<[](Ctx& c) { session::frontend_hands_free_toggle(c.app); }>("frontend_hands_free_toggle"),
-    sync<[](Ctx& c) { session::frontend_short_tap_discard(c.app); }>("frontend_short_tap_discard"),
-    sync<[](Ctx& c) { session::cancel_current_recording(c.app); }>("cancel_current_recording"),
-    sync<[](Ctx& c) { session::cancel_handsfree_recording(c.app); }>("cancel_handsfree_recording"),
-    sync<[](Ctx& c) { return session::start_recording(c.app); }>("start_recording"),
-    sync<[](Ctx& c) { return session::stop_recording(c.app); }>("stop_recording"),
+    sync<[](Ctx& c) { c.dictation.frontend_hotkey_pressed(); }>("frontend_hotkey_pressed"),
+    sync<[](Ctx& c) { c.dictation.frontend_hotkey_released(); }>("frontend_hotkey_released"),
+    sync<[](Ctx& c) { c.dictation.frontend_hotkey_cancelled(); }>("frontend_hotkey_cancelled"),
+    sync<[](Ctx& c) { c.dictation.frontend_hands_free_toggle(); }>("frontend_hands_free_toggle"),
+    sync<[](Ctx& c) { c.dictation.frontend_short_tap_discard(); }>("frontend_short_tap_discard"),
+    sync<[](Ctx& c) { c.dictation.cancel_current_recording(); }>("cancel_current_recording"),
+    sync<[](Ctx& c) { c.dictation.cancel_handsfree_recording(); }>("cancel_handsfree_recording"),
+    sync<[](Ctx& c) { return c.dictation.start_recording(); }>("start_recording"),
+    sync<[](Ctx& c) { return c.dictation.stop_recording(); }>("stop_recording"),
 
     // Sign-in, account, polish settings, custom dictionary, usage events: one request each, as tasks.
     commands::async<Ctx, [](Ctx& c, Text url) { return api::get_auth_ticket(c.platform.http, url, cancel(c)); },
@@ -257,7 +256,7 @@ void invoke_handler(framework::Invoke call)
         return;
     }
     auto run = [entry](framework::Invoke& invoke) {
-        CommandContext context{invoke.app, app_state(invoke.app), platform_of(invoke.app)};
+        CommandContext context{invoke.app, app_state(invoke.app), platform_of(invoke.app), dictation_of(invoke.app)};
         commands::Payload const payload = invoke.args;
         answer(invoke, entry->run(context, commands::Arguments(invoke.command, payload)));
     };

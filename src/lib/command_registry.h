@@ -17,6 +17,7 @@ struct CommandContext {
     framework::AppHandle app;
     AppState& state;
     Platform& platform;
+    dictation::Dictation& dictation;
 };
 
 std::span<commands::CommandEntry<CommandContext> const> command_table();

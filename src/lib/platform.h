@@ -4,12 +4,17 @@
 // reaches them. All three outlive the application.
 
 #include "api/http_client.h"
+#include "base/background_threads.h"
 #include "base/clock.h"
 #include "base/executor.h"
 #include "framework/app.h"
 #include "os/services.h"
 
 namespace tovi {
+
+namespace dictation {
+class Dictation;
+}
 
 struct Platform {
     os::Services& os;
@@ -24,5 +29,9 @@ Platform& platform_of(framework::AppHandle const& app);
 // The managed AppState.
 struct AppState;
 AppState& app_state(framework::AppHandle const& app);
+// The managed BackgroundThreads: every thread the program starts, stopped and joined at exit.
+BackgroundThreads& background_threads(framework::AppHandle const& app);
+// The managed Dictation.
+dictation::Dictation& dictation_of(framework::AppHandle const& app);
 
 }  // namespace tovi

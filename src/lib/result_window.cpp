@@ -1,5 +1,6 @@
 #include "lib/result_window.h"
 
+#include "base/utf8.h"
 #include "lib/alt_menu_guard.h"
 #include "lib/placement.h"
 #include "lib/toast_window.h"
@@ -47,11 +48,6 @@ std::int64_t unix_millis(Clock& clock)
     return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
 }
 
-std::size_t character_count(std::string_view text)
-{
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 }  // namespace
 
 void show_result_content(framework::AppHandle const& app, std::string const& text,
@@ -81,7 +77,7 @@ std::expected<void, std::string> show_result_window(framework::AppHandle const& 
 {
     debug_log("[Result] show_result_window called");
     debug_log(fmt::format("[Result] text length: {}, language: {}", text.size(), language));
-    debug_log(fmt::format("[Result] text chars: {}", character_count(text)));
+    debug_log(fmt::format("[Result] text chars: {}", utf8::count(text)));
     ResultContent const content{text, std::nullopt, language, false, false};
     if (auto pending = state.pending_result.lock()) {
         **pending = content;

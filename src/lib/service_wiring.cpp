@@ -1,9 +1,6 @@
 #include "lib/service_wiring.h"
 
 #include "api/service_client.h"
-#include "audio/playback.h"
-#include "lib/login_prompt.h"
-#include "lib/platform.h"
 #include "lib/result_window.h"
 #include "log/debug_log.h"
 
@@ -29,48 +26,6 @@ std::optional<T> read_field(Guarded<T>& field)
 
 }  // namespace
 
-api::SessionIds session_ids(AppState& state)
-{
-    return {state.sid, state.uid, read_field(state.api_base_url).value_or(std::string())};
-}
-
-api::AsrServices asr_services(framework::AppHandle const& app)
-{
-    auto& state = app_state(app);
-    return {
-        .client = platform_of(app).http,
-        .session = session_ids(state),
-        .emit = [app](std::string_view event, nlohmann::ordered_json payload) {
-            (void)app.emit(std::string(event), std::move(payload));
-        },
-        // A prompt already on screen (put there by the key press of a hands-free dictation, say)
-        // is not shown a second time.
-        .show_login_prompt =
-            [app] {
-                if (!LOGIN_PROMPT_SHOWING)
-                    show_login_prompt(app);
-            },
-    };
-}
-
-api::AsrRecording asr_recording(std::shared_ptr<audio::RecordingResult const> const& recording)
-{
-    return {
-        .sample_count = recording->samples.size(),
-        .sample_rate = recording->sample_rate,
-        .channels = recording->channels,
-        .ogg_bytes = api::SharedBytes(recording, recording->ogg_data),
-        .wav_size_estimate = recording->wav_size_estimate,
-        .encode_wav = [recording]() -> std::expected<api::SharedBytes, std::string> {
-            auto wav = audio::encode_wav(*recording);
-            if (!wav)
-                return std::unexpected(wav.error());
-            auto encoded = std::make_shared<audio::Bytes const>(std::move(*wav));
-            return api::SharedBytes(encoded, *encoded);
-        },
-    };
-}
-
 std::expected<void, std::string> set_auth_sid(AppState& state, std::optional<std::string> sid,
                                               std::optional<std::string> uid)
 {
@@ -86,8 +41,9 @@ std::expected<void, std::string> set_auth_sid(AppState& state, std::optional<std
     return {};
 }
 
-std::expected<void, std::string> send_to_asr_v2(framework::AppHandle const& app, AppState& state,
-                                                std::string api_url, std::string selected_text)
+std::expected<void, std::string> send_to_asr_v2(dictation::Dictation& dictation, Executor& executor,
+                                                framework::AppHandle const& app, AppState& state, std::string api_url,
+                                                std::string selected_text)
 {
     auto format = read_field(state.audio_format);
     if (!format)
@@ -95,8 +51,8 @@ std::expected<void, std::string> send_to_asr_v2(framework::AppHandle const& app,
     api::ResendRequest request{std::move(api_url), std::move(selected_text), *format};
 
     api::ResendServices const services{
-        .asr = asr_services(app),
-        .executor = platform_of(app).executor,
+        .asr = dictation.asr_services(),
+        .executor = executor,
         .show_result_content = [app](std::string text, std::optional<std::string> original, std::string language,
                                      bool is_error) { show_result_content(app, text, original, language, is_error); },
     };
@@ -106,7 +62,7 @@ std::expected<void, std::string> send_to_asr_v2(framework::AppHandle const& app,
             return std::unexpected(std::string(poisoned_lock_error));
         if (!**last)
             return std::unexpected(std::string(api::no_recording_available));
-        return std::make_shared<api::AsrRecording const>(asr_recording(**last));
+        return std::make_shared<api::AsrRecording const>(dictation::asr_recording(**last));
     };
     return api::send_to_asr_v2_command(services, copy_last_recording, std::move(request));
 }

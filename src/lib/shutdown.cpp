@@ -1,11 +1,10 @@
 #include "lib/shutdown.h"
 
 #include "audio/mute.h"
+#include "dictation/dictation.h"
 #include "focus/focus_threads.h"
 #include "lib/app_state.h"
-#include "lib/background_threads.h"
 #include "lib/platform.h"
-#include "lib/session/hook_event_handler.h"
 #include "log/debug_log.h"
 #include "platform/windows/clipboard_operation.h"
 
@@ -26,7 +25,7 @@ void cleanup_on_exit(framework::AppHandle const& app)
 void cleanup_on_exit(framework::AppHandle const& app, ExitDeadline deadline)
 {
     debug_log("[App] Stopping keyboard hook and polling thread...");
-    session::stop_hotkey(app, deadline);
+    dictation_of(app).stop_hotkey(deadline);
     platform_of(app).clock.sleep_for(exit_cleanup_pause);
     debug_log("[App] Cleanup completed");
 }

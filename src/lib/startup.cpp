@@ -15,21 +15,19 @@
 #include "framework/plugins/window.h"
 #include "audio/mic_test.h"
 #include "base/utf8.h"
-#include "platform/windows/text_length.h"
+#include "dictation/dictation.h"
 #include "focus/focus_check.h"
 #include "focus/uia_probe.h"
 #include "lib/alt_menu_guard.h"
 #include "lib/app_context.h"
 #include "lib/app_state.h"
-#include "lib/background_threads.h"
 #include "lib/command_registry.h"
 #include "lib/interface_commands.h"
 #include "lib/launch_arguments.h"
 #include "lib/login_prompt.h"
 #include "lib/main_window.h"
 #include "lib/result_window.h"
-#include "lib/session/hook_event_handler.h"
-#include "lib/session/seams.h"
+#include "lib/shell_surfaces.h"
 #include "lib/shutdown.h"
 #include "lib/toast_window.h"
 #include "lib/tray.h"
@@ -201,6 +199,7 @@ std::expected<void, Error> setup(AppHandle const& app)
 {
     log::init_debug_log(log_locations(platform_of(app).os.known_folders()));
     debug_log("[App] Tovi client starting...");
+    app.state<ShellSurfaces>()->attach(app);
     auto const& arguments = app.launch_args();
     bool const autostart = has_autostart_argument(arguments);
     IS_AUTOSTART_LAUNCH.store(autostart);
@@ -223,7 +222,7 @@ std::expected<void, Error> setup(AppHandle const& app)
 
     debug_log("[App] Pre-warming audio device (background)...");
     background_threads(app).start([app](std::stop_token) { audio_prewarm_thread(app); });
-    session::setup_hotkey(app);
+    dictation_of(app).setup_hotkey();
     background_threads(app).start(
         [app](std::stop_token stop) { keymenu_blocker_poll_thread(app, platform_of(app).clock, stop); });
     register_schemes(app);
@@ -306,7 +305,7 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
         if (!is_deep_link(argument))
             continue;
         auto link = replace_invalid_utf8(argument);
-        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", platform::char_count(link)));
+        debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", utf8::count(link)));
         if (auto* deep_links = app.plugin<framework::plugins::DeepLinkPlugin>())
             deep_links->emit_new_url(app, std::move(link));
     }
@@ -328,14 +327,14 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
     }
 }
 
-std::expected<framework::App, Error> build_app(ProgramParts parts)
+std::expected<framework::App, Error> build_app(ProgramComposition composition)
 {
     framework::Builder builder;
-    builder.plugin(std::make_unique<framework::plugins::AutostartPlugin>(parts.platform.os.start_at_login(),
+    builder.plugin(std::make_unique<framework::plugins::AutostartPlugin>(composition.platform.os.start_at_login(),
                                                                           std::vector<std::string>{std::string(autostart_argument)}))
-        .plugin(std::make_unique<framework::plugins::OpenerPlugin>(parts.platform.os.shell()))
-        .plugin(std::make_unique<framework::plugins::StorePlugin>(store_folder(parts.platform.os.known_folders())))
-        .plugin(std::make_unique<framework::plugins::ClipboardPlugin>(parts.platform.os.clipboard()))
+        .plugin(std::make_unique<framework::plugins::OpenerPlugin>(composition.platform.os.shell()))
+        .plugin(std::make_unique<framework::plugins::StorePlugin>(store_folder(composition.platform.os.known_folders())))
+        .plugin(std::make_unique<framework::plugins::ClipboardPlugin>(composition.platform.os.clipboard()))
         .plugin(std::make_unique<framework::plugins::DialogPlugin>())
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
         .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(
@@ -343,31 +342,35 @@ std::expected<framework::App, Error> build_app(ProgramParts parts)
         .plugin(std::make_unique<framework::plugins::WindowPlugin>())
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
         .plugin(std::make_unique<framework::plugins::AppPlugin>())
-        .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(parts.platform.os.url_schemes()))
-        .plugin(parts.instance_claim
+        .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(composition.platform.os.url_schemes()))
+        .plugin(composition.instance_claim
                     ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
-                                                                                 std::move(*parts.instance_claim))
+                                                                                 std::move(*composition.instance_claim))
                     : std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
-                                                                                 parts.instance_socket));
-    builder.manage(std::make_shared<AppState>(parts.platform.os.audio_engine(), parts.platform.clock));
-    builder.manage(std::make_shared<Platform>(parts.platform));
-    builder.manage(std::make_shared<BackgroundThreads>());
+                                                                                 composition.instance_socket));
+    auto const& platform = composition.platform;
+    auto state = std::make_shared<AppState>(platform.os.audio_engine(), platform.clock);
+    auto threads = std::make_shared<BackgroundThreads>([](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
+    auto surfaces = std::make_shared<ShellSurfaces>();
+    builder.manage(std::make_shared<dictation::Dictation>(platform.os, platform.clock, platform.executor, platform.http,
+                                                          *threads, state, surfaces));
+    builder.manage(state);
+    builder.manage(std::make_shared<Platform>(platform));
+    builder.manage(threads);
+    builder.manage(surfaces);
     builder.manage(std::make_shared<framework::SaveDialogRecord>());
-    if (!parts.start_pipeline)
-        return std::unexpected(Error("the program was composed without a recognition pipeline"));
-    builder.manage(std::make_shared<session::SessionSeams>(
-        session::program_session_seams(parts.platform.os, parts.platform.clock, std::move(parts.start_pipeline))));
-    builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(parts.arguments);
+    builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(composition.arguments);
+    builder.failure_sink([](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
 
     auto context = on_big_stack(context_stack_size, generate_context);
     if (!context)
         return std::unexpected(context.error());
-    return builder.build(std::move(*context), std::move(parts.host));
+    return builder.build(std::move(*context), std::move(composition.host));
 }
 
-int run(ProgramParts parts)
+int run(ProgramComposition composition)
 {
-    auto app = build_app(std::move(parts));
+    auto app = build_app(std::move(composition));
     if (!app) {
         std::fprintf(stderr, "fatal: %s\n", app.error().text().c_str());
         return 101;

@@ -6,7 +6,6 @@
 #include "framework/app.h"
 #include "framework/plugins/instance_claim.h"
 #include "lib/platform.h"
-#include "lib/session/seams.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,21 +15,21 @@
 
 namespace tovi {
 
-// What the entry point composes: the windowing host and the operating-system services.
-struct ProgramParts {
+// What the entry point composes the program from: the windowing host and the operating-system
+// services, and what it was launched with.
+struct ProgramComposition {
     std::unique_ptr<framework::Host> host;
     Platform platform;
     std::vector<std::string> arguments;   // the program path first
-    session::StartPipeline start_pipeline = {};   // what the end of a dictation hands its recording to
     std::filesystem::path instance_socket = {};   // empty: derived from the identifier
     // The first-instance claim, when the entry point made it before building anything heavy.
     std::optional<framework::plugins::InstanceClaim> instance_claim = {};
 };
 
 // Steps up to a built application; the event loop has not started.
-std::expected<framework::App, Error> build_app(ProgramParts parts);
+std::expected<framework::App, Error> build_app(ProgramComposition composition);
 // Builds and runs; answers the exit code (101 when the context could not be built).
-int run(ProgramParts parts);
+int run(ProgramComposition composition);
 
 std::expected<void, Error> setup(framework::AppHandle const& app);
 void on_window_event(framework::Window const& window, framework::WindowEvent& event);

@@ -2,7 +2,6 @@
 
 #include "audio/stream_setup.h"
 #include "lib/app_state.h"
-#include "lib/background_threads.h"
 #include "lib/device_watcher.h"
 #include "lib/interface_commands.h"
 #include "lib/main_window.h"

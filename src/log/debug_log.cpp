@@ -184,10 +184,8 @@ std::string format_log_line(std::int64_t elapsed_ms, std::string_view message)
 {
     if (message.size() <= log_message_limit)
         return fmt::format("[{:08}ms] {}", elapsed_ms, message);
-    auto cut = log_message_limit;
-    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)   // not inside a character
-        --cut;
-    return fmt::format("[{:08}ms] {}... ({} bytes cut)", elapsed_ms, message.substr(0, cut), message.size() - cut);
+    auto const kept = utf8::truncate_bytes(message, log_message_limit);   // not inside a character
+    return fmt::format("[{:08}ms] {}... ({} bytes cut)", elapsed_ms, kept, message.size() - kept.size());
 }
 
 namespace {

@@ -22,9 +22,9 @@
 
 namespace {
 
-using tovi::api::testing::FakeService;
-using tovi::api::testing::RecordedRequest;
-using tovi::api::testing::Reply;
+using tovi::api::test::FakeService;
+using tovi::api::test::RecordedRequest;
+using tovi::api::test::Reply;
 
 volatile std::sig_atomic_t stop_requested = 0;
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     for (auto& answer : answers)
         answer.delay = std::chrono::milliseconds(delay_ms);
 
-    tovi::api::testing::clear_proxy_environment();
+    tovi::api::test::clear_proxy_environment();
     FakeService service;
     service.script(std::string(tovi::api::asr_path), answers);
     service.script("/api/my-info", {Reply::json(200, success(R"({"user":{"uid":"test-user","userName":"Test"}})"))});

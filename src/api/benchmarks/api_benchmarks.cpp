@@ -22,8 +22,8 @@
 namespace tovi::api {
 namespace {
 
-using testing::FakeService;
-using testing::Reply;
+using test::FakeService;
+using test::Reply;
 
 constexpr std::size_t ogg_size_360s = 1'413'000;
 constexpr std::uint64_t samples_360s = 48000ull * 360;
@@ -33,7 +33,7 @@ std::string const recognised = R"({"errCode":0,"errMsg":"ok","data":{"originalTe
 
 void BM_UploadRecording360s(benchmark::State& state)
 {
-    testing::clear_proxy_environment();
+    test::clear_proxy_environment();
     FakeService service;
     service.script(std::string(asr_path), {Reply::json(200, recognised)});
     Executor executor{system_clock(), 2};

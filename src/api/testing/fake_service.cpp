@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace tovi::api::testing {
+namespace tovi::api::test {
 namespace {
 
 int port_of(sockaddr_storage const& address)
@@ -272,4 +272,4 @@ void clear_proxy_environment()
         unsetenv(name);
 }
 
-}  // namespace tovi::api::testing
+}  // namespace tovi::api::test

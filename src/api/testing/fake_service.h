@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovi::api::testing {
+namespace tovi::api::test {
 
 struct Reply {
     enum class Behaviour {
@@ -121,4 +121,4 @@ private:
 // Proxy variables of the environment would send loopback requests elsewhere.
 void clear_proxy_environment();
 
-}  // namespace tovi::api::testing
+}  // namespace tovi::api::test

@@ -58,7 +58,7 @@ TEST_F(AccountTest, UserInfoFailures)
         SCOPED_TRACE(c.name);
         FakeService local;
         local.script("/api/my-info", {c.reply});
-        log::testing::LogCapture lines;
+        log::test::LogCapture lines;
         auto const result = get_user_info(client, local.base_url(), {});
         EXPECT_EQ(answered(result), c.answer);
         if (!result && !c.answer.starts_with("error: HTTP error")) {

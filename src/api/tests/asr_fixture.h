@@ -18,8 +18,8 @@
 namespace tovi::api::test {
 
 using namespace std::chrono_literals;
-using testing::FakeService;
-using testing::Reply;
+using test::FakeService;
+using test::Reply;
 
 inline std::string const recognised = R"({"errCode":0,"errMsg":"ok","data":{"originalText":"hello wrld",)"
                                       R"("normalizedText":"Hello world.","language":"en","shouldPopup":false,)"
@@ -43,7 +43,7 @@ struct Emitted {
 // Everything one request needs, fresh for each case.
 class AsrRig {
 public:
-    AsrRig() { testing::clear_proxy_environment(); }
+    AsrRig() { test::clear_proxy_environment(); }
 
     std::vector<Emitted> events(std::string_view name) const
     {

@@ -43,7 +43,7 @@ std::expected<AsrAnswer, PipelineFailure> recognise(AsrRig& rig, std::vector<Clo
 
 TEST(RecognitionRequest, RetriesOnlyWhatIsAllowedAndReportsEveryFailure)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     auto const timed_out = [&](int attempt) {
         return fmt::format("HTTP request failed [attempt {}/2]: error sending request for url (@/api/voice/asr/v2): "
                            "operation timed out",
@@ -250,7 +250,7 @@ TEST(RecognitionRequest, ExpiredSessionClearsTheSessionIdAndAsksToSignIn)
 
 TEST(RecognitionRequest, ControlCharactersInTheCookieStopTheRequest)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     AsrRig rig;
     **rig.sid.lock().value() = "S1\r\nX-Injected: yes";
     rig.service.script(std::string(asr_path), {Reply::json(200, recognised)});
@@ -307,7 +307,7 @@ TEST(RecognitionRequest, AfterCancellationNothingMoreHappens)
 
 TEST(AsrAudioPart, SizesRatioAndDuration)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     auto input = recording();
     auto const ogg = build_asr_audio_part(AudioFormat::OggOpus, input);
     EXPECT_EQ(ogg.original_size, 192044u);

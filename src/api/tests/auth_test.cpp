@@ -33,7 +33,7 @@ TEST_F(AuthTest, TicketAnswersAndFailures)
         SCOPED_TRACE(c.name);
         FakeService local;
         local.script("/api/client/auth/ticket", {c.reply});
-        log::testing::LogCapture lines;
+        log::test::LogCapture lines;
         EXPECT_EQ(answered(get_auth_ticket(client, local.base_url())), c.answer);
         EXPECT_EQ(lines.logged("[API] get_auth_ticket: Failed to parse response: "), c.logged);
         EXPECT_TRUE(lines.never_logged("\"X\""));
@@ -111,7 +111,7 @@ TEST_F(AuthTest, StatusFollowsTheSignInRule)
         auto reply = Reply::json(200, R"({"errCode":0,"errMsg":"","data":)" + c.data + "}");
         reply.headers = c.cookies;
         local.script("/api/client/auth/status", {reply});
-        log::testing::LogCapture lines;
+        log::test::LogCapture lines;
         EXPECT_EQ(answered(check_auth_status(client, local.base_url(), "T", "X")), c.answer);
         EXPECT_TRUE(lines.lines().empty());
     }
@@ -205,7 +205,7 @@ TEST_F(AuthTest, ManualSignInFailures)
         SCOPED_TRACE(c.name);
         FakeService local;
         local.script("/api/client/auth/manual", {c.reply});
-        log::testing::LogCapture lines;
+        log::test::LogCapture lines;
         EXPECT_EQ(answered(manual_auth(client, local.base_url(), "")), c.answer);
         EXPECT_TRUE(lines.logged(c.line));
         EXPECT_EQ(local.requests().at(0).body, R"({"encryptedPayload":""})");

@@ -43,7 +43,7 @@ TEST_F(HotwordsTest, ListAnswersAndFailures)
         SCOPED_TRACE(c.name);
         FakeService local;
         local.script(std::string(list_path), {c.reply});
-        log::testing::LogCapture lines;
+        log::test::LogCapture lines;
         EXPECT_EQ(answered(list_hotwords(client, configured_for(local), local.base_url())), c.answer);
         EXPECT_EQ(lines.lines().size(), 1u);   // the start line only
         auto const request = local.requests().at(0);
@@ -83,7 +83,7 @@ TEST_F(HotwordsTest, ChangeCommandsSendTheirRequestAndReadTheirAnswer)
         SCOPED_TRACE(change.command);
         FakeService local;
         local.script(change.target, {Reply::json(200, R"({"errCode":0,"errMsg":"","data":)" + entry + "}")});
-        log::testing::LogCapture lines;
+        log::test::LogCapture lines;
         EXPECT_EQ(change.run(client, configured_for(local), local.base_url()), returns_entry(change) ? entry_json : "null");
         auto const request = local.requests().at(0);
         EXPECT_EQ(request.method, change.method);
@@ -141,7 +141,7 @@ TEST_F(HotwordsTest, ChangeCommandFailures)
             SCOPED_TRACE(fmt::format("{}: {}", c.name, change.command));
             FakeService local;
             local.script(change.target, {c.reply});
-            log::testing::LogCapture lines;
+            log::test::LogCapture lines;
             auto const& expected = returns_entry(change) ? c.entry : c.removal;
             EXPECT_EQ(change.run(client, configured_for(local), local.base_url()), expected.answer);
             EXPECT_TRUE(lines.logged(fmt::format("[API] {} {}", change.command, expected.line)));

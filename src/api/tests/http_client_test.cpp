@@ -12,12 +12,12 @@ namespace tovi::api::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeService;
-using testing::Reply;
+using test::FakeService;
+using test::Reply;
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing::clear_proxy_environment(); }
+    void SetUp() override { test::clear_proxy_environment(); }
 
     Executor executor{system_clock(), 2};
     FakeService service;
@@ -212,7 +212,7 @@ TEST_F(HttpClientTest, RedirectsOnlyToHttpAndAtMostTenTimes)
 
 TEST(HttpClientTls, VerifiesThePeerAlways)
 {
-    testing::clear_proxy_environment();
+    test::clear_proxy_environment();
     Executor executor(system_clock(), 1);
     FakeService service(FakeService::Transport::Https);
     service.script("/x", {Reply::json(200, "secure")});
@@ -233,7 +233,7 @@ TEST(HttpClientTls, VerifiesThePeerAlways)
 
 TEST(HttpClientLimits, TimeLimitAndCancellationEndTheTransfer)
 {
-    testing::clear_proxy_environment();
+    test::clear_proxy_environment();
     ManualClock clock;
     Executor executor(clock, 1);
     FakeService service;
@@ -275,7 +275,7 @@ TEST(HttpClientLimits, TimeLimitAndCancellationEndTheTransfer)
 
 TEST(HttpClientFailures, ConnectionFailuresAreMarked)
 {
-    testing::clear_proxy_environment();
+    test::clear_proxy_environment();
     Executor executor(system_clock(), 1);
     HttpClient client(executor);
     std::string url;

@@ -87,7 +87,7 @@ TEST_F(PolishSettingsTest, FailuresOfBothCommands)
         SCOPED_TRACE(c.name);
         FakeService local;
         local.script(std::string(path), {c.reply});
-        log::testing::LogCapture lines;
+        log::test::LogCapture lines;
         auto const got = get_tovi_setting(client, configured_for(local), local.base_url());
         auto const updated = update_tovi_setting(client, configured_for(local), local.base_url(), std::nullopt, true);
         if (c.get != "null") {

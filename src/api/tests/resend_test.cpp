@@ -50,7 +50,7 @@ private:
 };
 
 // The task's last step on a failure is its log line and the result window.
-bool task_ended(log::testing::LogCapture const& log)
+bool task_ended(log::test::LogCapture const& log)
 {
     for (int i = 0; i < 5000; ++i) {
         if (log.logged("[send_to_asr_v2] Error: "))
@@ -73,7 +73,7 @@ TEST(SendToAsrV2, RefusedWithoutARecording)
 
 TEST(SendToAsrV2, ReportsTheResultThroughItsEvent)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     ResendRig rig;
     rig.service.script("/custom", {Reply::json(200, recognised)});
     ASSERT_TRUE(rig.send(rig.service.base_url() + "/custom?ticketSecret=T-secret", "sel"));
@@ -123,7 +123,7 @@ TEST(SendToAsrV2, EachFailureIsReportedOnceAndShownUnlessTheSessionExpired)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        log::testing::LogCapture log;
+        log::test::LogCapture log;
         ResendRig rig;
         rig.service.script("/target", c.replies);
         ASSERT_TRUE(rig.send(rig.service.base_url() + "/target"));

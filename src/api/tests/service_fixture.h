@@ -18,13 +18,13 @@
 
 namespace tovi::api::test {
 
-using testing::FakeService;
-using testing::RecordedRequest;
-using testing::Reply;
+using test::FakeService;
+using test::RecordedRequest;
+using test::Reply;
 
 class ServiceTest : public ::testing::Test {
 protected:
-    ServiceTest() { testing::clear_proxy_environment(); }
+    ServiceTest() { test::clear_proxy_environment(); }
 
     // The one request the service received.
     RecordedRequest only_request() const
@@ -51,7 +51,7 @@ protected:
     Guarded<std::optional<std::string>> sid{std::optional<std::string>("S-secret-1")};
     Guarded<std::optional<std::string>> uid{std::optional<std::string>("U-77")};
     SessionIds session{sid, uid, service.base_url()};
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
 };
 
 // What the web UI receives: the record as compact JSON, or the error text.

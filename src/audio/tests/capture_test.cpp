@@ -76,7 +76,7 @@ TEST(AudioCallback, EmitsTheLevelAtMostEvery30Ms)
 
 TEST(AudioCallback, RecordingFeedsTheEncoderAndLogsTheFirstBuffer)
 {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     Fixture f;
     {
         auto state = f.shared->state.lock();

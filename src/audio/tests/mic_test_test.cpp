@@ -14,9 +14,10 @@ using namespace std::chrono_literals;
 using os::SampleFormat;
 
 struct Rig {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     ManualClock clock;
     sim::AudioEngine engine;
+    BackgroundThreads threads;   // the test's thread, joined before the engine goes
     MicTestSlot slot;
     std::mutex mutex;
     std::vector<float> levels;
@@ -34,7 +35,7 @@ struct Rig {
         std::lock_guard lock(mutex);
         return levels.size();
     }
-    std::expected<void, std::string> start() { return start_mic_test(slot, engine, emitter(), clock); }
+    std::expected<void, std::string> start() { return start_mic_test(slot, threads, engine, emitter(), clock); }
     bool slot_filled() { return (*slot.lock())->has_value(); }
     // The test thread drops its stream after the stop; wait for that (watchdog 2 s).
     static bool closed(sim::InputDevice& device)

@@ -91,7 +91,7 @@ TEST(StreamingOpusEncoder, SerialIsTheLowBitsOfTheWallClock)
 
 TEST(StreamingOpusEncoder, PadsTheLastFrame)
 {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     auto encoder = make(48000, 1);
     std::vector<float> const thousand(1000, 0.1f);
     encoder.process(thousand);

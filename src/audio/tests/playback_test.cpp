@@ -23,9 +23,10 @@ RecordingResult mono_second()
 TEST(LastRecordingCommands, AnswerFromTheSlot)
 {
     sim::AudioEngine engine;
+    BackgroundThreads threads;
     LastRecording last;
     for (auto const& error : {get_last_recording_ogg(last).error(), get_last_recording_wav(last).error(),
-                              play_last_recording(last, engine).error()})
+                              play_last_recording(last, threads, engine).error()})
         EXPECT_EQ(error, "No recording available");
 
     auto recording = std::make_shared<RecordingResult>(mono_second());
@@ -38,7 +39,7 @@ TEST(LastRecordingCommands, AnswerFromTheSlot)
     last.poison();
     EXPECT_EQ(get_last_recording_ogg(last).error(), "poisoned lock: another task failed inside");
     EXPECT_EQ(get_last_recording_wav(last).error(), "poisoned lock: another task failed inside");
-    EXPECT_EQ(play_last_recording(last, engine).error(), "poisoned lock: another task failed inside");
+    EXPECT_EQ(play_last_recording(last, threads, engine).error(), "poisoned lock: another task failed inside");
 }
 
 TEST(PlayRecording, PlaysTheWavOnTheDefaultOutput)
@@ -62,11 +63,12 @@ TEST(PlayRecording, PlaysTheWavOnTheDefaultOutput)
 
 TEST(PlayLastRecording, ReturnsAtOnceAndPlaysACopy)
 {
-    static sim::AudioEngine engine;   // outlives the detached playback thread
+    sim::AudioEngine engine;
+    BackgroundThreads threads;   // joins the playback before the engine goes
     LastRecording last;
     **last.lock() = std::make_shared<RecordingResult const>(mono_second());
     auto const before = engine.played().size();
-    ASSERT_TRUE(play_last_recording(last, engine));
+    ASSERT_TRUE(play_last_recording(last, threads, engine));
     EXPECT_TRUE(**last.lock());   // the slot keeps its recording
     auto const watchdog = std::chrono::steady_clock::now() + 2s;
     while (engine.played().size() == before && std::chrono::steady_clock::now() < watchdog)

@@ -78,6 +78,7 @@ protected:
 
     fs::path folder;
     os::lnx::AudioEngine engine{"Tovi tests"};
+    BackgroundThreads threads;   // playback and the microphone test, joined before the engine goes
 };
 
 float rms(std::span<float const> samples)
@@ -261,7 +262,7 @@ TEST_F(PulseAudio, PlaysTheLastRecordingOnTheDefaultOutput)
         return count;
     };
     ASSERT_EQ(own_streams(), 0u);
-    ASSERT_TRUE(play_last_recording(last, engine));
+    ASSERT_TRUE(play_last_recording(last, threads, engine));
     bool heard = false;
     for (auto until = std::chrono::steady_clock::now() + 5s; !heard && std::chrono::steady_clock::now() < until;
          std::this_thread::sleep_for(10ms))
@@ -283,7 +284,7 @@ TEST_F(PulseAudio, MicTestMetersTheSpeakingMicrophone)
     };
     auto heard = std::make_shared<Heard>();
     MicTestSlot slot;
-    auto const started = start_mic_test(slot, engine, [heard](std::string_view event, nlohmann::ordered_json level) {
+    auto const started = start_mic_test(slot, threads, engine, [heard](std::string_view event, nlohmann::ordered_json level) {
         std::lock_guard lock(heard->mutex);
         if (event == "mic-level")
             heard->loudest = std::max(heard->loudest, level.get<float>());

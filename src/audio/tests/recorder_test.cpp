@@ -19,7 +19,7 @@ using Kind = RecorderError::Kind;
 // A recorder on the simulated engine with a clock that only the test moves. Audio arrives only when
 // the test delivers it.
 struct Rig {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     ManualClock clock;
     sim::AudioEngine engine;
     std::shared_ptr<sim::InputDevice> device;

@@ -66,7 +66,7 @@ TEST(InitAudioStream, ChoosesTheConfiguration)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        log::testing::LogCapture capture;
+        log::test::LogCapture capture;
         Fixture f;
         auto device = f.engine.add_input_device(c.blueprint);
         device->fail_builds(fail_all_but(c.buildable));
@@ -83,7 +83,7 @@ TEST(InitAudioStream, ChoosesTheConfiguration)
 
 TEST(InitAudioStream, NoDefaultDevice)
 {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     Fixture f;
     auto const result = init_audio_stream(f.engine, f.shared);
     ASSERT_FALSE(result.has_value());
@@ -93,7 +93,7 @@ TEST(InitAudioStream, NoDefaultDevice)
 
 TEST(BuildInputStream, FeedsFloatsToTheCaptureCallback)
 {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     Fixture f;
     auto device = f.engine.add_input_device({"Mic", os::InputConfig{48000, 2, SampleFormat::U8}});
     device->set_source({1.0f, -1.0f});
@@ -111,7 +111,7 @@ TEST(BuildInputStream, FeedsFloatsToTheCaptureCallback)
 
 TEST(BuildInputStream, StreamErrorsAreOnlyLogged)
 {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     Fixture f;
     auto device = f.engine.add_input_device();
     auto built = init_audio_stream(f.engine, f.shared);
@@ -139,7 +139,7 @@ TEST(ListAudioInputDevices, ListsUsableDevicesAndMarksTheDefault)
 
 TEST(SetAudioInputDevice, OnlyNotesTheChoice)
 {
-    log::testing::LogCapture capture;
+    log::test::LogCapture capture;
     set_audio_input_device("USB Mic");
     EXPECT_TRUE(capture.logged("[set_audio_input_device] Device selection noted: USB Mic"));
 }

@@ -10,8 +10,8 @@
 namespace tovi::focus {
 namespace {
 
-using namespace testing;
-using platform::testing::run_on_clock;
+using namespace test;
+using platform::test::run_on_clock;
 using sim::UiaNode;
 
 struct Scene {
@@ -28,7 +28,7 @@ struct Scene {
         });
     }
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
 };
 
 // An element covering `percent` of the 800 x 600 client area: 600 rows of the width that gives it.

@@ -14,8 +14,8 @@
 namespace tovi::focus {
 namespace {
 
-using namespace testing;
-using platform::testing::run_on_clock;
+using namespace test;
+using platform::test::run_on_clock;
 using sim::UiaNode;
 
 UiaNode const selected_edit{.control_type = os::UIA_EditControlTypeId, .value_pattern = present,
@@ -40,7 +40,7 @@ struct Scene {
         });
     }
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
 };
 
 TEST(SelectionProbe, FillsTheStoresThenSetsTheFlag)

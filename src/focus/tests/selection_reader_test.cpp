@@ -11,8 +11,8 @@
 namespace tovi::focus {
 namespace {
 
-using namespace testing;
-using platform::testing::run_on_clock;
+using namespace test;
+using platform::test::run_on_clock;
 using sim::UiaNode;
 
 struct Read {
@@ -20,7 +20,7 @@ struct Read {
     bool copy_probe_ran = false;
 };
 
-Read read_selection(sim::Desktop& desk, log::testing::LogCapture& log)
+Read read_selection(sim::Desktop& desk, log::test::LogCapture& log)
 {
     Read read{.info = run_on_clock(desk.clock(), [&] { return get_selected_text_with_info(desk.services(), desk.clock()); })};
     read.copy_probe_ran = log.logged("[Selection] Attempting clipboard Ctrl+C fallback...");
@@ -32,7 +32,7 @@ TEST(GetSelectedTextWithInfo, AppliesTheApplicationRulesAndTheCopyProbe)
 {
     struct Case {
         std::string_view name;
-        sim::AppSpec app;
+        sim::AppBlueprint app;
         Editability expected;
         std::optional<std::string> text;
         bool copy_probe_ran;
@@ -83,7 +83,7 @@ TEST(GetSelectedTextWithInfo, AppliesTheApplicationRulesAndTheCopyProbe)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Desktop desk;
-        log::testing::LogCapture log{desk.clock()};
+        log::test::LogCapture log{desk.clock()};
         desk.launch_focused(c.app);
         desk.clipboard().set(sim::ClipboardContent{.text = "user clipboard"});
         auto const read = read_selection(desk, log);
@@ -100,7 +100,7 @@ TEST(GetSelectedTextWithInfo, WithoutUiAutomationFallsBackToTheCopyProbe)
 {
     for (auto const call : {sim::UiaCall::CreateAutomation, sim::UiaCall::FocusedElement}) {
         sim::Desktop desk;
-        log::testing::LogCapture log{desk.clock()};
+        log::test::LogCapture log{desk.clock()};
         desk.launch_focused(app_with({.control_type = os::UIA_EditControlTypeId, .value_pattern = present}, "winword.exe"));
         desk.ui_automation().fail_next(call, os::E_FAIL);
         auto const read = read_selection(desk, log);
@@ -117,7 +117,7 @@ TEST(GetSelectedTextWithInfo, WithoutUiAutomationFallsBackToTheCopyProbe)
 TEST(GetSelectedTextWithInfo, NeverInterruptsAConsole)
 {
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
     auto& console = desk.launch_focused(sim::console_app());
     auto const read = read_selection(desk, log);
     EXPECT_EQ(read.info.selected_text, std::nullopt);
@@ -127,7 +127,7 @@ TEST(GetSelectedTextWithInfo, NeverInterruptsAConsole)
 TEST(GetSelectedText, AnswersTheTextOrNothing)
 {
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
     desk.launch_focused(app_with({.control_type = os::UIA_EditControlTypeId, .value_pattern = present,
                                   .text_pattern = present}));
     EXPECT_EQ(get_selected_text(desk.services(), desk.clock()), "pick");

@@ -6,9 +6,9 @@
 
 #include <string>
 
-namespace tovi::focus::testing {
+namespace tovi::focus::test {
 
-inline sim::AppSpec app_with(sim::UiaNode focused, std::string process = "notepad.exe",
+inline sim::AppBlueprint app_with(sim::UiaNode focused, std::string process = "notepad.exe",
                              std::string window_class = "Notepad", std::string title = "Untitled")
 {
     auto blueprint = sim::edit_box("pick me", 0, 4);
@@ -35,4 +35,4 @@ struct Com {
     os::UiAutomation& automation;
 };
 
-}  // namespace tovi::focus::testing
+}  // namespace tovi::focus::test

@@ -8,14 +8,14 @@
 namespace tovi::focus {
 namespace {
 
-using namespace testing;
+using namespace test;
 using sim::UiaNode;
 
 TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
 {
     struct Case {
         std::string_view name;
-        sim::AppSpec app;
+        sim::AppBlueprint app;
         Editability expected;
         bool has_value_pattern;
     };
@@ -173,7 +173,7 @@ TEST(ProbeUiaSelection, AddressSearchStopsAtTheDepthLimit)
 TEST(WarmupUia, LogsAndBalancesCom)
 {
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
     warmup_uia(desk.services(), desk.clock());
     EXPECT_TRUE(log.logged("[Selection] UIA warmup completed in 0ms"));
     desk.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::E_FAIL);

@@ -1,5 +1,6 @@
 #include "framework/gtk/bridge_script.h"
 
+#include "base/json_values.h"
 #include "framework/json.h"
 
 namespace tovi::framework::gtk {
@@ -53,7 +54,7 @@ std::string bridge_script(PageMetadata const& page)
 {
     Json const metadata{{"label", page.label},
                         {"platform", page.platform},
-                        {"siteUrl", page.site_url ? Json(*page.site_url) : Json(nullptr)}};
+                        {"siteUrl", json_or_null<Json>(page.site_url)}};
     return "(() => {\n  const metadata = " + dump_json(metadata) + ";" + bridge_body + "})();\n";
 }
 

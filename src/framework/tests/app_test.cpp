@@ -8,7 +8,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 TEST(App, SetupRunsAtFirstReadyWithEveryWindowHiddenThenExitIsRaisedOnce)
 {
@@ -43,6 +43,26 @@ TEST(App, FailedSetupEndsTheLoopWithAnErrorAndNoReadyEvent)
     EXPECT_EQ(events, std::vector<RunEvent>{RunEvent::Exit});
 }
 
+TEST(App, ReportsItsFailuresToTheSinkPassedIn)
+{
+    std::vector<std::string> failures;
+    Builder builder;
+    builder.failure_sink([&](std::string_view failure) { failures.emplace_back(failure); });
+    auto test = TestApp::build(builder);
+    test.start();
+    test.handle().run_on_main_thread([] { throw std::runtime_error("broken"); });
+    test.host->run_until_idle();
+    EXPECT_EQ(failures, std::vector<std::string>{"a main-thread task failed: broken"});
+
+    Builder failing;
+    failing.failure_sink([&](std::string_view failure) { failures.emplace_back(failure); });
+    failing.setup([](AppHandle const&) -> std::expected<void, Error> { return std::unexpected(Error{"no tray"}); });
+    auto ended = TestApp::build(failing);
+    ended.start();
+    EXPECT_EQ(ended.app->finish(), 1);
+    EXPECT_EQ(failures.back(), "fatal: setup failed: no tray");
+}
+
 TEST(App, KeepsOneManagedStatePerType)
 {
     Builder builder;
@@ -59,7 +79,7 @@ TEST(App, RefusesAnEmptyOrRepeatedWindowLabel)
 {
     for (std::string const label : {"", "main"}) {
         SCOPED_TRACE(label);
-        auto context = testing::test_context();
+        auto context = test::test_context();
         context.windows.push_back({.label = label});
         Builder builder;
         auto app = builder.build(std::move(context), std::make_unique<headless::HeadlessHost>());
@@ -105,7 +125,7 @@ TEST(App, MainThreadWorkQueuedFromAnyThreadRunsInOrderOnTheMainThread)
     std::vector<int> order;
     std::vector<bool> on_main;
     auto const handle = test.handle();
-    ASSERT_TRUE(testing::finishes_within([&] {
+    ASSERT_TRUE(test::finishes_within([&] {
         for (int i = 0; i < 3; ++i)
             handle.run_on_main_thread([&, i] {
                 order.push_back(i);

@@ -8,7 +8,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 // "plugin:stream|start" {onEvent, count}: sends 0..count-1 on the channel from a thread of its own.
 // "plugin:stream|later" {onEvent}: keeps the channel for the test to send on.
@@ -42,7 +42,7 @@ struct StreamPlugin final : Plugin {
 struct ChannelTest : ::testing::Test {
     void SetUp() override
     {
-        auto context = testing::test_context();
+        auto context = test::test_context();
         for (auto const* key : {"plugin:stream|start", "plugin:stream|later"})
             context.authority.allow(key, {{"*"}, std::nullopt});
         builder.plugin(std::make_unique<StreamPlugin>());

@@ -7,12 +7,12 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 struct ClipboardPluginTest : ::testing::Test {
     void SetUp() override
     {
-        auto context = testing::test_context();
+        auto context = test::test_context();
         for (auto const* key : {"plugin:clipboard-manager|write_text", "plugin:clipboard-manager|read_text"})
             context.authority.allow(key, {{"*"}, std::nullopt});
         builder.plugin(std::make_unique<plugins::ClipboardPlugin>(clipboard));

@@ -7,12 +7,12 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 struct DialogTest : ::testing::Test {
     void SetUp() override
     {
-        auto context = testing::test_context();
+        auto context = test::test_context();
         for (auto const* command : {"message", "ask", "confirm", "save", "open"})
             context.authority.allow(std::string("plugin:dialog|") + command, {{"*"}, std::nullopt});
         builder.plugin(std::make_unique<plugins::DialogPlugin>());

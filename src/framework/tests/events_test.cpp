@@ -6,7 +6,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 struct EventsTest : ::testing::Test {
     void SetUp() override
@@ -93,7 +93,7 @@ TEST_F(EventsTest, CoreEmitsFromAnotherThreadArriveInOrderWithoutWaitingForTheMa
 {
     listen("toast", "toast-status");
     auto const app = test.handle();
-    ASSERT_TRUE(testing::finishes_within([app] {
+    ASSERT_TRUE(test::finishes_within([app] {
         for (auto const* status : {"recording", "processing", "hidden"})
             (void)app.emit("toast-status", status);
     }));

@@ -7,7 +7,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 // A plugin that answers with what it was asked, so routing shows in the answer.
 class EchoPlugin final : public Plugin {
@@ -38,7 +38,7 @@ TEST(Invoke, RoutesEachCommandAndAnswersOneEnvelope)
             return;
         call.resolve({{"command", call.command}, {"window", call.window}});
     });
-    auto context = testing::test_context();
+    auto context = test::test_context();
     context.authority.allow("plugin:echo|say", {{"main", "toast"}, std::nullopt});
     auto test = TestApp::build(builder, std::move(context));
     test.start();
@@ -75,7 +75,7 @@ TEST(Invoke, RoutesEachCommandAndAnswersOneEnvelope)
 TEST(Invoke, AdmittedCommandOfAMissingPluginIsAnError)
 {
     Builder builder;
-    auto context = testing::test_context();
+    auto context = test::test_context();
     context.authority.allow("plugin:store|load", {{"*"}, std::nullopt});
     auto test = TestApp::build(builder, std::move(context));
     test.start();
@@ -91,7 +91,7 @@ TEST(Invoke, APageFromElsewhereCallsNothingUntilTheApplicationIsBack)
         handled = true;
         call.resolve(nullptr);
     });
-    auto context = testing::test_context();
+    auto context = test::test_context();
     context.authority.allow("plugin:store|load", {{"*"}, std::nullopt});
     auto test = TestApp::build(builder, std::move(context));
     test.start();

@@ -11,7 +11,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 struct FakeShell final : os::Shell {
     std::vector<std::string> opened;
@@ -64,7 +64,7 @@ std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope
 struct PluginsTest : ::testing::Test {
     void SetUp() override
     {
-        auto context = testing::test_context();
+        auto context = test::test_context();
         for (auto const* key : {"plugin:autostart|is_enabled", "plugin:autostart|enable", "plugin:autostart|disable"})
             context.authority.allow(key, {{"main"}, std::nullopt});
         context.authority.allow("plugin:opener|open_url", {{"*"}, std::nullopt});

@@ -15,7 +15,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 struct Launch {
     std::vector<std::string> args;

@@ -15,7 +15,7 @@ namespace tovi::framework {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestApp;
+using test::TestApp;
 
 std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope ? dump_json(*envelope) : "<none>"; }
 
@@ -43,7 +43,7 @@ struct StoreTest : ::testing::Test {
     // An app on the store folder, as one run of the program.
     TestApp launch()
     {
-        auto context = testing::test_context();
+        auto context = test::test_context();
         for (auto const* command : {"load", "get", "set", "save", "clear", "delete", "keys", "has"})
             context.authority.allow(std::string("plugin:store|") + command, {{"*"}, std::nullopt});
         builders.emplace_back(std::make_unique<Builder>());
@@ -130,7 +130,7 @@ TEST_F(StoreTest, PathsThatLeaveTheFolderOrNameNoFileAreRefused)
 
 TEST_F(StoreTest, AFileThatDoesNotParseStartsEmptyAndIsKeptAsideAtTheFirstSave)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     fs::create_directories(folder);
     write(folder / "settings.json", R"({"auth_sid": "sid-secret", )");
     auto const rid = load(test, "main");

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace tovi::framework::testing {
+namespace tovi::framework::test {
 
 std::vector<WindowConfig> six_windows()
 {
@@ -77,4 +77,4 @@ bool finishes_within(std::function<void()> work, std::chrono::milliseconds limit
     return finished_in_time;
 }
 
-}  // namespace tovi::framework::testing
+}  // namespace tovi::framework::test

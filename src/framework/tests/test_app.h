@@ -10,7 +10,7 @@
 #include <future>
 #include <optional>
 
-namespace tovi::framework::testing {
+namespace tovi::framework::test {
 
 std::vector<WindowConfig> six_windows();
 Context test_context();
@@ -31,4 +31,4 @@ struct TestApp {
 // would block on the main thread fails the test instead of hanging it.
 bool finishes_within(std::function<void()> work, std::chrono::milliseconds limit = std::chrono::seconds(2));
 
-}  // namespace tovi::framework::testing
+}  // namespace tovi::framework::test

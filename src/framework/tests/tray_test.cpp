@@ -5,7 +5,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 RgbaImage icon() { return RgbaImage{std::vector<std::uint8_t>(32 * 32 * 4, 0xff), 32, 32}; }
 
@@ -65,7 +65,7 @@ TEST(Tray, RefusesBadIconsTakenIdsUnknownTraysAndCallsOffTheMainThread)
     EXPECT_FALSE(app.set_tray_menu("other", {}));
 
     std::expected<void, Error> from_worker;
-    ASSERT_TRUE(testing::finishes_within([&] { from_worker = app.set_tray_menu("main-tray", {}); }));
+    ASSERT_TRUE(test::finishes_within([&] { from_worker = app.set_tray_menu("main-tray", {}); }));
     ASSERT_FALSE(from_worker);
     EXPECT_EQ(from_worker.error().text(), "tray operations must run on the main thread");
 }

@@ -10,14 +10,14 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope ? dump_json(*envelope) : "<none>"; }
 
 struct WindowPluginTest : ::testing::Test {
     void SetUp() override
     {
-        auto context = testing::test_context();
+        auto context = test::test_context();
         for (auto const* command : {"get_all_windows", "is_visible", "show", "hide", "center", "set_focus", "close",
                                     "minimize", "unminimize", "maximize", "toggle_maximize", "start_dragging",
                                     "set_size", "is_maximized"})

@@ -5,7 +5,7 @@
 namespace tovi::framework {
 namespace {
 
-using testing::TestApp;
+using test::TestApp;
 
 Monitor monitor_at(std::int32_t x, std::uint32_t width, std::uint32_t height, double scale)
 {
@@ -38,7 +38,7 @@ TEST(Window, ChangesFromAnotherThreadNeverWaitForTheMainThread)
     bool visible_seen = false;
 
     // The main thread is busy (not pumping) the whole time: nothing here may wait for it.
-    ASSERT_TRUE(testing::finishes_within([&] {
+    ASSERT_TRUE(test::finishes_within([&] {
         (void)toast.set_size(LogicalSize{280, 80});
         (void)toast.set_position({820, 880});
         (void)toast.show();

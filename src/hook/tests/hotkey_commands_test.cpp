@@ -23,7 +23,7 @@ protected:
     }
     ComboConfig combo() { return **hotkey_globals().combo_config.lock(); }
 
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     Events events;
 };
 

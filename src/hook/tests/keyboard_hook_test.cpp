@@ -19,11 +19,11 @@ using os::vk::left_control, os::vk::right_control, os::vk::right_menu, os::vk::l
 
 // The hook procedure installed on a simulated desktop, with the channel's receiving end.
 struct HookBed {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     sim::Desktop desk;
     sim::App& app = desk.launch_focused(sim::edit_box());
     std::optional<HookEventReceiver> receiver;
-    std::optional<sim::testing::HookThread> thread;
+    std::optional<sim::test::HookThread> thread;
 
     explicit HookBed(std::optional<HotkeyConfig> config = std::nullopt)
     {
@@ -79,7 +79,7 @@ struct HookBed {
 
 os::KeyInput marked(std::uint16_t vk, std::uint32_t flags)
 {
-    return {.vk = vk, .scan = 0, .flags = flags, .time = 0, .extra_info = INJECTION_MARKER};
+    return {.vk = vk, .scan = 0, .flags = flags, .time = 0, .extra_info = os::INJECTION_MARKER};
 }
 
 TEST(KeyboardHook, PresetPressIsSwallowedAndReportedOnce)
@@ -265,7 +265,7 @@ TEST(KeyboardHook, StuckComboModifierIsReleasedWithAMenuGuard)
 
 TEST(KeyboardHook, StopWithoutThreadSaysSo)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     sim::Desktop desk;
     reset_hook_globals();
     stop_hook(desk.keyboard_hook());
@@ -274,7 +274,7 @@ TEST(KeyboardHook, StopWithoutThreadSaysSo)
 
 TEST(KeyboardHook, StartAndStopTheHookThread)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     sim::Desktop desk;
     reset_hook_globals();
     auto receiver = start_hook(desk, desk.clock());
@@ -289,7 +289,7 @@ TEST(KeyboardHook, StartAndStopTheHookThread)
 
 TEST(KeyboardHook, RestartedHookForgetsWhatTheOldOneSwallowed)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     sim::Desktop desk;
     auto& app = desk.launch_focused(sim::edit_box());
     reset_hook_globals();

@@ -1,7 +1,7 @@
 #include "lib/alt_menu_guard.h"
 #include "lib/interface_commands.h"
 #include "lib/main_window.h"
-#include "lib/tests/shell_fixture.h"
+#include "lib/testing/shell_fixture.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace tovi {
 namespace {
 
-using testing::ShellFixture;
+using test::ShellFixture;
 
 // The guard's poll thread runs on real time here; wait for its line with a watchdog.
 bool wait_for_line(ShellFixture& shell, std::string_view line, std::chrono::seconds limit = std::chrono::seconds(5))
@@ -37,7 +37,7 @@ std::intptr_t recording_procedure(os::WindowHandle, std::uint32_t message, std::
 
 TEST(AltMenuGuard, SwallowsKeyMenuAndPassesEverythingElse)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     reset_alt_menu_guard();
     sim::Desktop desktop;
     auto& windows = desktop.windows();
@@ -81,7 +81,7 @@ TEST(AltMenuGuard, AltTapInAGuardedWindowOpensNoMenu)
 
 TEST(AltMenuGuard, PollGivesUpAfterTenSecondsWhenMainStaysHidden)
 {
-    ShellFixture shell(testing::ShellOptions{.start = false});   // no start-up poll of its own
+    ShellFixture shell(test::ShellOptions{.start = false});   // no start-up poll of its own
     ManualClock clock;
     std::jthread poll([&](std::stop_token stop) { keymenu_blocker_poll_thread(shell.app(), clock, stop); });
     // Nine and a half seconds pass: still waiting.

@@ -1,5 +1,5 @@
 #include "lib/app_context.h"
-#include "lib/tests/shell_fixture.h"
+#include "lib/testing/shell_fixture.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
@@ -130,7 +130,7 @@ TEST(CommandAuthority, HoldsTheGrantedKeysWithTheirWindowsAndScopes)
 
 TEST(CommandAuthority, AnswersEachWindowAsTheGrantsSay)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     auto const app_data = std::filesystem::temp_directory_path() / fmt::format("tovi-authority-{}", ::getpid());
     log::init_debug_log({.local_app_data = app_data, .temp = app_data});
     auto const log_folder = log::log_path()->parent_path().string();
@@ -192,7 +192,7 @@ TEST(CommandAuthority, AnswersEachWindowAsTheGrantsSay)
 
 TEST(CommandAuthority, ThePluginsOfTheProgramAnswerTheGrantedWindowsOnly)
 {
-    testing::ShellFixture shell;
+    test::ShellFixture shell;
     EXPECT_EQ(shell.invoke("main", "plugin:autostart|is_enabled"), (framework::OrderedJson{{"ok", true}, {"value", false}}));
     EXPECT_EQ(shell.invoke("onboarding", "plugin:autostart|enable"),
               (framework::OrderedJson{{"ok", false}, {"error", "plugin:autostart|enable is not allowed in window \"onboarding\""}}));

@@ -1,7 +1,7 @@
 #include "framework/plugins/dialog.h"
 #include "framework/save_dialog_record.h"
 #include "lib/command_registry.h"
-#include "lib/tests/shell_fixture.h"
+#include "lib/testing/shell_fixture.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 
 using framework::Json;
 using framework::OrderedJson;
-using testing::ShellFixture;
+using test::ShellFixture;
 
 OrderedJson ok(OrderedJson value) { return {{"ok", true}, {"value", std::move(value)}}; }
 OrderedJson rejected(std::string text) { return {{"ok", false}, {"error", std::move(text)}}; }

@@ -104,7 +104,7 @@ TEST_F(WriteTextFile, WritesThroughALinkAndLeavesAReadOnlyFileAlone)
 
 TEST(InterfaceCommands, FlagsConstantsAndLogLines)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     sim::AudioEngine engine;
     AppState state(engine);
     state.is_processing = true;

@@ -39,7 +39,7 @@ TEST(AsrRecording, TheFormReadsTheRecordingsOwnBytes)
     auto const wav_expected = audio::encode_wav(*recording);
     ASSERT_TRUE(wav_expected);
 
-    auto const input = asr_recording(recording);
+    auto const input = dictation::asr_recording(recording);
     recording.reset();
 
     auto const ogg = api::build_asr_audio_part(api::AudioFormat::OggOpus, input);

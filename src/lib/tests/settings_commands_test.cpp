@@ -93,7 +93,7 @@ TEST(SettingsCommands, ApiBaseUrlLosesTrailingSlashesAndMustBeSafeForTheCookie)
 
 TEST(SettingsCommands, ApiBaseUrlNeverCarriesACredentialIntoTheLogOrTheAnswer)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     sim::AudioEngine engine;
     AppState state(engine);
     for (auto const* url : {"http://user:secret@voice.example.com", "https://user:secret@voice.example.com/?key=secret"}) {
@@ -119,7 +119,7 @@ TEST(SettingsCommands, PoisonedFieldAnswersTheLockErrorAndStaysUnchanged)
 
 TEST(SettingsCommands, DebugModeGoesToStandardOutputNotTheLog)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     sim::AudioEngine engine;
     AppState state(engine);
     ::testing::internal::CaptureStdout();
@@ -158,7 +158,7 @@ private:
 
 TEST(MarkUpdatePending, WritesAnEmptyMarkerInTheExistingAppFolder)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     auto const root = fs::path(::testing::TempDir()) / fmt::format("tovi-marker-{}", ::getpid());
     fs::remove_all(root);
     fs::create_directories(root);

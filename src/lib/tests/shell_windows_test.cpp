@@ -1,7 +1,7 @@
 #include "lib/login_prompt.h"
 #include "lib/placement.h"
 #include "lib/result_window.h"
-#include "lib/tests/shell_fixture.h"
+#include "lib/testing/shell_fixture.h"
 #include "lib/toast_window.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ using framework::Monitor;
 using framework::OrderedJson;
 using framework::PhysicalPosition;
 using framework::PhysicalSize;
-using testing::ShellFixture;
+using test::ShellFixture;
 
 Monitor monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height, double scale)
 {

@@ -55,7 +55,7 @@ TEST(SiteUrl, TheOriginJoinsConnectSrcOrStartsIt)
 
 TEST(SiteUrl, TheEnvironmentReachesThePagesAndThePolicyOnlyWhenLoopback)
 {
-    log::testing::LogCapture const capture;
+    log::test::LogCapture const capture;
     framework::Context context;
     context.content_security_policy = "default-src 'self'; connect-src 'self'";
 

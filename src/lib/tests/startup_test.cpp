@@ -4,7 +4,7 @@
 #include "lib/interface_commands.h"
 #include "lib/result_window.h"
 #include "lib/startup.h"
-#include "lib/tests/shell_fixture.h"
+#include "lib/testing/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ namespace tovi {
 namespace {
 
 using framework::OrderedJson;
-using testing::ShellFixture;
-using testing::ShellOptions;
+using test::ShellFixture;
+using test::ShellOptions;
 namespace fs = std::filesystem;
 
 TEST(Setup, ManualLaunchShowsMainAndCompletes)

@@ -1,5 +1,5 @@
 #include "lib/device_watcher.h"
-#include "lib/tests/shell_fixture.h"
+#include "lib/testing/shell_fixture.h"
 #include "lib/tray.h"
 #include "lib/tray_translations.h"
 
@@ -13,7 +13,7 @@ using framework::MenuItem;
 using framework::OrderedJson;
 using framework::Submenu;
 using framework::TrayIconEvent;
-using testing::ShellFixture;
+using test::ShellFixture;
 
 Submenu const& microphones(framework::Menu const& menu) { return std::get<Submenu>(menu.at(4)); }
 
@@ -117,7 +117,7 @@ TEST(Tray, LanguageChangeRebuildsTextsAndTooltip)
 TEST(DeviceWatcher, ActsOnlyOnChangesAndReopensTheRecorderWhenNeeded)
 {
     // Not started: no tray and no watcher thread of its own racing this one.
-    ShellFixture shell(testing::ShellOptions{.start = false});
+    ShellFixture shell(test::ShellOptions{.start = false});
     DeviceWatcher watcher(shell.app());
     auto count = [&](std::string_view line) { return shell.log.lines_containing(line).size(); };
 

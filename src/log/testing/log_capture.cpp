@@ -3,7 +3,7 @@
 #include "log/debug_log.h"
 #include "log/debug_log_state.h"
 
-namespace tovi::log::testing {
+namespace tovi::log::test {
 
 LogCapture::LogCapture(Clock& clock) { detail::reset(clock); }
 
@@ -33,4 +33,4 @@ std::vector<std::string> LogCapture::lines_containing(std::string_view fragment)
     return failure;
 }
 
-}  // namespace tovi::log::testing
+}  // namespace tovi::log::test

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovi::log::testing {
+namespace tovi::log::test {
 
 class LogCapture {
 public:
@@ -27,4 +27,4 @@ public:
     ::testing::AssertionResult never_logged(std::string_view user_text) const;
 };
 
-}  // namespace tovi::log::testing
+}  // namespace tovi::log::test

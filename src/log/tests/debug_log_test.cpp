@@ -99,7 +99,7 @@ TEST(DebugLog, CutsHugeMessagesAtACharacterBoundary)
 TEST(DebugLog, TimesLinesFromTheFirstUse)
 {
     ManualClock clock;
-    testing::LogCapture capture(clock);
+    test::LogCapture capture(clock);
     clock.advance(5s);   // time before the first line does not count
     debug_log("[App] first");
     clock.advance(1234ms);
@@ -109,7 +109,7 @@ TEST(DebugLog, TimesLinesFromTheFirstUse)
 
 TEST(DebugLog, RingKeepsTheNewest500Lines)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     for (int i = 1; i <= 501; ++i)
         debug_log(fmt::format("line {}", i));
     auto const lines = session_log_lines();
@@ -124,7 +124,7 @@ TEST(DebugLog, RingKeepsTheNewest500Lines)
 
 TEST(DebugLog, LinesBeforeInitReachOnlyTheRing)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     ScratchDir scratch;
     debug_log("[RecorderThread] early");
     EXPECT_EQ(get_debug_log_path().error(), "Log file not created (unknown reason)");
@@ -144,7 +144,7 @@ TEST(DebugLog, LinesBeforeInitReachOnlyTheRing)
 
 TEST(DebugLog, HeaderShowsOptionalPathsInDebugNotation)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     ScratchDir scratch;
     init_debug_log({.local_app_data = scratch.path(),
                     .executable = fs::path(R"(C:\Program Files\Tovi\tovi.exe)"),
@@ -157,7 +157,7 @@ TEST(DebugLog, AppendsAcrossRuns)
 {
     ScratchDir scratch;
     for (auto const* run : {"first run", "second run"}) {
-        testing::LogCapture capture;
+        test::LogCapture capture;
         init_debug_log({.temp = scratch.path()});
         debug_log(run);
     }
@@ -182,7 +182,7 @@ TEST(DebugLog, FallsBackThroughTheCandidates)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::LogCapture capture;
+        test::LogCapture capture;
         ScratchDir scratch;
         fs::create_directories(scratch.path() / "bin");
         fs::create_directories(scratch.path() / "home");
@@ -207,7 +207,7 @@ TEST(DebugLog, ReportsEveryFailedCandidateWhenNoneOpens)
     Case const cases[] = {{"folder created, file not", true, 4}, {"folder not created", false, 3}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::LogCapture capture;
+        test::LogCapture capture;
         ScratchDir scratch;
         fs::path app_data = unopenable(scratch, "appdata");
         if (c.app_data_folder_creatable) {
@@ -234,7 +234,7 @@ TEST(DebugLog, ReportsEveryFailedCandidateWhenNoneOpens)
 
 TEST(DebugLog, LineThatFindsTheFileBusyIsWrittenByTheNextLine)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     ScratchDir scratch;
     init_debug_log({.temp = scratch.path()});
     auto const path = scratch.path() / "tovi-debug.log";
@@ -253,7 +253,7 @@ TEST(DebugLog, LineThatFindsTheFileBusyIsWrittenByTheNextLine)
 
 TEST(DebugLog, FlushWritesHeldBackLines)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     ScratchDir scratch;
     init_debug_log({.temp = scratch.path()});
     {
@@ -266,7 +266,7 @@ TEST(DebugLog, FlushWritesHeldBackLines)
 
 TEST(DebugLog, LineThatFindsFileAndPendingBusyReachesOnlyTheRing)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     ScratchDir scratch;
     init_debug_log({.temp = scratch.path()});
     {
@@ -283,7 +283,7 @@ TEST(DebugLog, LineThatFindsFileAndPendingBusyReachesOnlyTheRing)
 
 TEST(DebugLog, DeferredLinesWaitForTheNextOrdinaryLineOrTheFlush)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     ScratchDir scratch;
     init_debug_log({.temp = scratch.path()});
     auto const path = scratch.path() / "tovi-debug.log";
@@ -307,7 +307,7 @@ TEST(DebugLog, DeferredLinesWaitForTheNextOrdinaryLineOrTheFlush)
 
 TEST(DebugLog, PoisonedMutexesSkipTheirDestinationOnly)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     ScratchDir scratch;
     init_debug_log({.temp = scratch.path()});
     auto const path = scratch.path() / "tovi-debug.log";
@@ -328,7 +328,7 @@ TEST(DebugLog, PoisonedMutexesSkipTheirDestinationOnly)
 
 TEST(DebugLog, ManyThreadsLoseAndTearNothingInTheRing)
 {
-    testing::LogCapture capture;
+    test::LogCapture capture;
     ScratchDir scratch;
     init_debug_log({.temp = scratch.path()});
     QuietStderr quiet;

@@ -1,5 +1,6 @@
 #include "os/linux/clipboard.h"
 
+#include "base/utf8.h"
 #include "os/linux/png_image.h"
 
 #include <algorithm>
@@ -33,14 +34,8 @@ std::string bytes_as_text(std::vector<std::uint8_t> const& bytes) { return {byte
 std::string latin1_to_utf8(std::vector<std::uint8_t> const& bytes)
 {
     std::string text;
-    for (auto byte : bytes) {
-        if (byte < 0x80) {
-            text += static_cast<char>(byte);
-        } else {
-            text += static_cast<char>(0xC0 | (byte >> 6));
-            text += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
+    for (auto byte : bytes)
+        tovi::utf8::encode(byte, text);   // Latin-1 is the first 256 code points
     return text;
 }
 

@@ -20,9 +20,9 @@ std::optional<char32_t> typed_character(std::uint32_t vk, Modifiers modifiers)
 
 }  // namespace
 
-AppSpec edit_box(std::string text, std::size_t selection_start, std::size_t selection_end)
+AppBlueprint edit_box(std::string text, std::size_t selection_start, std::size_t selection_end)
 {
-    AppSpec blueprint;
+    AppBlueprint blueprint;
     blueprint.text = std::move(text);
     blueprint.selection_start = selection_start;
     blueprint.selection_end = selection_end;
@@ -40,9 +40,9 @@ AppSpec edit_box(std::string text, std::size_t selection_start, std::size_t sele
     return blueprint;
 }
 
-AppSpec deaf_app()
+AppBlueprint deaf_app()
 {
-    AppSpec blueprint;
+    AppBlueprint blueprint;
     blueprint.image_path = R"(C:\Program Files\Viewer\viewer.exe)";
     blueprint.window_class = "ViewerFrame";
     blueprint.title = "Viewer";
@@ -52,9 +52,9 @@ AppSpec deaf_app()
     return blueprint;
 }
 
-AppSpec console_app()
+AppBlueprint console_app()
 {
-    AppSpec blueprint;
+    AppBlueprint blueprint;
     blueprint.image_path = R"(C:\Windows\System32\conhost.exe)";
     blueprint.window_class = "ConsoleWindowClass";
     blueprint.title = "Command Prompt";
@@ -67,18 +67,18 @@ AppSpec console_app()
     return blueprint;
 }
 
-App::App(AppSpec blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
+App::App(AppBlueprint blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
          tovi::Clock& clock)
-    : m_spec(std::move(blueprint)), m_window(window), m_process(process), m_thread(thread), m_clipboard(clipboard),
-      m_clock(clock), m_text(to_u32(m_spec.text))
+    : m_blueprint(std::move(blueprint)), m_window(window), m_process(process), m_thread(thread), m_clipboard(clipboard),
+      m_clock(clock), m_text(to_u32(m_blueprint.text))
 {
-    m_spec.selection_end = std::min(m_spec.selection_end, m_text.size());
-    m_spec.selection_start = std::min(m_spec.selection_start, m_spec.selection_end);
+    m_blueprint.selection_end = std::min(m_blueprint.selection_end, m_text.size());
+    m_blueprint.selection_start = std::min(m_blueprint.selection_start, m_blueprint.selection_end);
 }
 
 std::string App::name() const
 {
-    auto const& path = m_spec.image_path;
+    auto const& path = m_blueprint.image_path;
     auto const slash = path.find_last_of('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -92,23 +92,23 @@ std::string App::text() const
 std::string App::selected_text() const
 {
     std::lock_guard lock(m_mutex);
-    return to_utf8(std::u32string_view(m_text).substr(m_spec.selection_start,
-                                                      m_spec.selection_end - m_spec.selection_start));
+    return to_utf8(std::u32string_view(m_text).substr(m_blueprint.selection_start,
+                                                      m_blueprint.selection_end - m_blueprint.selection_start));
 }
 
 void App::set_text(std::string text, std::size_t selection_start, std::size_t selection_end)
 {
     std::lock_guard lock(m_mutex);
     m_text = to_u32(text);
-    m_spec.selection_end = std::min(selection_end, m_text.size());
-    m_spec.selection_start = std::min(selection_start, m_spec.selection_end);
+    m_blueprint.selection_end = std::min(selection_end, m_text.size());
+    m_blueprint.selection_start = std::min(selection_start, m_blueprint.selection_end);
 }
 
 void App::select(std::size_t start, std::size_t end)
 {
     std::lock_guard lock(m_mutex);
-    m_spec.selection_end = std::min(end, m_text.size());
-    m_spec.selection_start = std::min(start, m_spec.selection_end);
+    m_blueprint.selection_end = std::min(end, m_text.size());
+    m_blueprint.selection_start = std::min(start, m_blueprint.selection_end);
 }
 
 std::vector<Received> App::received() const
@@ -135,18 +135,18 @@ int App::menu_activations() const
     return m_menu_activations;
 }
 
-AppSpec App::blueprint() const
+AppBlueprint App::blueprint() const
 {
     std::lock_guard lock(m_mutex);
-    AppSpec copy = m_spec;
+    AppBlueprint copy = m_blueprint;
     copy.text = to_utf8(m_text);
     return copy;
 }
 
-void App::update(std::function<void(AppSpec&)> const& change)
+void App::update(std::function<void(AppBlueprint&)> const& change)
 {
     std::lock_guard lock(m_mutex);
-    change(m_spec);
+    change(m_blueprint);
 }
 
 void App::receive_key(std::uint32_t message, std::uint32_t vk, bool injected, std::uintptr_t extra_info,
@@ -160,19 +160,19 @@ void App::receive_key(std::uint32_t message, std::uint32_t vk, bool injected, st
         return;
     if (modifiers.control && !modifiers.alt) {
         // Ctrl+Shift+V is another command (paste without formatting, a clipboard history, ...).
-        if (vk == os::vk::key_v && m_spec.takes_paste && !modifiers.shift)
+        if (vk == os::vk::key_v && m_blueprint.takes_paste && !modifiers.shift)
             paste_locked();
-        else if (vk == os::vk::key_c && m_spec.console)
+        else if (vk == os::vk::key_c && m_blueprint.console)
             ++m_interrupts;
-        else if (vk == os::vk::key_c && m_spec.takes_copy)
+        else if (vk == os::vk::key_c && m_blueprint.takes_copy)
             copy_locked();
         return;
     }
-    if (modifiers.alt || !m_spec.takes_typing)
+    if (modifiers.alt || !m_blueprint.takes_typing)
         return;
     if (vk == os::vk::back) {
-        if (m_spec.selection_start == m_spec.selection_end && m_spec.selection_start > 0)
-            --m_spec.selection_start;
+        if (m_blueprint.selection_start == m_blueprint.selection_end && m_blueprint.selection_start > 0)
+            --m_blueprint.selection_start;
         insert_locked({});
     } else if (auto character = typed_character(vk, modifiers)) {
         insert_locked(std::u32string(1, *character));
@@ -184,7 +184,7 @@ void App::receive_char(char32_t character, bool injected, std::uintptr_t extra_i
     std::lock_guard lock(m_mutex);
     m_received.push_back(Received{.message = os::WM_CHAR, .code = static_cast<std::uint32_t>(character),
                                   .injected = injected, .extra_info = extra_info});
-    if (m_spec.takes_typing)
+    if (m_blueprint.takes_typing)
         insert_locked(std::u32string(1, character));
 }
 
@@ -192,9 +192,9 @@ void App::receive_message(std::uint32_t message, std::uintptr_t wparam)
 {
     std::lock_guard lock(m_mutex);
     m_received.push_back(Received{.message = message, .code = static_cast<std::uint32_t>(wparam)});
-    if (message == os::WM_PASTE && m_spec.takes_paste)
+    if (message == os::WM_PASTE && m_blueprint.takes_paste)
         paste_locked();
-    else if (message == os::WM_COPY && m_spec.takes_copy)
+    else if (message == os::WM_COPY && m_blueprint.takes_copy)
         copy_locked();
 }
 
@@ -216,19 +216,19 @@ void App::paste_locked()
 
 void App::copy_locked()
 {
-    if (m_spec.selection_start == m_spec.selection_end)
+    if (m_blueprint.selection_start == m_blueprint.selection_end)
         return;   // an edit control copies nothing when nothing is selected
-    auto selected = to_utf8(std::u32string_view(m_text).substr(m_spec.selection_start,
-                                                               m_spec.selection_end - m_spec.selection_start));
+    auto selected = to_utf8(std::u32string_view(m_text).substr(m_blueprint.selection_start,
+                                                               m_blueprint.selection_end - m_blueprint.selection_start));
     m_clipboard.write_as(name(), ClipboardContent{.text = std::move(selected), .image = {}, .other = {}},
-                         m_clock.steady_now() + m_spec.copy_delay);
+                         m_clock.steady_now() + m_blueprint.copy_delay);
 }
 
 void App::insert_locked(std::u32string const& text)
 {
-    m_text.replace(m_spec.selection_start, m_spec.selection_end - m_spec.selection_start, text);
-    m_spec.selection_start += text.size();
-    m_spec.selection_end = m_spec.selection_start;
+    m_text.replace(m_blueprint.selection_start, m_blueprint.selection_end - m_blueprint.selection_start, text);
+    m_blueprint.selection_start += text.size();
+    m_blueprint.selection_end = m_blueprint.selection_start;
 }
 
 }  // namespace sim

@@ -51,7 +51,7 @@ struct UiaNode {
     std::vector<UiaNode> children = {};
 };
 
-struct AppSpec {
+struct AppBlueprint {
     std::string image_path = R"(C:\Windows\System32\notepad.exe)";
     std::string window_class = "Notepad";
     std::string title = "Untitled - Notepad";
@@ -73,11 +73,11 @@ struct AppSpec {
 };
 
 // A writable edit control with a caret; its value and text patterns follow the buffer.
-AppSpec edit_box(std::string text = "", std::size_t selection_start = 0, std::size_t selection_end = 0);
+AppBlueprint edit_box(std::string text = "", std::size_t selection_start = 0, std::size_t selection_end = 0);
 // Takes no paste, copy or typing; its element is a focusable pane without patterns.
-AppSpec deaf_app();
+AppBlueprint deaf_app();
 // A console window: Ctrl+C interrupts, Ctrl+V pastes, text typed goes to its line.
-AppSpec console_app();
+AppBlueprint console_app();
 
 // What reached an application: a key message (code = virtual key), WM_CHAR (code = character), or
 // another message (code = wParam).
@@ -98,7 +98,7 @@ struct Modifiers {
 
 class App {
 public:
-    App(AppSpec blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
+    App(AppBlueprint blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
         tovi::Clock& clock);
 
     os::WindowHandle window() const { return m_window; }
@@ -114,8 +114,8 @@ public:
     std::vector<std::string> pasted() const;   // the text each paste inserted, in order
     int interrupts() const;
     int menu_activations() const;
-    AppSpec blueprint() const;
-    void update(std::function<void(AppSpec&)> const& change);
+    AppBlueprint blueprint() const;
+    void update(std::function<void(AppBlueprint&)> const& change);
 
     // The desktop delivers input here, on the thread that injected or posted it.
     void receive_key(std::uint32_t message, std::uint32_t vk, bool injected, std::uintptr_t extra_info,
@@ -129,7 +129,7 @@ private:
     void copy_locked();
     void insert_locked(std::u32string const& text);
 
-    AppSpec m_spec;
+    AppBlueprint m_blueprint;
     os::WindowHandle const m_window;
     os::ProcessId const m_process;
     os::ThreadId const m_thread;

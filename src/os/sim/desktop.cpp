@@ -35,7 +35,7 @@ tovi::ManualClock& Desktop::clock()
     return *manual;
 }
 
-App& Desktop::launch_focused(AppSpec blueprint)
+App& Desktop::launch_focused(AppBlueprint blueprint)
 {
     App& app = launch(std::move(blueprint));
     focus(app);

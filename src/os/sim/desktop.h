@@ -56,8 +56,8 @@ public:
     tovi::ManualClock& clock();
     std::filesystem::path const& root() const { return m_root; }
 
-    App& launch(AppSpec blueprint) { return m_windows.launch(std::move(blueprint)); }
-    App& launch_focused(AppSpec blueprint);
+    App& launch(AppBlueprint blueprint) { return m_windows.launch(std::move(blueprint)); }
+    App& launch_focused(AppBlueprint blueprint);
     void focus(App const& app) { m_windows.focus(app.window()); }
     void focus_own_window(std::string_view label) { m_windows.focus(m_windows.own_window(label)); }
     void focus_nothing() { m_windows.focus(os::no_window); }

@@ -65,7 +65,7 @@ public:
     {
         if (auto code = m_owner.enter(call))
             return failure<T>(*code);
-        AppSpec blueprint;
+        AppBlueprint blueprint;
         UiaNode const* node = &m_source.fixed;
         if (m_source.app) {
             blueprint = m_source.app->blueprint();
@@ -90,7 +90,7 @@ public:
     TextRange(Access access, std::string text) : m_access(std::move(access)), m_text(std::move(text)) {}
     os::ComResult<std::string> text(int max_length) override
     {
-        return m_access.read<std::string>(UiaCall::RangeText, [&](UiaNode const&, AppSpec const&) {
+        return m_access.read<std::string>(UiaCall::RangeText, [&](UiaNode const&, AppBlueprint const&) {
             return max_length < 0 ? m_text : m_text.substr(0, static_cast<std::size_t>(max_length));
         });
     }
@@ -105,13 +105,13 @@ public:
     explicit ValuePattern(Access access) : m_access(std::move(access)) {}
     os::ComResult<bool> is_read_only() override
     {
-        return m_access.read<bool>(UiaCall::IsReadOnly, [](UiaNode const& node, AppSpec const&) {
+        return m_access.read<bool>(UiaCall::IsReadOnly, [](UiaNode const& node, AppBlueprint const&) {
             return node.read_only;
         });
     }
     os::ComResult<std::string> value() override
     {
-        return m_access.read<std::string>(UiaCall::Value, [](UiaNode const& node, AppSpec const& blueprint) {
+        return m_access.read<std::string>(UiaCall::Value, [](UiaNode const& node, AppBlueprint const& blueprint) {
             return node.value.value_or(blueprint.text);
         });
     }
@@ -121,7 +121,7 @@ private:
 };
 
 // The application's selection; the blueprint counts it in characters.
-std::string selected(AppSpec const& blueprint)
+std::string selected(AppBlueprint const& blueprint)
 {
     auto const text = to_u32(blueprint.text);
     auto const end = std::min(blueprint.selection_end, text.size());
@@ -135,7 +135,7 @@ public:
     os::ComResult<std::vector<std::unique_ptr<os::UiaTextRange>>> selection() override
     {
         auto texts = m_access.read<std::vector<std::string>>(
-            UiaCall::Selection, [](UiaNode const& node, AppSpec const& blueprint) {
+            UiaCall::Selection, [](UiaNode const& node, AppBlueprint const& blueprint) {
                 // With nothing selected, Windows answers one empty range at the caret.
                 return node.selection.value_or(std::vector<std::string>{selected(blueprint)});
             });
@@ -157,32 +157,32 @@ public:
 
     os::ComResult<int> control_type() override
     {
-        return m_access.read<int>(UiaCall::ControlType, [](UiaNode const& node, AppSpec const&) {
+        return m_access.read<int>(UiaCall::ControlType, [](UiaNode const& node, AppBlueprint const&) {
             return node.control_type;
         });
     }
     os::ComResult<bool> is_enabled() override
     {
-        return m_access.read<bool>(UiaCall::IsEnabled, [](UiaNode const& node, AppSpec const&) {
+        return m_access.read<bool>(UiaCall::IsEnabled, [](UiaNode const& node, AppBlueprint const&) {
             return node.enabled;
         });
     }
     os::ComResult<bool> is_keyboard_focusable() override
     {
-        return m_access.read<bool>(UiaCall::IsKeyboardFocusable, [](UiaNode const& node, AppSpec const&) {
+        return m_access.read<bool>(UiaCall::IsKeyboardFocusable, [](UiaNode const& node, AppBlueprint const&) {
             return node.keyboard_focusable;
         });
     }
     os::ComResult<std::string> class_name() override
     {
-        return m_access.read<std::string>(UiaCall::ClassName, [](UiaNode const& node, AppSpec const&) {
+        return m_access.read<std::string>(UiaCall::ClassName, [](UiaNode const& node, AppBlueprint const&) {
             return node.class_name;
         });
     }
     os::ComResult<os::PropertyValue> property_value(int property_id) override
     {
         return m_access.read<os::PropertyValue>(
-            UiaCall::PropertyValue, [&](UiaNode const& node, AppSpec const&) -> os::PropertyValue {
+            UiaCall::PropertyValue, [&](UiaNode const& node, AppBlueprint const&) -> os::PropertyValue {
                 if (property_id == os::UIA_AriaRolePropertyId)
                     return node.aria_role;
                 if (property_id == os::UIA_AriaPropertiesPropertyId)
@@ -192,7 +192,7 @@ public:
     }
     os::ComResult<os::Rect> bounding_rectangle() override
     {
-        return m_access.read<os::Rect>(UiaCall::BoundingRectangle, [](UiaNode const& node, AppSpec const&) {
+        return m_access.read<os::Rect>(UiaCall::BoundingRectangle, [](UiaNode const& node, AppBlueprint const&) {
             return node.bounds.value_or(os::Rect{});
         });
     }
@@ -211,7 +211,7 @@ private:
     template <class Interface, class Implementation>
     os::ComResult<std::unique_ptr<Interface>> pattern(UiaCall call, UiaNode::Pattern UiaNode::*which)
     {
-        auto kind = m_access.read<UiaNode::Pattern>(call, [&](UiaNode const& node, AppSpec const&) {
+        auto kind = m_access.read<UiaNode::Pattern>(call, [&](UiaNode const& node, AppBlueprint const&) {
             return node.*which;
         });
         if (!kind)
@@ -252,7 +252,7 @@ private:
         if (!element)
             return failure<std::unique_ptr<os::UiaElement>>(os::E_NOINTERFACE);
         auto const& source = element->access().source();
-        auto exists = element->access().read<bool>(call, [&](UiaNode const& node, AppSpec const& blueprint) {
+        auto exists = element->access().read<bool>(call, [&](UiaNode const& node, AppBlueprint const& blueprint) {
             if (call == UiaCall::FirstChild)
                 return !node.children.empty();
             auto next = move(source.path);

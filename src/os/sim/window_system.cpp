@@ -223,7 +223,7 @@ std::optional<std::intptr_t> WindowSystem::set_window_long(os::WindowHandle wind
     return std::exchange(own->extended_style, value);
 }
 
-App& WindowSystem::launch(AppSpec blueprint)
+App& WindowSystem::launch(AppBlueprint blueprint)
 {
     std::lock_guard lock(m_mutex);
     auto const handle = new_handle();

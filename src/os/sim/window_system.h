@@ -53,7 +53,7 @@ public:
     std::optional<std::intptr_t> set_window_long(os::WindowHandle window, int index, std::intptr_t value) override;
 
     // The desktop's side.
-    App& launch(AppSpec blueprint);
+    App& launch(AppBlueprint blueprint);
     void focus(os::WindowHandle window);   // no_window: nothing has the foreground
     os::WindowHandle own_window(std::string_view label) const;
     std::shared_ptr<App> app(os::WindowHandle window) const;

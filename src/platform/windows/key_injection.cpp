@@ -1,6 +1,6 @@
 #include "platform/windows/key_injection.h"
 
-#include "hook/injection_marker.h"
+#include "os/injection_marker.h"
 
 #include <fmt/format.h>
 
@@ -8,13 +8,13 @@ namespace tovi::platform {
 
 os::KeyInput key_down(std::uint16_t vk)
 {
-    return os::KeyInput{.vk = vk, .scan = 0, .flags = 0, .time = 0, .extra_info = hook::INJECTION_MARKER};
+    return os::KeyInput{.vk = vk, .scan = 0, .flags = 0, .time = 0, .extra_info = os::INJECTION_MARKER};
 }
 
 os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags)
 {
     return os::KeyInput{.vk = vk, .scan = 0, .flags = os::KEYEVENTF_KEYUP | extra_flags, .time = 0,
-                        .extra_info = hook::INJECTION_MARKER};
+                        .extra_info = os::INJECTION_MARKER};
 }
 
 std::array<os::KeyInput, 4> ctrl_chord(std::uint16_t vk)

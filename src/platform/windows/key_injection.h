@@ -1,6 +1,6 @@
 #pragma once
 // Building and sending the synthetic keys of a paste, a copy and typing. Every event carries
-// INJECTION_MARKER so that the program's own keyboard hook lets it through.
+// os::INJECTION_MARKER so that the program's own keyboard hook lets it through.
 
 #include "os/input.h"
 #include "os/window_system.h"

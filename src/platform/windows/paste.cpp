@@ -1,9 +1,9 @@
 #include "platform/windows/paste.h"
 
+#include "base/utf8.h"
 #include "log/debug_log.h"
 #include "platform/windows/clipboard_operation.h"
 #include "platform/windows/key_injection.h"
-#include "platform/windows/text_length.h"
 
 #include <fmt/format.h>
 
@@ -146,7 +146,7 @@ std::expected<void, Error> paste_text(os::Services& services, Clock& clock, std:
     clock.sleep_for(modifier_release_wait);
 
     auto const target = windows.foreground_window();
-    debug_log(fmt::format("[Paste] Target: text_len={} chars, foreground HWND={}, title='{}'", char_count(text),
+    debug_log(fmt::format("[Paste] Target: text_len={} chars, foreground HWND={}, title='{}'", utf8::count(text),
                           hex(target), windows.window_text(target, title_capacity)));
 
     auto original = operation.take_original(clipboard);
@@ -191,7 +191,7 @@ std::expected<void, Error> paste_text(os::Services& services, Clock& clock, std:
 
 std::expected<void, Error> replace_selection(os::Services& services, Clock& clock, std::string_view text)
 {
-    debug_log(fmt::format("[ReplaceSelection] Replacing selection with {} chars", char_count(text)));
+    debug_log(fmt::format("[ReplaceSelection] Replacing selection with {} chars", utf8::count(text)));
     return paste_text(services, clock, text);
 }
 

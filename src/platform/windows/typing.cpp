@@ -1,5 +1,6 @@
 #include "platform/windows/typing.h"
 
+#include "base/utf8.h"
 #include "log/debug_log.h"
 #include "platform/windows/key_injection.h"
 #include "platform/windows/text_length.h"
@@ -36,7 +37,7 @@ std::vector<os::KeyInput> keystrokes(std::u16string_view units)
 
 std::expected<void, Error> type_text(os::Services& services, Clock& clock, std::string_view text)
 {
-    auto const chars = char_count(text);
+    auto const chars = utf8::count(text);
     debug_log(fmt::format("[TypeText] Typing {} characters directly...", chars));
     if (text.empty()) {
         debug_log("[TypeText] Empty text, nothing to type");

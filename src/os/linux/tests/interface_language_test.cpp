@@ -26,7 +26,7 @@ TEST(LinuxInterfaceLanguage, FollowsTheLocaleOfMessages)
         {{{"LC_ALL", ""}, {"LANG", "ko_KR.UTF-8"}}, "ko-KR"},
     };
     for (auto const& c : cases) {
-        testing::TempHome home;
+        test::TempHome home;
         home.variables = c.variables;
         SCOPED_TRACE(c.tag);
         EXPECT_EQ(InterfaceLanguage(home.environment()).language_tag(), c.tag);

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(LinuxNoCounterpart, TheHookInstallsRunsUntilQuitAndSaysItSeesNothing)
 {
-    tovi::log::testing::LogCapture log;
+    tovi::log::test::LogCapture log;
     InjectedKeys injected;
     KeyboardHook hook(injected);
     std::promise<ThreadId> started;
@@ -43,7 +43,7 @@ TEST_F(LinuxNoCounterpart, TheHookInstallsRunsUntilQuitAndSaysItSeesNothing)
 
 TEST_F(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
 {
-    tovi::log::testing::LogCapture log;
+    tovi::log::test::LogCapture log;
     Services services("com.tovi.app", "Tovi", "Voice input");
 
     EXPECT_EQ(services.windows().foreground_window(), no_window);

@@ -13,7 +13,7 @@
 namespace os::lnx {
 namespace {
 
-using testing::TempHome;
+using test::TempHome;
 
 std::string read_file(std::filesystem::path const& path)
 {

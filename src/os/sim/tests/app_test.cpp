@@ -24,7 +24,7 @@ TEST(SimApp, PasteInsertsTheClipboardAsItIsWhenThePasteArrives)
 {
     struct Case {
         std::string_view name;
-        AppSpec blueprint;
+        AppBlueprint blueprint;
         std::function<void(Desktop&, App&)> paste;
         std::string text_after;
     };
@@ -85,7 +85,7 @@ TEST(SimApp, CopyWithoutSelectionLeavesTheClipboardAndConsolesInterrupt)
 {
     struct Case {
         std::string_view name;
-        AppSpec blueprint;
+        AppBlueprint blueprint;
         int interrupts;
     };
     auto console = console_app();

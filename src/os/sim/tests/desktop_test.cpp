@@ -6,7 +6,7 @@
 namespace sim {
 namespace {
 
-using testing::HookThread;
+using test::HookThread;
 
 // The three things later modules rely on, end to end: a key through the hook (swallowed and
 // passed), an injected Ctrl+V pasting the clipboard into an application, and its selection read

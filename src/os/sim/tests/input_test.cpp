@@ -11,7 +11,7 @@
 namespace sim {
 namespace {
 
-using testing::HookThread;
+using test::HookThread;
 
 // The messages the hook saw, in order.
 class Recorder {

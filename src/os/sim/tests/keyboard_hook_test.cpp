@@ -11,7 +11,7 @@ namespace sim {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HookThread;
+using test::HookThread;
 
 // Opens a gate when the test ends, so a hook procedure that waits on it never blocks the join.
 struct Gate {

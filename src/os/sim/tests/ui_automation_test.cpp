@@ -30,7 +30,7 @@ std::unique_ptr<os::UiaElement> focused(Desktop& desk)
     return element ? std::move(*element) : nullptr;
 }
 
-AppSpec focused_on(UiaNode node)
+AppBlueprint focused_on(UiaNode node)
 {
     auto blueprint = edit_box("abc");
     node.focused = true;
@@ -124,7 +124,7 @@ TEST(SimUiAutomation, TheTextSelectionFollowsTheApplication)
     EXPECT_EQ(selected(), std::vector<std::string>{"wörld"});
     app.select(3, 3);
     EXPECT_EQ(selected(), std::vector<std::string>{""}) << "nothing selected: one empty range at the caret";
-    app.update([](AppSpec& blueprint) { blueprint.uia.children[0].selection = std::vector<std::string>{"A", "", "B"}; });
+    app.update([](AppBlueprint& blueprint) { blueprint.uia.children[0].selection = std::vector<std::string>{"A", "", "B"}; });
     EXPECT_EQ(selected(), (std::vector<std::string>{"A", "", "B"}));
 }
 

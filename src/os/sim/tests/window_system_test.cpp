@@ -28,7 +28,7 @@ TEST(SimWindowSystem, TheForegroundWindowNamesItsClassTitleAndProcess)
     EXPECT_EQ(windows.window_text(foreground, 5), "微信 -") << "four UTF-16 units and the terminating null";
     EXPECT_EQ(windows.client_rect(foreground), blueprint.client);
 
-    app.update([](AppSpec& changed) { changed.image_unreadable = true; });
+    app.update([](AppBlueprint& changed) { changed.image_unreadable = true; });
     EXPECT_FALSE(windows.process_image_path(owner.process));
 
     desk.focus_own_window("toast");
@@ -43,7 +43,7 @@ TEST(SimWindowSystem, TheGuiThreadShowsTheApplicationsCaret)
 {
     struct Case {
         std::string_view name;
-        AppSpec blueprint;
+        AppBlueprint blueprint;
         bool answers;
         bool caret;
     };

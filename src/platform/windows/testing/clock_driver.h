@@ -14,7 +14,7 @@
 #include <future>
 #include <thread>
 
-namespace tovi::platform::testing {
+namespace tovi::platform::test {
 
 inline constexpr auto watchdog = std::chrono::seconds(10);
 
@@ -50,4 +50,4 @@ auto run_on_clock(ManualClock& clock, Work work, std::function<void()> const& on
     return done.get();
 }
 
-}  // namespace tovi::platform::testing
+}  // namespace tovi::platform::test

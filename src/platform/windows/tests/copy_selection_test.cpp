@@ -13,7 +13,7 @@ namespace tovi::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::run_on_clock;
+using test::run_on_clock;
 
 sim::ClipboardContent text_content(std::string text)
 {
@@ -29,14 +29,14 @@ struct Scene {
             desk.clock(), [&] { return copy_selection_via_clipboard(desk.services(), desk.clock()); }, on_first_wait);
     }
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
 };
 
 TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
 {
     struct Case {
         std::string_view name;
-        sim::AppSpec target;
+        sim::AppBlueprint target;
         sim::ClipboardContent before;
         std::optional<std::string> copied;
         sim::ClipboardContent after;

@@ -1,4 +1,4 @@
-#include "hook/injection_marker.h"
+#include "os/injection_marker.h"
 #include "log/testing/log_capture.h"
 #include "os/sim/desktop.h"
 #include "platform/windows/clipboard_operation.h"
@@ -14,7 +14,7 @@ namespace tovi::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::run_on_clock;
+using test::run_on_clock;
 
 os::ClipboardImage const picture{.width = 2, .height = 1, .rgba = {1, 2, 3, 4, 5, 6, 7, 8}};
 
@@ -41,7 +41,7 @@ struct Scene {
     }
 
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
 };
 
 TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
@@ -115,7 +115,7 @@ TEST(Paste, EveryInjectedKeyCarriesTheMarker)
     EXPECT_EQ(injections[1].events.size(), 4u);
     for (auto const& injection : injections)
         for (auto const& key : injection.events)
-            EXPECT_EQ(key.extra_info, hook::INJECTION_MARKER);
+            EXPECT_EQ(key.extra_info, os::INJECTION_MARKER);
 }
 
 TEST(Paste, ClipboardWriteFailureIsAnErrorAndSendsNoKeys)
@@ -252,7 +252,7 @@ TEST(Paste, UndeliverableCtrlVIsAnErrorAndGivesTheClipboardBack)
 {
     struct Case {
         std::string_view name;
-        sim::AppSpec target;
+        sim::AppBlueprint target;
         bool focus_nothing;
     };
     auto elevated = sim::edit_box();

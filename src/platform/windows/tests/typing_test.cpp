@@ -1,4 +1,4 @@
-#include "hook/injection_marker.h"
+#include "os/injection_marker.h"
 #include "log/testing/log_capture.h"
 #include "os/sim/desktop.h"
 #include "platform/windows/testing/clock_driver.h"
@@ -9,7 +9,7 @@
 namespace tovi::platform {
 namespace {
 
-using testing::run_on_clock;
+using test::run_on_clock;
 
 TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
 {
@@ -27,7 +27,7 @@ TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Desktop desk;
-        log::testing::LogCapture log{desk.clock()};
+        log::test::LogCapture log{desk.clock()};
         auto& app = desk.launch_focused(sim::edit_box("x", 1, 1));
         desk.clipboard().set(sim::ClipboardContent{.text = "abc"});
         auto const result = run_on_clock(desk.clock(), [&] { return type_text(desk.services(), desk.clock(), c.text); });
@@ -41,7 +41,7 @@ TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
         ASSERT_EQ(injections.size(), 1u);
         EXPECT_EQ(injections[0].events.size(), c.events);
         for (auto const& key : injections[0].events)
-            EXPECT_EQ(key.extra_info, hook::INJECTION_MARKER);
+            EXPECT_EQ(key.extra_info, os::INJECTION_MARKER);
         EXPECT_TRUE(log.never_logged(c.text));
     }
 }
@@ -49,7 +49,7 @@ TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
 TEST(TypeText, EmptyTextTypesNothing)
 {
     sim::Desktop desk;
-    log::testing::LogCapture log{desk.clock()};
+    log::test::LogCapture log{desk.clock()};
     EXPECT_TRUE(type_text(desk.services(), desk.clock(), ""));   // returns before any wait
     EXPECT_TRUE(log.logged("[TypeText] Typing 0 characters directly..."));
     EXPECT_TRUE(log.logged("[TypeText] Empty text, nothing to type"));
