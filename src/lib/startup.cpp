@@ -338,7 +338,8 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
         .plugin(std::make_unique<framework::plugins::DialogPlugin>())
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
         .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(
-            std::make_shared<UpdaterHttpClient>(parts.platform.http), update_cache_folder(parts.platform.os.known_folders())))
+            std::make_shared<UpdaterHttpClient>(composition.platform.http),
+            update_cache_folder(composition.platform.os.known_folders())))
         .plugin(std::make_unique<framework::plugins::WindowPlugin>())
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
         .plugin(std::make_unique<framework::plugins::AppPlugin>())

@@ -14,7 +14,7 @@
 namespace tovi::framework::plugins {
 namespace {
 
-using testing::TestSigningKey;
+using test::TestSigningKey;
 
 std::filesystem::path write_file(std::string_view name, std::string_view content)
 {
@@ -35,7 +35,7 @@ TEST(UpdateSignature, AcceptsOnlyTheMakersSignatureOverTheseBytes)
         auto file = key.signature_file(package);
         auto const at = file.find("timestamp:");
         file.replace(at, 10, "timestamp:9");
-        return testing::base64(file);
+        return test::base64(file);
     };
 
     struct Case {
@@ -62,7 +62,7 @@ TEST(UpdateSignature, AcceptsOnlyTheMakersSignatureOverTheseBytes)
         {"signature file without its trusted comment",
          [&] {
              auto file = key.signature_file(package);
-             return testing::base64(file.substr(0, file.find("trusted comment:")));
+             return test::base64(file.substr(0, file.find("trusted comment:")));
          },
          package, "the update's signature file is malformed"},
     };
@@ -95,11 +95,11 @@ TEST(UpdateSignature, PublicKeyIsTheTwoLineKeyFile)
     EXPECT_EQ(parsed->key_id, key.key_id);
     EXPECT_EQ(parsed->key, key.public_key);
 
-    auto const key_line = testing::base64(std::string("Ed") + std::string(8, 'i') + std::string(32, 'k'));
+    auto const key_line = test::base64(std::string("Ed") + std::string(8, 'i') + std::string(32, 'k'));
     for (auto const& [bad, why] : std::initializer_list<std::pair<std::string, std::string_view>>{
              {"%%%", "not Base64"},
-             {testing::base64(key_line + "\n"), "not a two-line key file"},
-             {testing::base64("untrusted comment: x\n" + testing::base64("Ed short") + "\n"),
+             {test::base64(key_line + "\n"), "not a two-line key file"},
+             {test::base64("untrusted comment: x\n" + test::base64("Ed short") + "\n"),
               "its key line is not an Ed25519 key"},
          }) {
         SCOPED_TRACE(why);

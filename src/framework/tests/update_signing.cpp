@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace tovi::framework::testing {
+namespace tovi::framework::test {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string TestSigningKey::signature(std::string_view content, std::string_view
     return base64(signature_file(content, algorithm));
 }
 
-}  // namespace tovi::framework::testing
+}  // namespace tovi::framework::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovi::framework::testing {
+namespace tovi::framework::test {
 
 inline constexpr std::string_view default_trusted_comment = "timestamp:1765900000\tfile:tovi-app";
 
@@ -31,4 +31,4 @@ struct TestSigningKey {
 
 std::string base64(std::string_view bytes);
 
-}  // namespace tovi::framework::testing
+}  // namespace tovi::framework::test

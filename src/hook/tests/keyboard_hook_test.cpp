@@ -317,7 +317,7 @@ TEST(KeyboardHook, RestartedHookForgetsWhatTheOldOneSwallowed)
 // while it runs; after it has ended, nothing more.
 TEST(KeyboardHook, RunningHookIsToldTheKeysItMaySwallow)
 {
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     sim::Desktop desk;
     reset_hook_globals();
     reset_hotkey_globals();

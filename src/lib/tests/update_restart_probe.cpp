@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client),
                                                                      report_path.parent_path() / "cache"))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>());
-    auto context = framework::testing::test_context();
+    auto context = framework::test::test_context();
     context.version = "0.1.20";
     for (auto const* command : {"plugin:updater|check", "plugin:updater|download", "plugin:updater|install",
                                 "plugin:process|restart"})

@@ -25,7 +25,7 @@ namespace tovi {
 namespace {
 
 namespace fs = std::filesystem;
-using api::testing::Reply;
+using api::test::Reply;
 
 // Waits up to `limit` for the child to end; kills it after that. Its exit status, or -1.
 int wait_for(pid_t child, std::chrono::seconds limit)
@@ -45,7 +45,7 @@ int wait_for(pid_t child, std::chrono::seconds limit)
 
 TEST(UpdaterProcess, RestartRunsTheInstalledProgram)
 {
-    api::testing::clear_proxy_environment();
+    api::test::clear_proxy_environment();
     char pattern[] = "/tmp/tovi-update-restart-XXXXXX";
     ASSERT_TRUE(::mkdtemp(pattern));
     fs::path const folder = pattern;
@@ -57,8 +57,8 @@ TEST(UpdaterProcess, RestartRunsTheInstalledProgram)
 
     // The new version: a program that only says it ran, and from which file.
     std::string const new_program = "#!/bin/sh\necho \"new program started: $0\" >> \"$3\"\n";
-    auto const key = framework::testing::TestSigningKey::generate();
-    api::testing::FakeService service;
+    auto const key = framework::test::TestSigningKey::generate();
+    api::test::FakeService service;
     service.script("/latest.json",
                    {Reply::json(200, nlohmann::json{{"version", "0.2.0"},
                                                     {"platforms", {{"linux-x86_64", {{"url", service.base_url() + "/package.bin"},

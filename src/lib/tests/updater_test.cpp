@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using framework::Json;
 using framework::OrderedJson;
-using framework::testing::TestSigningKey;
-using api::testing::Reply;
+using framework::test::TestSigningKey;
+using api::test::Reply;
 using namespace std::chrono_literals;
 
 constexpr auto program_mode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -63,7 +63,7 @@ class UpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        api::testing::clear_proxy_environment();
+        api::test::clear_proxy_environment();
         char pattern[] = "/tmp/tovi-updater-XXXXXX";
         ASSERT_TRUE(::mkdtemp(pattern));
         root = pattern;
@@ -86,7 +86,7 @@ protected:
         framework::Builder builder;
         builder.plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client), cache))
             .executable(program);
-        auto context = framework::testing::test_context();
+        auto context = framework::test::test_context();
         context.version = "0.1.20";
         for (auto const* command : {"check", "download", "install"})
             context.authority.allow(fmt::format("plugin:updater|{}", command), {{"*"}, std::nullopt});
@@ -94,7 +94,7 @@ protected:
             {"endpoints", {endpoint.empty() ? service.base_url() + "/latest.json" : endpoint}},
             {"pubkey", key.pubkey()},
             {"windows", {{"installMode", "quiet"}}}};
-        test = framework::testing::TestApp::build(builder, std::move(context));
+        test = framework::test::TestApp::build(builder, std::move(context));
         test.start();
     }
 
@@ -145,13 +145,13 @@ protected:
         service.script("/package.bin", {reply.value_or(octets(package))});
     }
 
-    log::testing::LogCapture log;
+    log::test::LogCapture log;
     TestSigningKey const key = TestSigningKey::generate();
-    api::testing::FakeService service;
+    api::test::FakeService service;
     Executor executor{system_clock(), 2};
     api::http::HttpClient client{executor};
     fs::path root, program, cache;
-    framework::testing::TestApp test;
+    framework::test::TestApp test;
 };
 
 TEST_F(UpdaterTest, CheckOffersOnlyANewerReleaseWithALinuxPackage)
