@@ -23,12 +23,13 @@ int main(int argc, char** argv)
         return 1;
     }
     if (auto const socket = plugins::default_instance_socket(std::string(tovi::app_identifier))) {
-        auto outcome = plugins::claim_or_hand_over(*socket, {argv, argv + argc}, std::filesystem::current_path(error).string());
+        auto outcome =
+            plugins::claim_or_hand_over(*socket, {argv, argv + argc}, std::filesystem::current_path(error).string());
         if (auto const* handed = std::get_if<plugins::HandedOver>(&outcome))
             return handed->exit_code;
         auto& claim = std::get<plugins::InstanceClaim>(outcome);
         if (!claim.pass_across_exec())
-            claim.release();   // the program then claims for itself
+            claim.release();  // the program then claims for itself
     }
     // Desktop entries (start at login, link schemes) name this launcher, not the program proper.
     ::setenv("TOVI_LAUNCHER", self.c_str(), 1);

@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     auto const socket = claim ? std::nullopt : framework::plugins::default_instance_socket(std::string(app_identifier));
     if (socket) {
         std::error_code ignored;
-        auto outcome = framework::plugins::claim_or_hand_over(*socket, arguments, std::filesystem::current_path(ignored).string());
+        auto outcome =
+            framework::plugins::claim_or_hand_over(*socket, arguments, std::filesystem::current_path(ignored).string());
         if (auto const* handed = std::get_if<framework::plugins::HandedOver>(&outcome))
             return handed->exit_code;
         claim = std::move(std::get<framework::plugins::InstanceClaim>(outcome));
@@ -36,7 +37,8 @@ int main(int argc, char** argv)
     char const* launcher = std::getenv("TOVI_LAUNCHER");
     os::lnx::Services services{std::string(app_identifier), std::string(product_name), std::string(app_description),
                                launcher ? launcher : ""};
-    Executor executor(system_clock(), 4, [](std::string_view failure) { debug_log(fmt::format("[App] Task failed: {}", failure)); });
+    Executor executor(system_clock(), 4,
+                      [](std::string_view failure) { debug_log(fmt::format("[App] Task failed: {}", failure)); });
     api::http::HttpClient http(executor);
 
     // The web views keep their local storage (the web UI's settings) between runs.

@@ -1,8 +1,8 @@
 #include "api/account.h"
 
-#include "base/json_values.h"
 #include "api/service_client.h"
 #include "api/service_command.h"
+#include "base/json_values.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>

@@ -23,7 +23,7 @@ struct ApiUser {
     std::optional<std::string> user_name;
     std::optional<std::string> email;
     std::optional<std::int32_t> super_user;
-    std::optional<std::string> expiry_date;   // opaque text, never read as a date
+    std::optional<std::string> expiry_date;  // opaque text, never read as a date
 
     static constexpr std::string_view expectation = "struct ApiUser";
     static auto const& fields()

@@ -81,7 +81,8 @@ std::vector<http::Part> asr_form(AsrAudioPart const& audio, std::string const& s
 std::string asr_url(std::string_view api_base_url) { return fmt::format("{}{}", api_base_url, asr_path); }
 
 std::expected<AsrAnswer, PipelineFailure> request_recognition(AsrServices& services, AsrTarget const& target,
-                                                              AsrAudioPart const& audio, std::string const& selected_text,
+                                                              AsrAudioPart const& audio,
+                                                              std::string const& selected_text,
                                                               CancelToken const& cancel)
 {
     auto& clock = services.client.clock();
@@ -139,7 +140,8 @@ std::expected<AsrAnswer, PipelineFailure> request_recognition(AsrServices& servi
             }
             if (!services.client.executor().sleep_for(asr_retry_pause, cancel))
                 return abandoned();
-            last_error = fmt::format("HTTP server error {} [attempt {}/{}]", status_text(status), attempt, asr_attempts);
+            last_error =
+                fmt::format("HTTP server error {} [attempt {}/{}]", status_text(status), attempt, asr_attempts);
             continue;
         }
         bool const success = status >= 200 && status <= 299;
@@ -165,7 +167,7 @@ std::expected<AsrAnswer, PipelineFailure> request_recognition(AsrServices& servi
                 auto sid = services.session.sid.lock();
                 if (!sid)
                     return fail(std::string(failure::poisoned_lock), PipelineFailure::Cause::PoisonedLock);
-                (**sid).reset();   // the user id stays
+                (**sid).reset();  // the user id stays
             }
             services.emit(auth_expired_event, nullptr);
             services.show_login_prompt();

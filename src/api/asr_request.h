@@ -36,7 +36,7 @@ enum class AudioFormat { OggOpus, Wav };
 
 // What recognition needs of a finished recording. The Ogg bytes are the recording's own, shared.
 struct AsrRecording {
-    std::uint64_t sample_count = 0;   // all channels together
+    std::uint64_t sample_count = 0;  // all channels together
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 0;
     SharedBytes ogg_bytes;
@@ -72,7 +72,7 @@ struct PipelineFailure {
     // Why the upload ended; the re-send reports some causes differently.
     enum class Cause { Send, Status, Parse, ApiError, NoData, PoisonedLock, Abandoned };
     Cause cause = Cause::Send;
-    std::optional<std::int32_t> err_code = {};   // for Cause::ApiError
+    std::optional<std::int32_t> err_code = {};  // for Cause::ApiError
 };
 
 // What the request uses of the rest of the program.
@@ -89,20 +89,22 @@ struct AsrTarget {
     bool send_cookie = true;
     http::Transport transport = http::Transport::Any;
     std::string_view log_prefix = "[Pipeline] ";
-    std::string_view unauthorized_line = "[Pipeline] ASR API returned 401 (unauthorized), forcing logout and showing login prompt";
+    std::string_view unauthorized_line =
+        "[Pipeline] ASR API returned 401 (unauthorized), forcing logout and showing login prompt";
 };
 
 struct AsrAnswer {
     AsrV2ApiData data;
-    std::uint64_t upload_ms = 0;        // the attempt that ended the upload, up to its headers
-    Clock::SteadyTime parsed_at{};      // when the answer's body had been read
+    std::uint64_t upload_ms = 0;    // the attempt that ended the upload, up to its headers
+    Clock::SteadyTime parsed_at{};  // when the answer's body had been read
 };
 
 // "{base}/api/voice/asr/v2", the base used exactly as given.
 std::string asr_url(std::string_view api_base_url);
 
 std::expected<AsrAnswer, PipelineFailure> request_recognition(AsrServices& services, AsrTarget const& target,
-                                                              AsrAudioPart const& audio, std::string const& selected_text,
+                                                              AsrAudioPart const& audio,
+                                                              std::string const& selected_text,
                                                               CancelToken const& cancel);
 
 }  // namespace tovi::api

@@ -1,8 +1,8 @@
 #include "api/auth.h"
 
-#include "base/json_values.h"
 #include "api/service_client.h"
 #include "api/service_command.h"
+#include "base/json_values.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
@@ -132,8 +132,8 @@ std::expected<TicketInfo, std::string> get_auth_ticket(http::HttpClient& client,
 }
 
 std::expected<AuthResult, std::string> check_auth_status(http::HttpClient& client, std::string const& api_url,
-                                                         std::string const& ticket_id,
-                                                         std::string const& ticket_secret, CancelToken const& cancel)
+                                                         std::string const& ticket_id, std::string const& ticket_secret,
+                                                         CancelToken const& cancel)
 {
     auto const url = with_ticket_query(api_url + std::string(status_path), ticket_id, ticket_secret);
     auto sent = client.send(service_request("GET", url), cancel);

@@ -93,8 +93,7 @@ AuthResult apply_sign_in_rule(AuthStatusData const& status, AuthCookies const& c
 std::expected<TicketInfo, std::string> get_auth_ticket(http::HttpClient& client, std::string const& api_url,
                                                        CancelToken const& cancel = {});
 std::expected<AuthResult, std::string> check_auth_status(http::HttpClient& client, std::string const& api_url,
-                                                         std::string const& ticket_id,
-                                                         std::string const& ticket_secret,
+                                                         std::string const& ticket_id, std::string const& ticket_secret,
                                                          CancelToken const& cancel = {});
 std::expected<AuthResult, std::string> manual_auth(http::HttpClient& client, std::string const& api_url,
                                                    std::string const& encrypted_payload,

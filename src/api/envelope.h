@@ -14,11 +14,21 @@
 namespace tovi::api {
 
 namespace envelope_names {
-struct ApiResponse { static constexpr std::string_view value = "struct ApiResponse"; };
-struct AsrV2ApiResponse { static constexpr std::string_view value = "struct AsrV2ApiResponse"; };
-struct TicketResponse { static constexpr std::string_view value = "struct TicketResponse"; };
-struct AuthStatusResponse { static constexpr std::string_view value = "struct AuthStatusResponse"; };
-struct ApiUserInfoResponse { static constexpr std::string_view value = "struct ApiUserInfoResponse"; };
+struct ApiResponse {
+    static constexpr std::string_view value = "struct ApiResponse";
+};
+struct AsrV2ApiResponse {
+    static constexpr std::string_view value = "struct AsrV2ApiResponse";
+};
+struct TicketResponse {
+    static constexpr std::string_view value = "struct TicketResponse";
+};
+struct AuthStatusResponse {
+    static constexpr std::string_view value = "struct AuthStatusResponse";
+};
+struct ApiUserInfoResponse {
+    static constexpr std::string_view value = "struct ApiUserInfoResponse";
+};
 }  // namespace envelope_names
 
 template <class Data, class Name>

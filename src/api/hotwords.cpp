@@ -16,7 +16,7 @@ struct Unanswered {
     enum class Kind { Request, Status, Parse };
     Kind kind;
     std::string text;
-    std::string status_and_body;   // Status only: "{status} {body}"
+    std::string status_and_body;  // Status only: "{status} {body}"
 };
 
 template <class Answer>
@@ -43,7 +43,9 @@ std::unexpected<std::string> logged(std::string_view command, Unanswered failed)
 {
     switch (failed.kind) {
     case Unanswered::Kind::Request: debug_log(fmt::format("[API] {} req error: {}", command, failed.text)); break;
-    case Unanswered::Kind::Status: debug_log(fmt::format("[API] {} HTTP error: {}", command, failed.status_and_body)); break;
+    case Unanswered::Kind::Status:
+        debug_log(fmt::format("[API] {} HTTP error: {}", command, failed.status_and_body));
+        break;
     case Unanswered::Kind::Parse: debug_log(fmt::format("[API] {} parse error: {}", command, failed.text)); break;
     }
     return std::unexpected(std::move(failed.text));
@@ -110,8 +112,8 @@ void to_json(nlohmann::ordered_json& json, HotwordItem const& item)
     json["createTime"] = item.create_time;
 }
 
-std::expected<std::vector<HotwordItem>, std::string> list_hotwords(http::HttpClient& client, SessionIds session,
-                                                                   std::string const& api_url, CancelToken const& cancel)
+std::expected<std::vector<HotwordItem>, std::string>
+list_hotwords(http::HttpClient& client, SessionIds session, std::string const& api_url, CancelToken const& cancel)
 {
     debug_log(fmt::format("[API] list_hotwords: Starting, url={}", api_url));
     auto request = service_request("GET", api_url + std::string(hotword_path), session);

@@ -20,7 +20,7 @@ namespace tovi::api {
 struct HotwordItem {
     std::string id;
     std::string word;
-    std::string create_time;   // the service's own text, never parsed
+    std::string create_time;  // the service's own text, never parsed
 
     static constexpr std::string_view expectation = "struct HotwordItem";
     static auto const& fields()
@@ -35,9 +35,8 @@ struct HotwordItem {
 };
 void to_json(nlohmann::ordered_json& json, HotwordItem const& item);
 
-std::expected<std::vector<HotwordItem>, std::string> list_hotwords(http::HttpClient& client, SessionIds session,
-                                                                   std::string const& api_url,
-                                                                   CancelToken const& cancel = {});
+std::expected<std::vector<HotwordItem>, std::string>
+list_hotwords(http::HttpClient& client, SessionIds session, std::string const& api_url, CancelToken const& cancel = {});
 std::expected<HotwordItem, std::string> add_hotword(http::HttpClient& client, SessionIds session,
                                                     std::string const& api_url, std::string const& word,
                                                     CancelToken const& cancel = {});

@@ -88,10 +88,8 @@ bool is_connect_failure(CURLcode code)
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-        return true;
-    default:
-        return false;
+    case CURLE_SSL_ISSUER_ERROR: return true;
+    default: return false;
     }
 }
 
@@ -99,7 +97,7 @@ std::string latin1_to_utf8(std::string_view bytes)
 {
     std::string out;
     for (unsigned char c : bytes)
-        utf8::encode(c, out);   // Latin-1 is the first 256 code points
+        utf8::encode(c, out);  // Latin-1 is the first 256 code points
     return out;
 }
 
@@ -127,7 +125,8 @@ public:
     static bool attach(curl_mimepart* part, SharedBytes const& bytes)
     {
         auto reader = std::make_unique<PartReader>(bytes);
-        if (curl_mime_data_cb(part, static_cast<curl_off_t>(bytes.size()), &on_read, &on_seek, &on_free, reader.get()) != CURLE_OK)
+        if (curl_mime_data_cb(part, static_cast<curl_off_t>(bytes.size()), &on_read, &on_seek, &on_free,
+                              reader.get()) != CURLE_OK)
             return false;
         (void)reader.release();
         return true;
@@ -230,7 +229,8 @@ std::string redact_url(std::string_view url)
             if (!masked.empty())
                 masked += '&';
             auto const equals = pair.find('=');
-            masked += equals == std::string_view::npos ? std::string(pair) : std::string(pair.substr(0, equals)) + "=***";
+            masked +=
+                equals == std::string_view::npos ? std::string(pair) : std::string(pair.substr(0, equals)) + "=***";
             start = end + 1;
         }
         parsed.set_part(CURLUPART_QUERY, masked);
@@ -272,7 +272,8 @@ struct Transfer {
             line.remove_suffix(1);
         if (line.starts_with("HTTP/")) {
             auto const space = line.find(' ');
-            transfer.status = space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+            transfer.status =
+                space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
             transfer.headers.clear();
         } else if (line.empty()) {
             // Interim answers (100 Continue) end with a blank line too; only a final one counts.
@@ -306,7 +307,7 @@ struct Transfer {
         }
         if (transfer.body.size() + size * count > max_answer_bytes) {
             transfer.too_large = true;
-            return 0;   // libcurl ends the transfer with a write error
+            return 0;  // libcurl ends the transfer with a write error
         }
         transfer.body.append(data, size * count);
         return size * count;
@@ -382,7 +383,7 @@ struct Transfer {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     bool too_large = false;
-    std::function<bool(std::string_view)> const* reader = nullptr;   // set while stream() runs
+    std::function<bool(std::string_view)> const* reader = nullptr;  // set while stream() runs
     bool stopped_by_reader = false;
     bool done = false;
     CURLcode result = CURLE_OK;
@@ -445,8 +446,8 @@ std::expected<std::string, HttpError> Response::text()
     if (!body)
         return body;
     auto const charset = charset_of(header("Content-Type"));
-    if (charset && (*charset == "iso-8859-1" || *charset == "latin1" || *charset == "windows-1252" ||
-                    *charset == "us-ascii"))
+    if (charset &&
+        (*charset == "iso-8859-1" || *charset == "latin1" || *charset == "windows-1252" || *charset == "us-ascii"))
         return latin1_to_utf8(*body);
     std::string_view text(*body);
     if (text.starts_with("\xEF\xBB\xBF"))
@@ -462,12 +463,13 @@ HttpClient::HttpClient(Executor& executor, Options options) : m_executor(executo
     // Without a share every transfer still works, only without reusing connections.
     if (!m_share)
         return;
-    curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* self) {
-        static_cast<HttpClient*>(self)->m_share_locks[data].lock();
-    });
-    curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void* self) {
-        static_cast<HttpClient*>(self)->m_share_locks[data].unlock();
-    });
+    curl_share_setopt(
+        m_share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* self) {
+            static_cast<HttpClient*>(self)->m_share_locks[data].lock();
+        });
+    curl_share_setopt(
+        m_share, CURLSHOPT_UNLOCKFUNC,
+        +[](CURL*, curl_lock_data data, void* self) { static_cast<HttpClient*>(self)->m_share_locks[data].unlock(); });
     curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
     curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
@@ -600,7 +602,8 @@ std::expected<Response, HttpError> HttpClient::send(Request request, CancelToken
                 return equals_ignoring_case(header.first, "Cookie") ||
                        equals_ignoring_case(header.first, "Authorization");
             });
-        if ((status == 303 && request.method != "HEAD") || ((status == 301 || status == 302) && request.method == "POST")) {
+        if ((status == 303 && request.method != "HEAD") ||
+            ((status == 301 || status == 302) && request.method == "POST")) {
             request.method = "GET";
             request.body.reset();
             request.form.clear();

@@ -40,9 +40,9 @@ struct HttpError {
     ErrorKind kind = ErrorKind::Request;
     std::optional<std::string> url;
     std::string cause;
-    bool timeout = false;     // the request's own time limit ran out
-    bool connect = false;     // no connection (or no TLS session) to the server was established
-    bool cancelled = false;   // the caller's token fired; nobody reports this one
+    bool timeout = false;    // the request's own time limit ran out
+    bool connect = false;    // no connection (or no TLS session) to the server was established
+    bool cancelled = false;  // the caller's token fired; nobody reports this one
 
     std::string text() const;
 };
@@ -58,16 +58,16 @@ struct Part {
 
 // Which targets a request may reach, including through redirects.
 enum class Transport {
-    Any,                 // http or https
-    SecureOrLoopback,    // https, or http only to the loopback address
+    Any,               // http or https
+    SecureOrLoopback,  // https, or http only to the loopback address
 };
 
 struct Request {
     std::string method = "GET";
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers = {};
-    std::optional<std::string> body = {};   // sent as is; the caller adds its Content-Type
-    std::vector<Part> form = {};            // a multipart form when not empty
+    std::optional<std::string> body = {};  // sent as is; the caller adds its Content-Type
+    std::vector<Part> form = {};           // a multipart form when not empty
     std::chrono::milliseconds timeout = std::chrono::seconds(10);
     Transport transport = Transport::Any;
 };

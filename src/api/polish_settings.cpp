@@ -1,8 +1,8 @@
 #include "api/polish_settings.h"
 
-#include "base/json_values.h"
 #include "api/envelope.h"
 #include "api/service_command.h"
+#include "base/json_values.h"
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
@@ -38,15 +38,16 @@ nlohmann::ordered_json with_sorted_keys(nlohmann::ordered_json const& value)
 http::Request settings_request(std::string method, std::string url, SessionIds& session, std::string_view prefix)
 {
     auto request = service_request(std::move(method), std::move(url), session);
-    bool const cookie = std::ranges::any_of(request.headers, [](auto const& header) { return header.first == "Cookie"; });
+    bool const cookie =
+        std::ranges::any_of(request.headers, [](auto const& header) { return header.first == "Cookie"; });
     debug_log(fmt::format("{}cookie={}", prefix, cookie ? "present" : "EMPTY"));
     return request;
 }
 
 // The outcome of one settings request; every failure is logged with the command's prefix.
 template <class Data>
-std::expected<Data, std::string> settings_answer(http::HttpClient& client, http::Request request, std::string_view prefix,
-                                                 CancelToken const& cancel)
+std::expected<Data, std::string> settings_answer(http::HttpClient& client, http::Request request,
+                                                 std::string_view prefix, CancelToken const& cancel)
 {
     auto const fail = [&](std::string text) { return logged_failure(prefix, std::move(text)); };
     auto sent = client.send(std::move(request), cancel);

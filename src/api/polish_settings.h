@@ -28,7 +28,7 @@ struct PolishModeOption {
     std::optional<std::string> svg_icon;
     std::optional<std::string> description;
     std::optional<std::string> parent_id;
-    std::optional<nlohmann::ordered_json> children;   // any JSON value, held as parsed
+    std::optional<nlohmann::ordered_json> children;  // any JSON value, held as parsed
 
     static constexpr std::string_view expectation = "struct PolishModeOption";
     static auto const& fields()
@@ -83,7 +83,8 @@ struct ToviSettingUpdateData {
 void to_json(nlohmann::ordered_json& json, ToviSettingUpdateData const& update);
 
 std::expected<ToviSettingData, std::string> get_tovi_setting(http::HttpClient& client, SessionIds session,
-                                                             std::string const& api_url, CancelToken const& cancel = {});
+                                                             std::string const& api_url,
+                                                             CancelToken const& cancel = {});
 // Sends only the settings given; with neither, the body is {}.
 std::expected<ToviSettingUpdateData, std::string> update_tovi_setting(http::HttpClient& client, SessionIds session,
                                                                       std::string const& api_url,

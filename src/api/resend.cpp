@@ -59,7 +59,7 @@ std::expected<void, PipelineFailure> send_to_asr_v2(ResendServices& services, Re
         using Cause = PipelineFailure::Cause;
         if (failure.cause == Cause::Abandoned || failure.cause == Cause::PoisonedLock)
             return std::unexpected(failure);
-        if (failure.cause != Cause::Send)   // a send failure was logged where it happened
+        if (failure.cause != Cause::Send)  // a send failure was logged where it happened
             debug_log(fmt::format("{}{}", log_prefix, failure.text));
         nlohmann::ordered_json payload;
         payload["message"] = failure.text;
@@ -92,8 +92,9 @@ void send_to_asr_v2_task(ResendServices& services, ResendRequest const& request,
     auto const& failure = sent.error();
     debug_log(fmt::format("[send_to_asr_v2] Error: {}", failure.text));
     if (failure.session_expired)
-        return;   // the login prompt is already up
-    auto const key = failure.text.find("HTTP request failed") != std::string::npos ? network_error_key : generic_error_key;
+        return;  // the login prompt is already up
+    auto const key =
+        failure.text.find("HTTP request failed") != std::string::npos ? network_error_key : generic_error_key;
     services.show_result_content(std::string(key), std::nullopt, "error", true);
 }
 
@@ -104,9 +105,10 @@ std::expected<void, std::string> send_to_asr_v2_command(ResendServices const& se
     auto recording = copy_last_recording();
     if (!recording)
         return std::unexpected(std::move(recording.error()));
-    services.executor.spawn([services = ResendServices(services), request = std::move(request), recording = std::move(*recording)]() mutable {
-        send_to_asr_v2_task(services, request, *recording);
-    }, Lane::Dictation);
+    services.executor.spawn(
+        [services = ResendServices(services), request = std::move(request),
+         recording = std::move(*recording)]() mutable { send_to_asr_v2_task(services, request, *recording); },
+        Lane::Dictation);
     return {};
 }
 

@@ -22,8 +22,8 @@ inline constexpr std::string_view network_error_key = "server.network_error";
 inline constexpr std::string_view generic_error_key = "server.error_generic";
 
 // Shows a text in the result window: text, original text, language, is-error.
-using ShowResultContent =
-    std::function<void(std::string text, std::optional<std::string> original_text, std::string language, bool is_error)>;
+using ShowResultContent = std::function<void(std::string text, std::optional<std::string> original_text,
+                                             std::string language, bool is_error)>;
 
 // What the re-send uses of the rest of the program. Copied into each task.
 struct ResendServices {
@@ -33,7 +33,7 @@ struct ResendServices {
 };
 
 struct ResendRequest {
-    std::string api_url;         // posted to exactly as given
+    std::string api_url;  // posted to exactly as given
     std::string selected_text;
     AudioFormat format = AudioFormat::OggOpus;
 };

@@ -169,7 +169,10 @@ std::string http_error_status(int status) { return "HTTP error: " + status_text(
 
 std::string read_body_failed(http::HttpError const& error) { return "Failed to read response body: " + error.text(); }
 
-std::string parse_failed(std::string_view description) { return fmt::format("Failed to parse response: {}", description); }
+std::string parse_failed(std::string_view description)
+{
+    return fmt::format("Failed to parse response: {}", description);
+}
 
 std::string api_error(std::int32_t err_code, std::string_view err_msg)
 {

@@ -74,13 +74,13 @@ inline constexpr std::string_view poisoned_lock = "poisoned lock: another task f
 inline constexpr std::string_view success_but_no_data = "API returned success but no data";
 inline constexpr std::string_view success_but_data_null = "API returned success but data is null";
 inline constexpr std::string_view success_but_no_data_found = "API returned success but no data found";
-std::string request_failed(http::HttpError const& error);                       // "HTTP request failed: {}"
+std::string request_failed(http::HttpError const& error);  // "HTTP request failed: {}"
 std::string attempt_failed(unsigned attempt, unsigned attempts, http::HttpError const& error);
-std::string http_error(int status, std::string_view body);                     // "HTTP error {}: {}"
-std::string http_error_status(int status);                                      // "HTTP error: {}"
-std::string read_body_failed(http::HttpError const& error);                     // "Failed to read response body: {}"
-std::string parse_failed(std::string_view description);                         // "Failed to parse response: {}"
-std::string api_error(std::int32_t err_code, std::string_view err_msg);         // "API error {}: {}"
+std::string http_error(int status, std::string_view body);               // "HTTP error {}: {}"
+std::string http_error_status(int status);                               // "HTTP error: {}"
+std::string read_body_failed(http::HttpError const& error);              // "Failed to read response body: {}"
+std::string parse_failed(std::string_view description);                  // "Failed to parse response: {}"
+std::string api_error(std::int32_t err_code, std::string_view err_msg);  // "API error {}: {}"
 }  // namespace failure
 
 // Reads a successful answer's whole body as the envelope `T`. A body that cannot be read keeps

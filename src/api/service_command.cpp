@@ -51,7 +51,6 @@ std::unexpected<std::string> logged_failure(std::string_view prefix, std::string
 
 std::string_view presence(bool present) { return present ? "present" : "none"; }
 
-
 std::string debug_optional(std::optional<std::string> const& text)
 {
     return text ? fmt::format("Some({})", debug_quoted(*text)) : std::string("None");

@@ -59,7 +59,7 @@ std::string describe_float(double value)
             digits += c;
     int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
     std::string out;
-    int const point = exponent + 1;   // digits before the decimal point
+    int const point = exponent + 1;  // digits before the decimal point
     if (point <= 0)
         out = "0." + std::string(-point, '0') + digits;
     else if (point >= static_cast<int>(digits.size()))
@@ -404,7 +404,9 @@ ReadError Reader::invalid_type(std::string_view expected)
     std::string found;
     if (c == 'n' || c == 't' || c == 'f') {
         eat();
-        auto const rest = c == 'n' ? std::string_view("ull") : c == 't' ? std::string_view("rue") : std::string_view("alse");
+        auto const rest = c == 'n'   ? std::string_view("ull")
+                          : c == 't' ? std::string_view("rue")
+                                     : std::string_view("alse");
         if (auto ident = parse_ident(rest); !ident)
             return ident.error();
         found = c == 'n' ? "null" : c == 't' ? "boolean `true`" : "boolean `false`";
@@ -448,9 +450,10 @@ Read<std::int32_t> Reader::read_i32()
     using Kind = Number::Kind;
     if (number->kind == Kind::Float)
         return std::unexpected(error("invalid type: " + number->describe() + ", expected i32"));
-    bool const fits = number->kind == Kind::Unsigned
-                          ? number->unsigned_value <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-                          : number->signed_value >= std::numeric_limits<std::int32_t>::min();
+    bool const fits =
+        number->kind == Kind::Unsigned
+            ? number->unsigned_value <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+            : number->signed_value >= std::numeric_limits<std::int32_t>::min();
     if (!fits)
         return std::unexpected(error("invalid value: " + number->describe() + ", expected i32"));
     return number->kind == Kind::Unsigned ? static_cast<std::int32_t>(number->unsigned_value)
@@ -611,17 +614,33 @@ Read<bool> Reader::next_element(bool& first)
 // Skipped values are checked for well-formedness only: no depth limit, strings not decoded.
 Read<void> Reader::ignore_value()
 {
-    std::string open;   // the brackets around the value being skipped, innermost last
+    std::string open;  // the brackets around the value being skipped, innermost last
     for (;;) {
         auto const c = parse_whitespace();
         if (!c)
             return std::unexpected(peek_error(std::string(eof_value)));
         bool opened = false;
         switch (*c) {
-        case 'n': eat(); if (auto r = parse_ident("ull"); !r) return r; break;
-        case 't': eat(); if (auto r = parse_ident("rue"); !r) return r; break;
-        case 'f': eat(); if (auto r = parse_ident("alse"); !r) return r; break;
-        case '"': eat(); if (auto r = ignore_str(); !r) return r; break;
+        case 'n':
+            eat();
+            if (auto r = parse_ident("ull"); !r)
+                return r;
+            break;
+        case 't':
+            eat();
+            if (auto r = parse_ident("rue"); !r)
+                return r;
+            break;
+        case 'f':
+            eat();
+            if (auto r = parse_ident("alse"); !r)
+                return r;
+            break;
+        case '"':
+            eat();
+            if (auto r = ignore_str(); !r)
+                return r;
+            break;
         case '[':
         case '{':
             eat();
@@ -683,7 +702,9 @@ Read<nlohmann::ordered_json> Reader::read_any()
     case 't':
     case 'f': {
         eat();
-        auto const rest = *c == 'n' ? std::string_view("ull") : *c == 't' ? std::string_view("rue") : std::string_view("alse");
+        auto const rest = *c == 'n'   ? std::string_view("ull")
+                          : *c == 't' ? std::string_view("rue")
+                                      : std::string_view("alse");
         if (auto ident = parse_ident(rest); !ident)
             return std::unexpected(std::move(ident.error()));
         if (*c == 'n')
@@ -735,8 +756,7 @@ Read<nlohmann::ordered_json> Reader::read_any()
         };
         return read_container<nlohmann::ordered_json>(*this, visit, &Reader::end_map);
     }
-    default:
-        break;
+    default: break;
     }
     if (*c != '-' && !is_digit(*c))
         return std::unexpected(peek_error(std::string(expected_value)));

@@ -27,7 +27,7 @@ std::string debug_quoted(std::string_view text);
 
 struct ReadError {
     std::string message;
-    std::size_t line = 0;   // 0 until the reader has placed the failure
+    std::size_t line = 0;  // 0 until the reader has placed the failure
     std::size_t column = 0;
     bool positioned() const { return line != 0; }
     // "message at line L column C"
@@ -53,9 +53,9 @@ public:
     std::optional<unsigned char> parse_whitespace();
     void eat() { ++m_index; }
 
-    ReadError error(std::string message) const;        // placed after the last byte taken
-    ReadError peek_error(std::string message) const;   // placed on the next byte
-    ReadError place(ReadError failure) const;          // places a failure that has no position yet
+    ReadError error(std::string message) const;       // placed after the last byte taken
+    ReadError peek_error(std::string message) const;  // placed on the next byte
+    ReadError place(ReadError failure) const;         // places a failure that has no position yet
 
     Read<std::int32_t> read_i32();
     Read<std::uint64_t> read_u64();
@@ -105,9 +105,9 @@ private:
 };
 
 enum class Presence {
-    Required,    // missing fails
-    Optional,    // missing or null is absent
-    Defaulted,   // missing gives the default; null fails
+    Required,   // missing fails
+    Optional,   // missing or null is absent
+    Defaulted,  // missing gives the default; null fails
 };
 
 template <class Record>
@@ -162,8 +162,11 @@ Field<Record> optional(std::string_view name, std::optional<T> Record::*member)
 // A wire record: `static constexpr std::string_view expectation` ("struct X") and
 // `static auto const& fields()` listing its fields in declared order.
 template <class T>
-concept WireRecord = requires {
-    { T::expectation } -> std::convertible_to<std::string_view>;
+concept WireRecord = requires
+{
+    {
+        T::expectation
+        } -> std::convertible_to<std::string_view>;
     T::fields();
 };
 
@@ -278,9 +281,11 @@ Read<std::vector<Item>> read_sequence(Reader& reader)
 Read<StringOrInt> read_string_or_int(Reader& reader);
 
 template <class T>
-struct IsVector : std::false_type {};
+struct IsVector : std::false_type {
+};
 template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
+struct IsVector<std::vector<T>> : std::true_type {
+};
 
 template <class T>
 Read<T> read_value(Reader& reader)

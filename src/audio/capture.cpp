@@ -37,7 +37,8 @@ void audio_callback(std::span<float const> samples, std::string_view format_labe
         return;
     }
     if (previous == 0)
-        debug_log(fmt::format("[AudioCallback] FIRST callback after start! {} samples{}", samples.size(), format_label));
+        debug_log(
+            fmt::format("[AudioCallback] FIRST callback after start! {} samples{}", samples.size(), format_label));
     auto state = shared.state.lock();
     if (!state)
         return;

@@ -24,19 +24,21 @@ inline constexpr auto level_interval = std::chrono::milliseconds(30);
 struct CaptureState {
     std::vector<float> samples;
     std::optional<StreamingOpusEncoder> encoder;
-    EventEmitter app_handle;   // empty: no handle yet
+    EventEmitter app_handle;  // empty: no handle yet
     Clock::SteadyTime last_level_time;
 };
 
 struct CaptureShared {
     CaptureShared(std::shared_ptr<std::atomic<bool>> recording_flag, Clock& clock_)
         : state(CaptureState{{}, std::nullopt, {}, clock_.steady_now()}), is_recording(std::move(recording_flag)),
-          clock(clock_) {}
+          clock(clock_)
+    {
+    }
 
     Guarded<CaptureState> state;
-    std::shared_ptr<std::atomic<bool>> is_recording;   // shared with the recorder handle
+    std::shared_ptr<std::atomic<bool>> is_recording;  // shared with the recorder handle
     std::atomic<std::uint64_t> callback_count{0};
-    Guarded<std::deque<float>> ring_buffer;            // the newest samples while not recording
+    Guarded<std::deque<float>> ring_buffer;  // the newest samples while not recording
     Clock& clock;
 };
 

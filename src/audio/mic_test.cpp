@@ -48,8 +48,8 @@ void on_mic_test_data(std::span<float const> samples, Meter& meter, EventEmitter
     **last = now;
 }
 
-std::expected<std::unique_ptr<os::InputStream>, std::string> open_mic_test_stream(os::AudioEngine& engine,
-                                                                                   EventEmitter const& emitter, Clock& clock)
+std::expected<std::unique_ptr<os::InputStream>, std::string>
+open_mic_test_stream(os::AudioEngine& engine, EventEmitter const& emitter, Clock& clock)
 {
     auto device = engine.default_input_device();
     if (!device)
@@ -60,7 +60,8 @@ std::expected<std::unique_ptr<os::InputStream>, std::string> open_mic_test_strea
     auto meter = std::make_shared<Meter>(clock);
     // NOTE: every sample format the recorder accepts is accepted here too, not only I16, I32 and F32.
     auto on_data = [meter, emitter](os::InputBuffer const& buffer) {
-        with_f32(buffer, [&](std::span<float const> samples, std::string_view) { on_mic_test_data(samples, *meter, emitter); });
+        with_f32(buffer,
+                 [&](std::span<float const> samples, std::string_view) { on_mic_test_data(samples, *meter, emitter); });
     };
     auto on_error = [](Error const& error) { debug_log(fmt::format("[MicTest] Stream error: {}", error.text())); };
     auto stream = device->build_input_stream(*config, std::move(on_data), std::move(on_error));
@@ -83,7 +84,7 @@ void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& 
     std::unique_lock lock(s->mutex);
     s->changed.wait(lock, [&] { return s->stop; });
     lock.unlock();
-    stream->reset();   // capture stops here
+    stream->reset();  // capture stops here
 }
 
 }  // namespace
@@ -109,16 +110,21 @@ std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThr
         return {};
     auto s = std::make_shared<MicTestSignal>();
     threads.start([&engine, &clock, emitter = std::move(emitter), s](std::stop_token stop) {
-        std::stop_callback const ask_to_stop(stop, [s] { signal(*s, [](MicTestSignal& state) { state.stop = true; }); });
+        std::stop_callback const ask_to_stop(stop,
+                                             [s] { signal(*s, [](MicTestSignal& state) { state.stop = true; }); });
         try {
             mic_test_thread_main(engine, emitter, clock, s);
         } catch (std::exception const& e) {
             debug_log(fmt::format("[MicTest] Failed to start stream: {}", e.what()));
-            signal(*s, [&](MicTestSignal& state) { if (!state.started) state.started = std::unexpected(std::string(e.what())); });
+            signal(*s, [&](MicTestSignal& state) {
+                if (!state.started)
+                    state.started = std::unexpected(std::string(e.what()));
+            });
         }
     });
     std::unique_lock lock(s->mutex);
-    clock.wait_until(s->changed, lock, clock.steady_now() + mic_test_start_limit, [&] { return s->started.has_value(); });
+    clock.wait_until(s->changed, lock, clock.steady_now() + mic_test_start_limit,
+                     [&] { return s->started.has_value(); });
     auto const outcome = s->started;
     lock.unlock();
     if (outcome && !*outcome)

@@ -18,6 +18,7 @@ using MutedSessions = Guarded<std::unordered_set<std::string>>;
 MutedSessions& muted_sessions();
 
 std::expected<void, std::string> mute_other_apps(os::AudioSessions& sessions, MutedSessions& muted = muted_sessions());
-std::expected<void, std::string> unmute_other_apps(os::AudioSessions& sessions, MutedSessions& muted = muted_sessions());
+std::expected<void, std::string> unmute_other_apps(os::AudioSessions& sessions,
+                                                   MutedSessions& muted = muted_sessions());
 
 }  // namespace tovi::audio

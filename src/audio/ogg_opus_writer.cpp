@@ -3,8 +3,8 @@
 #include <ogg/ogg.h>
 
 #include <climits>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace tovi::audio {
 namespace {
@@ -24,8 +24,8 @@ void append_page(Bytes& out, ogg_page const& page)
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-void packet_in(ogg_stream_state& stream, Bytes const& bytes, std::int64_t granule, std::int64_t number,
-               bool first, bool last)
+void packet_in(ogg_stream_state& stream, Bytes const& bytes, std::int64_t granule, std::int64_t number, bool first,
+               bool last)
 {
     ogg_packet packet{};
     packet.packet = const_cast<unsigned char*>(bytes.data());
@@ -42,12 +42,12 @@ void packet_in(ogg_stream_state& stream, Bytes const& bytes, std::int64_t granul
 Bytes opus_head_packet()
 {
     Bytes head{'O', 'p', 'u', 's', 'H', 'e', 'a', 'd'};
-    head.push_back(1);             // version
-    head.push_back(1);             // one channel
-    put_le(head, 0, 2);            // pre-skip: no samples are marked for skipping
-    put_le(head, opus_rate, 4);    // whatever the capture rate was
-    put_le(head, 0, 2);            // output gain
-    head.push_back(0);             // mapping family 0
+    head.push_back(1);           // version
+    head.push_back(1);           // one channel
+    put_le(head, 0, 2);          // pre-skip: no samples are marked for skipping
+    put_le(head, opus_rate, 4);  // whatever the capture rate was
+    put_le(head, 0, 2);          // output gain
+    head.push_back(0);           // mapping family 0
     return head;
 }
 
@@ -56,7 +56,7 @@ Bytes opus_tags_packet()
     Bytes tags{'O', 'p', 'u', 's', 'T', 'a', 'g', 's'};
     put_le(tags, vendor.size(), 4);
     tags.insert(tags.end(), vendor.begin(), vendor.end());
-    put_le(tags, 0, 4);   // no user comments
+    put_le(tags, 0, 4);  // no user comments
     return tags;
 }
 
@@ -70,10 +70,7 @@ OggOpusWriter::OggOpusWriter(std::uint32_t serial) : m_stream{}
     take_pages(true);
 }
 
-OggOpusWriter::~OggOpusWriter()
-{
-    ogg_stream_clear(&m_stream);
-}
+OggOpusWriter::~OggOpusWriter() { ogg_stream_clear(&m_stream); }
 
 void OggOpusWriter::add(Bytes packet)
 {

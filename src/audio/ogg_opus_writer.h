@@ -14,7 +14,7 @@ namespace tovi::audio {
 using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::uint32_t opus_rate = 48000;
-inline constexpr std::size_t opus_frame_samples = 960;   // 20 ms at 48 kHz
+inline constexpr std::size_t opus_frame_samples = 960;  // 20 ms at 48 kHz
 
 // The 19-byte OpusHead and the 27-byte OpusTags packets this program writes.
 Bytes opus_head_packet();

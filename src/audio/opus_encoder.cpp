@@ -46,8 +46,10 @@ std::uint32_t ogg_serial_for(Clock::WallTime now)
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(nanoseconds));
 }
 
-std::expected<StreamingOpusEncoder, std::string> StreamingOpusEncoder::create(
-    std::uint32_t input_rate, std::uint16_t input_channels, std::uint32_t bitrate_bps, Clock::WallTime now)
+std::expected<StreamingOpusEncoder, std::string> StreamingOpusEncoder::create(std::uint32_t input_rate,
+                                                                              std::uint16_t input_channels,
+                                                                              std::uint32_t bitrate_bps,
+                                                                              Clock::WallTime now)
 {
     debug_log(fmt::format("[StreamingOpusEncoder] Creating encoder: input={}Hz {}ch, output={}Hz mono, bitrate={} bps",
                           input_rate, input_channels, opus_rate, bitrate_bps));
@@ -118,7 +120,8 @@ void StreamingOpusEncoder::resample(std::span<float const> input, bool end_of_in
             debug_log(fmt::format("[StreamingOpusEncoder] Resample error: {}", e));
             return;
         }
-        m_frame_buffer.insert(m_frame_buffer.end(), m_resampled.begin(), m_resampled.begin() + static_cast<long>(produced));
+        m_frame_buffer.insert(m_frame_buffer.end(), m_resampled.begin(),
+                              m_resampled.begin() + static_cast<long>(produced));
         if (used == 0 && produced == 0) {
             debug_log(fmt::format("[StreamingOpusEncoder] Resampler took none of {} samples", input.size()));
             return;
@@ -135,7 +138,8 @@ void StreamingOpusEncoder::resample(std::span<float const> input, bool end_of_in
         }
         if (produced == 0)
             return;
-        m_frame_buffer.insert(m_frame_buffer.end(), m_resampled.begin(), m_resampled.begin() + static_cast<long>(produced));
+        m_frame_buffer.insert(m_frame_buffer.end(), m_resampled.begin(),
+                              m_resampled.begin() + static_cast<long>(produced));
     }
 }
 

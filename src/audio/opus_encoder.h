@@ -27,7 +27,7 @@ std::uint32_t ogg_serial_for(Clock::WallTime now);
 
 struct FinalizedOpus {
     Bytes ogg_data;
-    std::uint64_t input_samples = 0;   // mono frames at the input rate
+    std::uint64_t input_samples = 0;  // mono frames at the input rate
     std::size_t packet_count = 0;
     std::uint64_t pcm_duration_ms = 0;
     std::uint64_t ogg_duration_ms = 0;
@@ -38,9 +38,10 @@ public:
     static constexpr std::size_t resampler_chunk_frames = 1024;
     static constexpr std::size_t max_packet_bytes = 4000;
 
-    static std::expected<StreamingOpusEncoder, std::string> create(
-        std::uint32_t input_rate, std::uint16_t input_channels, std::uint32_t bitrate_bps,
-        Clock::WallTime now = system_clock().wall_now());
+    static std::expected<StreamingOpusEncoder, std::string> create(std::uint32_t input_rate,
+                                                                   std::uint16_t input_channels,
+                                                                   std::uint32_t bitrate_bps,
+                                                                   Clock::WallTime now = system_clock().wall_now());
 
     StreamingOpusEncoder(StreamingOpusEncoder&&) noexcept;
     StreamingOpusEncoder& operator=(StreamingOpusEncoder&&) noexcept;
@@ -56,8 +57,12 @@ public:
     std::uint32_t serial() const { return m_serial; }
 
 private:
-    struct OpusDeleter { void operator()(OpusEncoder*) const; };
-    struct SoxrDeleter { void operator()(soxr*) const; };
+    struct OpusDeleter {
+        void operator()(OpusEncoder*) const;
+    };
+    struct SoxrDeleter {
+        void operator()(soxr*) const;
+    };
 
     StreamingOpusEncoder() = default;
     void encode_frame(std::span<float const> frame);
@@ -69,7 +74,7 @@ private:
     std::vector<float> m_frame_buffer;
     std::vector<float> m_resample_buffer;
     std::vector<float> m_resampled;
-    std::unique_ptr<OggOpusWriter> m_ogg;   // the Ogg stream grows with every packet
+    std::unique_ptr<OggOpusWriter> m_ogg;  // the Ogg stream grows with every packet
     std::uint64_t m_input_samples = 0;
     std::uint32_t m_serial = 0;
     std::uint32_t m_input_rate = 0;

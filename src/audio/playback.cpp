@@ -56,8 +56,8 @@ std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, Recordi
         return std::unexpected(PlayerError(PlayerError::Kind::WavConversion, wav.error()));
     float const seconds = recording.sample_rate == 0 || recording.channels == 0
                               ? 0.0f
-                              : static_cast<float>(recording.samples.size()) / static_cast<float>(recording.sample_rate) /
-                                    recording.channels;
+                              : static_cast<float>(recording.samples.size()) /
+                                    static_cast<float>(recording.sample_rate) / recording.channels;
     print_player_line(stdout, fmt::format("[Player] Playing audio: {:.2f} seconds, {} Hz, {} channels", seconds,
                                           recording.sample_rate, recording.channels));
     auto output = engine.open_default_output(recording.sample_rate, recording.channels);
@@ -72,7 +72,8 @@ std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, Recordi
     return {};
 }
 
-void spawn_playback(BackgroundThreads& threads, os::AudioEngine& engine, std::shared_ptr<RecordingResult const> recording)
+void spawn_playback(BackgroundThreads& threads, os::AudioEngine& engine,
+                    std::shared_ptr<RecordingResult const> recording)
 {
     threads.start([&engine, recording = std::move(recording)](std::stop_token) {
         try {

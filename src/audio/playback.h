@@ -35,7 +35,8 @@ std::expected<Bytes, std::string> encode_wav(RecordingResult const& recording);
 std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, RecordingResult const& recording);
 // Plays on a thread of `threads`, so that the exit waits for it (or counts it as abandoned). The
 // engine must outlive the thread set.
-void spawn_playback(BackgroundThreads& threads, os::AudioEngine& engine, std::shared_ptr<RecordingResult const> recording);
+void spawn_playback(BackgroundThreads& threads, os::AudioEngine& engine,
+                    std::shared_ptr<RecordingResult const> recording);
 
 // Command bodies.
 std::expected<Bytes, std::string> get_last_recording_ogg(LastRecording& last);

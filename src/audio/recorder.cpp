@@ -13,7 +13,8 @@ constexpr auto closed_send_text = "sending on a closed channel";
 
 std::string wait_failure_text(ReplyFailure failure)
 {
-    return failure == ReplyFailure::Timeout ? "timed out waiting on channel" : "channel is empty and sending half is closed";
+    return failure == ReplyFailure::Timeout ? "timed out waiting on channel"
+                                            : "channel is empty and sending half is closed";
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ std::expected<void, RecorderError> Recorder::start_with_bitrate(std::uint32_t bi
     {
         auto slot = m_app_handle.lock();
         if (!slot)
-            return std::unexpected(RecorderError(Kind::Channel, fmt::format("Failed to lock app_handle: {}", poisoned_lock_text)));
+            return std::unexpected(
+                RecorderError(Kind::Channel, fmt::format("Failed to lock app_handle: {}", poisoned_lock_text)));
         if (!**slot)
             return std::unexpected(RecorderError(Kind::Channel, "App handle not set"));
         handle = ***slot;
@@ -82,8 +84,8 @@ std::expected<void, RecorderError> Recorder::start_with_bitrate(std::uint32_t bi
     debug_log("[Recorder.start] Waiting for recorder thread to confirm start (5s timeout)...");
     auto result = answer.wait_until(m_clock, m_clock.steady_now() + start_limit);
     if (!result)
-        return std::unexpected(RecorderError(
-            Kind::Channel, fmt::format("Timeout waiting for recording to start: {}", wait_failure_text(result.error()))));
+        return std::unexpected(RecorderError(Kind::Channel, fmt::format("Timeout waiting for recording to start: {}",
+                                                                        wait_failure_text(result.error()))));
     auto const elapsed = std::chrono::duration_cast<std::chrono::microseconds>(m_clock.steady_now() - t0).count();
     debug_log(fmt::format("[Recorder.start] Recorder thread responded in {}us: {}", elapsed, result->has_value()));
     return *result;
@@ -98,8 +100,8 @@ std::expected<void, RecorderError> Recorder::init()
     debug_log("[Recorder.init] Waiting for recorder thread to confirm init (10s timeout)...");
     auto result = answer.wait_until(m_clock, m_clock.steady_now() + init_limit);
     if (!result)
-        return std::unexpected(
-            RecorderError(Kind::Channel, fmt::format("Timeout waiting for init: {}", wait_failure_text(result.error()))));
+        return std::unexpected(RecorderError(
+            Kind::Channel, fmt::format("Timeout waiting for init: {}", wait_failure_text(result.error()))));
     debug_log(fmt::format("[Recorder.init] Init result: {}", result->has_value()));
     return *result;
 }

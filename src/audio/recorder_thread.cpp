@@ -21,7 +21,9 @@ constexpr auto tail_wait = 50ms;
 class RecorderThread {
 public:
     RecorderThread(os::AudioEngine& engine, Clock& clock, std::shared_ptr<CaptureShared> shared)
-        : m_engine(engine), m_clock(clock), m_shared(std::move(shared)) {}
+        : m_engine(engine), m_clock(clock), m_shared(std::move(shared))
+    {
+    }
 
     // False once the thread is to end.
     bool handle(RecorderCommand command)
@@ -71,7 +73,8 @@ bool RecorderThread::pause_or_drop()
     auto paused = m_stream->pause();
     if (paused)
         return true;
-    debug_log(fmt::format("[RecorderThread] WARNING: stream.pause() failed: {}, dropping stream", paused.error().text()));
+    debug_log(
+        fmt::format("[RecorderThread] WARNING: stream.pause() failed: {}, dropping stream", paused.error().text()));
     m_stream.reset();
     m_initialised = false;
     return false;
@@ -118,8 +121,8 @@ bool RecorderThread::serve(command::Init& c)
             debug_log(fmt::format("[RecorderThread] Discarded {} warmup ring buffer samples", discarded));
     }
     auto const elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.steady_now() - t0).count();
-    debug_log(fmt::format("[RecorderThread] WASAPI warmup complete in {}ms, sr={}, ch={}", elapsed_ms, setup.sample_rate,
-                          setup.channels));
+    debug_log(fmt::format("[RecorderThread] WASAPI warmup complete in {}ms, sr={}, ch={}", elapsed_ms,
+                          setup.sample_rate, setup.channels));
     adopt(std::move(setup));
     m_initialised = true;
     c.reply.send({});
@@ -151,7 +154,8 @@ std::expected<void, RecorderError> RecorderThread::start_recording(command::Star
     discard_stale_audio();
     m_shared->is_recording->exchange(true);
     if (auto played = m_stream->play(); !played) {
-        debug_log(fmt::format("[RecorderThread] WARNING: stream.play() failed: {}, rebuilding...", played.error().text()));
+        debug_log(
+            fmt::format("[RecorderThread] WARNING: stream.play() failed: {}, rebuilding...", played.error().text()));
         m_shared->is_recording->exchange(false);
         m_stream.reset();
         auto built = init_audio_stream(m_engine, m_shared);
@@ -273,11 +277,12 @@ bool RecorderThread::serve(command::Stop& c)
     }
     result.sample_rate = m_sample_rate;
     result.channels = m_channels;
-    float const seconds = m_sample_rate == 0 || m_channels == 0
-                              ? 0.0f
-                              : static_cast<float>(result.samples.size()) / static_cast<float>(m_sample_rate) / m_channels;
-    float const ratio = result.ogg_data.empty() ? 1.0f
-                                                : static_cast<float>(result.wav_size_estimate) / static_cast<float>(result.ogg_data.size());
+    float const seconds = m_sample_rate == 0 || m_channels == 0 ? 0.0f
+                                                                : static_cast<float>(result.samples.size()) /
+                                                                      static_cast<float>(m_sample_rate) / m_channels;
+    float const ratio = result.ogg_data.empty()
+                            ? 1.0f
+                            : static_cast<float>(result.wav_size_estimate) / static_cast<float>(result.ogg_data.size());
     debug_log(fmt::format("[RecorderThread] Stopped: {} samples, {:.2f}s, OGG/Opus: {} bytes ({:.1f}x compression)",
                           result.samples.size(), seconds, result.ogg_data.size(), ratio));
     c.reply.send(std::move(result));
@@ -294,7 +299,8 @@ bool RecorderThread::serve(command::Reinit&)
     m_stream.reset();
     auto built = init_audio_stream(m_engine, m_shared);
     if (!built) {
-        debug_log(fmt::format("[RecorderThread] Reinit failed: {} — will retry on next Start", built.error().display()));
+        debug_log(
+            fmt::format("[RecorderThread] Reinit failed: {} — will retry on next Start", built.error().display()));
         m_initialised = false;
         return true;
     }

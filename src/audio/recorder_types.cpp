@@ -8,7 +8,7 @@ namespace tovi::audio {
 
 nlohmann::ordered_json json_number(float value)
 {
-    if (!std::isfinite(value))   // JSON has no NaN; a broken sample must not break the event
+    if (!std::isfinite(value))  // JSON has no NaN; a broken sample must not break the event
         return 0;
     return nlohmann::ordered_json::parse(fmt::format("{}", value));
 }

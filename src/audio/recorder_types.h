@@ -24,7 +24,16 @@ inline constexpr std::string_view poisoned_lock_text = "poisoned lock: another t
 
 class RecorderError {
 public:
-    enum class Kind { NoInputDevice, DefaultConfig, BuildStream, PlayStream, AlreadyRecording, NotRecording, Channel, OpusEncoder };
+    enum class Kind {
+        NoInputDevice,
+        DefaultConfig,
+        BuildStream,
+        PlayStream,
+        AlreadyRecording,
+        NotRecording,
+        Channel,
+        OpusEncoder
+    };
 
     RecorderError(Kind kind, std::string detail = {}) : m_kind(kind), m_detail(std::move(detail)) {}
     Kind kind() const { return m_kind; }
@@ -38,9 +47,9 @@ private:
 };
 
 struct RecordingResult {
-    std::vector<float> samples;   // interleaved, as captured, tail included
+    std::vector<float> samples;  // interleaved, as captured, tail included
     Bytes ogg_data;
-    std::uint64_t wav_size_estimate = 0;   // 44 + 2 x mono input frames
+    std::uint64_t wav_size_estimate = 0;  // 44 + 2 x mono input frames
     std::uint64_t pcm_duration_ms = 0;
     std::uint64_t ogg_duration_ms = 0;
     std::uint32_t sample_rate = 0;

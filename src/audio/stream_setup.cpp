@@ -29,9 +29,13 @@ std::expected<StreamSetup, RecorderError> build_input_stream(os::InputDevice& de
                                                              std::shared_ptr<CaptureShared> const& shared)
 {
     auto on_data = [shared](os::InputBuffer const& buffer) {
-        with_f32(buffer, [&](std::span<float const> samples, std::string_view label) { audio_callback(samples, label, *shared); });
+        with_f32(buffer, [&](std::span<float const> samples, std::string_view label) {
+            audio_callback(samples, label, *shared);
+        });
     };
-    auto on_error = [](Error const& error) { debug_log(fmt::format("[AudioCallback] Stream error: {}", error.text())); };
+    auto on_error = [](Error const& error) {
+        debug_log(fmt::format("[AudioCallback] Stream error: {}", error.text()));
+    };
     auto stream = device.build_input_stream(config, std::move(on_data), std::move(on_error));
     if (!stream)
         return std::unexpected(RecorderError(Kind::BuildStream, stream.error().text()));
@@ -69,7 +73,8 @@ std::expected<StreamSetup, RecorderError> init_audio_stream(os::AudioEngine& eng
 
     auto const ranges = device->supported_input_configs();
     if (!ranges)
-        return std::unexpected(RecorderError(Kind::DefaultConfig, "Cannot enumerate configs: " + ranges.error().text()));
+        return std::unexpected(
+            RecorderError(Kind::DefaultConfig, "Cannot enumerate configs: " + ranges.error().text()));
     auto candidates = input_config_candidates(*ranges);
     std::ranges::stable_sort(candidates, std::ranges::greater{}, input_config_score);
     debug_log(fmt::format("[init_audio_stream] Enumerating fallback configs: {} candidates", candidates.size()));
@@ -77,18 +82,19 @@ std::expected<StreamSetup, RecorderError> init_audio_stream(os::AudioEngine& eng
     std::optional<RecorderError> last_error;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         auto const& config = candidates[i];
-        debug_log(fmt::format("[init_audio_stream] Fallback #{}: sample_rate={}, channels={}, format={} (score={})", i + 1,
-                              config.sample_rate, config.channels, os::sample_format_name(config.format),
+        debug_log(fmt::format("[init_audio_stream] Fallback #{}: sample_rate={}, channels={}, format={} (score={})",
+                              i + 1, config.sample_rate, config.channels, os::sample_format_name(config.format),
                               input_config_score(config)));
         auto built = build_input_stream(*device, config, shared);
         if (built) {
-            debug_log(fmt::format("[init_audio_stream] Fallback #{} succeeded! Total init={}ms", i + 1, ms_since(begin)));
+            debug_log(
+                fmt::format("[init_audio_stream] Fallback #{} succeeded! Total init={}ms", i + 1, ms_since(begin)));
             return built;
         }
         debug_log(fmt::format("[init_audio_stream] Fallback #{} failed: {}", i + 1, built.error().display()));
         last_error = built.error();
     }
-    auto const error = last_error          ? *last_error
+    auto const error = last_error        ? *last_error
                        : !default_config ? RecorderError(Kind::DefaultConfig, default_config.error().text())
                                          : RecorderError(Kind::BuildStream, "All configurations failed");
     debug_log(fmt::format("[init_audio_stream] All configurations failed. Returning error: {}", error.display()));

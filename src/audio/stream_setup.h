@@ -15,7 +15,7 @@
 namespace tovi::audio {
 
 struct StreamSetup {
-    std::unique_ptr<os::InputStream> stream;   // built, not started
+    std::unique_ptr<os::InputStream> stream;  // built, not started
     std::uint32_t sample_rate;
     std::uint16_t channels;
 };

@@ -65,7 +65,7 @@ std::expected<Bytes, std::string> encode_wav(std::span<float const> samples, std
     put(out, bits_per_sample, 2);
     if (extensible) {
         put(out, 22, 2);
-        put(out, bits_per_sample, 2);   // valid bits
+        put(out, bits_per_sample, 2);  // valid bits
         put(out, (1u << std::min<unsigned>(channels, 18)) - 1, 4);
         out.insert(out.end(), std::begin(pcm_subformat_guid), std::end(pcm_subformat_guid));
     }

@@ -13,7 +13,7 @@
 namespace tovi::audio {
 
 struct WavAudio {
-    std::vector<std::int16_t> samples;   // interleaved
+    std::vector<std::int16_t> samples;  // interleaved
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 0;
 };

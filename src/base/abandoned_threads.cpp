@@ -14,7 +14,7 @@ struct Abandoned {
 
 Abandoned& abandoned()
 {
-    static auto* created = new Abandoned;   // never destroyed: its threads may outlive every destructor
+    static auto* created = new Abandoned;  // never destroyed: its threads may outlive every destructor
     return *created;
 }
 

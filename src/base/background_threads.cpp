@@ -31,7 +31,8 @@ void BackgroundThreads::reap_ended()
     std::vector<Entry> ended;
     {
         std::lock_guard lock(m_mutex);
-        auto const finished = std::ranges::partition(m_threads, [](Entry const& entry) { return !entry.ended->load(); });
+        auto const finished =
+            std::ranges::partition(m_threads, [](Entry const& entry) { return !entry.ended->load(); });
         ended.assign(std::make_move_iterator(finished.begin()), std::make_move_iterator(finished.end()));
         m_threads.erase(finished.begin(), finished.end());
     }
@@ -52,7 +53,7 @@ std::vector<BackgroundThreads::Entry> BackgroundThreads::take_all_asking_to_stop
 
 void BackgroundThreads::stop_all()
 {
-    take_all_asking_to_stop().clear();   // joins
+    take_all_asking_to_stop().clear();  // joins
 }
 
 std::size_t BackgroundThreads::stop_all(ExitDeadline deadline)
@@ -60,7 +61,7 @@ std::size_t BackgroundThreads::stop_all(ExitDeadline deadline)
     std::size_t abandoned = 0;
     for (auto& entry : take_all_asking_to_stop()) {
         if (wait_for_end(*entry.ended, deadline))
-            continue;   // joined as the list goes
+            continue;  // joined as the list goes
         abandon_thread(std::move(entry.thread));
         ++abandoned;
     }

@@ -10,8 +10,8 @@ public:
     SteadyTime steady_now() const override { return std::chrono::steady_clock::now(); }
     WallTime wall_now() const override { return std::chrono::system_clock::now(); }
     void sleep_until(SteadyTime deadline) override { std::this_thread::sleep_until(deadline); }
-    bool wait_until(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
-                    SteadyTime deadline, std::function<bool()> const& ready) override
+    bool wait_until(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, SteadyTime deadline,
+                    std::function<bool()> const& ready) override
     {
         return condition.wait_until(lock, deadline, ready);
     }

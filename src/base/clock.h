@@ -23,8 +23,8 @@ public:
     virtual void sleep_until(SteadyTime deadline) = 0;
     // Waits on `condition` (with `lock` held on entry and exit) until `ready()` holds or the deadline
     // passes; answers ready(). Whoever makes ready() true must notify `condition`.
-    virtual bool wait_until(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
-                            SteadyTime deadline, std::function<bool()> const& ready) = 0;
+    virtual bool wait_until(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, SteadyTime deadline,
+                            std::function<bool()> const& ready) = 0;
 
     void sleep_for(Duration duration) { sleep_until(steady_now() + duration); }
     bool wait_for(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, Duration limit,
@@ -46,8 +46,8 @@ public:
     SteadyTime steady_now() const override;
     WallTime wall_now() const override;
     void sleep_until(SteadyTime deadline) override;
-    bool wait_until(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
-                    SteadyTime deadline, std::function<bool()> const& ready) override;
+    bool wait_until(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, SteadyTime deadline,
+                    std::function<bool()> const& ready) override;
 
     void advance(Duration duration);
     void set_wall(WallTime now);

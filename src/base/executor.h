@@ -81,8 +81,8 @@ private:
 // Which workers run a task. Service calls wait on the network for up to their time limit; a
 // dictation's recognition must never queue behind them, so it has workers of its own.
 enum class Lane {
-    Shared,      // commands and everything else
-    Dictation,   // a dictation's recognition and the re-send of the last recording
+    Shared,     // commands and everything else
+    Dictation,  // a dictation's recognition and the re-send of the last recording
 };
 
 class Executor {
@@ -90,8 +90,7 @@ public:
     // `report_failure` hears of an exception that left a task or a timer (the standard error
     // stream when none is given); the log module sits above this one.
     // `workers` serve the shared lane; the dictation lane always has dictation_workers of its own.
-    explicit Executor(Clock& clock, std::size_t workers = 4,
-                      std::function<void(std::string_view)> report_failure = {});
+    explicit Executor(Clock& clock, std::size_t workers = 4, std::function<void(std::string_view)> report_failure = {});
     // One dictation at a time, and a re-send beside it.
     static constexpr std::size_t dictation_workers = 2;
     // Cancels shutdown_token(), drops tasks that have not started, waits for running tasks and
@@ -131,7 +130,7 @@ private:
 
     std::mutex m_tasks_mutex;
     std::condition_variable m_tasks_changed;
-    std::array<std::deque<std::function<void()>>, 2> m_tasks;   // by Lane
+    std::array<std::deque<std::function<void()>>, 2> m_tasks;  // by Lane
     bool m_stopping = false;
 
     struct TimerEntry {
@@ -142,7 +141,7 @@ private:
     std::multimap<Clock::SteadyTime, std::uint64_t> m_timer_order;
     std::map<std::uint64_t, TimerEntry> m_timers;
     std::uint64_t m_next_timer = 1;
-    std::uint64_t m_firing = 0;   // the timer whose callback runs right now
+    std::uint64_t m_firing = 0;  // the timer whose callback runs right now
     bool m_timers_stopping = false;
 
     std::vector<std::thread> m_workers;

@@ -20,7 +20,9 @@ public:
     class Locked {
     public:
         Locked(Locked&& other) noexcept
-            : m_owner(std::exchange(other.m_owner, nullptr)), m_exceptions(other.m_exceptions) {}
+            : m_owner(std::exchange(other.m_owner, nullptr)), m_exceptions(other.m_exceptions)
+        {
+        }
         Locked(Locked const&) = delete;
         Locked& operator=(Locked const&) = delete;
         Locked& operator=(Locked&&) = delete;
@@ -44,7 +46,9 @@ public:
     };
 
     template <class... Args>
-    explicit Guarded(Args&&... args) : m_value(std::forward<Args>(args)...) {}
+    explicit Guarded(Args&&... args) : m_value(std::forward<Args>(args)...)
+    {
+    }
     Guarded(Guarded const&) = delete;
     Guarded& operator=(Guarded const&) = delete;
 

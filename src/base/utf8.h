@@ -17,7 +17,7 @@ inline constexpr char32_t replacement_character = 0xFFFD;
 
 struct Decoded {
     char32_t code_point;
-    std::size_t length;   // bytes taken, at least 1
+    std::size_t length;  // bytes taken, at least 1
 };
 
 // The code point that starts at byte `at` (< text.size()); a broken or cut sequence decodes as

@@ -24,15 +24,11 @@ constexpr double shortcut_hint_width = 440, shortcut_hint_height = 100;
 std::optional<std::string_view> error_tip(RecorderError const& error)
 {
     switch (error.kind()) {
-    case RecorderError::Kind::NoInputDevice:
-        return "mic-device-error";
-    case RecorderError::Kind::DefaultConfig:
-        return "mic-config-error";
+    case RecorderError::Kind::NoInputDevice: return "mic-device-error";
+    case RecorderError::Kind::DefaultConfig: return "mic-config-error";
     case RecorderError::Kind::BuildStream:
-    case RecorderError::Kind::PlayStream:
-        return "mic-busy-error";
-    default:
-        return std::nullopt;
+    case RecorderError::Kind::PlayStream: return "mic-busy-error";
+    default: return std::nullopt;
     }
 }
 
@@ -42,9 +38,9 @@ Dictation::Dictation(os::Services& os, Clock& clock, Executor& executor, api::ht
                      BackgroundThreads& threads, std::shared_ptr<DictationState> state,
                      std::shared_ptr<Surfaces> surfaces)
     : m_os(os), m_clock(clock), m_executor(executor), m_http(http), m_threads(threads), m_state(std::move(state)),
-      m_surfaces(std::move(surfaces)),
-      m_seams{std::make_shared<FocusModule>(os, clock),
-              [this](PipelineInput input) { return spawn_pipeline_task(std::move(input)); }}
+      m_surfaces(std::move(surfaces)), m_seams{std::make_shared<FocusModule>(os, clock), [this](PipelineInput input) {
+                                                   return spawn_pipeline_task(std::move(input));
+                                               }}
 {
 }
 
@@ -94,8 +90,9 @@ void wait_for_selection_probe(FocusSide& focus, Clock& clock)
     };
     while (!focus.selection_probe_done()) {
         if (waited_ms() >= probe_limit_ms) {
-            debug_log(fmt::format("[handle_hotkey_released] WARNING: Selection probe timed out after {}ms, using defaults",
-                                  probe_limit_ms));
+            debug_log(
+                fmt::format("[handle_hotkey_released] WARNING: Selection probe timed out after {}ms, using defaults",
+                            probe_limit_ms));
             break;
         }
         clock.sleep_for(probe_poll);
@@ -171,11 +168,12 @@ void Dictation::handle_hotkey_pressed()
     auto fallback = result_window_fallback(
         [] { debug_log("[handle_hotkey_pressed] Result window not visible, no fallback"); },
         [](std::size_t chars) {
-            debug_log(fmt::format("[handle_hotkey_pressed] Result window visible with is_search=true, text={} chars", chars));
+            debug_log(
+                fmt::format("[handle_hotkey_pressed] Result window visible with is_search=true, text={} chars", chars));
         },
         [](bool is_search) {
-            debug_log(fmt::format("[handle_hotkey_pressed] Result window visible but is_search={}, not using as fallback",
-                                  is_search));
+            debug_log(fmt::format(
+                "[handle_hotkey_pressed] Result window visible but is_search={}, not using as fallback", is_search));
         });
     focus.reset_probe_stores();
     focus.start_selection_probe(std::move(fallback));
@@ -306,11 +304,12 @@ void Dictation::handle_hotkey_released()
     if (auto url = state.api_base_url.lock())
         api_base_url = **url;
 
-    auto spawned = seams.start_pipeline(PipelineInput{std::move(recording), std::move(api_base_url),
-                                                      std::move(selected), editability});
+    auto spawned = seams.start_pipeline(
+        PipelineInput{std::move(recording), std::move(api_base_url), std::move(selected), editability});
     if (!spawned) {
         // NOTE: nobody else would clear the flag, and every later dictation would be refused.
-        debug_log(fmt::format("[handle_hotkey_released] ERROR: Failed to start the pipeline: {}", spawned.error().text()));
+        debug_log(
+            fmt::format("[handle_hotkey_released] ERROR: Failed to start the pipeline: {}", spawned.error().text()));
         state.is_processing = false;
         m_surfaces->hide_toast();
         emit(recording_error_event, spawned.error().text());

@@ -102,7 +102,10 @@ public:
     std::expected<void, Error> spawn_pipeline_task(PipelineInput input);
 
 private:
-    void emit(std::string_view event, nlohmann::ordered_json payload = nullptr) { m_surfaces->emit(event, std::move(payload)); }
+    void emit(std::string_view event, nlohmann::ordered_json payload = nullptr)
+    {
+        m_surfaces->emit(event, std::move(payload));
+    }
     audio::EventEmitter event_emitter();
     void report_durations(audio::RecordingResult const& recording);
     void unmute();

@@ -5,9 +5,9 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "dictation/pipeline_input.h"
 #include "focus/editability.h"
 #include "os/services.h"
-#include "dictation/pipeline_input.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,7 +84,7 @@ public:
     void store_selected_text(std::optional<std::string> text) override;
 
 protected:
-    std::atomic<bool> m_done{true};   // nothing to wait for before the first probe
+    std::atomic<bool> m_done{true};  // nothing to wait for before the first probe
     std::atomic<Editability> m_editability{Editability::NonEditable};
     std::mutex m_mutex;
     std::optional<std::string> m_selected;

@@ -28,8 +28,9 @@ void HookEventHandler::run(hook::HookEventReceiver& receiver)
 {
     debug_log("[HookWindows] Event handler thread started (immediate recording + hands-free mode)");
     for (;;) {
-        auto const received = m_deferred_release ? receiver.receive_until(m_clock, m_clock.steady_now() + hold_back_poll)
-                                                 : receiver.receive();
+        auto const received = m_deferred_release
+                                  ? receiver.receive_until(m_clock, m_clock.steady_now() + hold_back_poll)
+                                  : receiver.receive();
         if (received.status == hook::HookEventReceiver::Status::Closed)
             break;
         expire_held_back_tap();
@@ -49,7 +50,7 @@ void HookEventHandler::expire_held_back_tap()
         return;
     m_recording_by_handler = false;
     if (auto recorder = m_dictation.state().recorder.lock(); recorder && (*recorder)->is_recording())
-        (void)(*recorder)->stop();   // the tap's recording is dropped: no recognition, not kept
+        (void)(*recorder)->stop();  // the tap's recording is dropped: no recognition, not kept
     (void)audio::unmute_other_apps(m_dictation.m_os.audio_sessions());
     hook::hook_globals().hands_free = false;
     m_dictation.emit(hotkey_state_event, "released");
@@ -61,12 +62,8 @@ void HookEventHandler::expire_held_back_tap()
 void HookEventHandler::handle(HookEvent const& event)
 {
     switch (event.kind) {
-    case HookEvent::Kind::HotkeyDown:
-        hotkey_down();
-        break;
-    case HookEvent::Kind::HotkeyUp:
-        hotkey_up(event.held_ms, event.by_frontend);
-        break;
+    case HookEvent::Kind::HotkeyDown: hotkey_down(); break;
+    case HookEvent::Kind::HotkeyUp: hotkey_up(event.held_ms, event.by_frontend); break;
     case HookEvent::Kind::HookFailed:
         debug_log("[HookWindows] ERROR: Hook installation failed!");
         m_dictation.emit("hotkey-hook-status", "failed");
@@ -111,11 +108,13 @@ void HookEventHandler::hotkey_down()
         } else {
             hands_free = true;
             if (m_deferred_release && recorder_recording()) {
-                debug_log("[HookWindows] Seamless transition: deferred release cancelled, continuing recording in hands-free");
+                debug_log("[HookWindows] Seamless transition: deferred release cancelled, continuing recording in "
+                          "hands-free");
                 m_dictation.emit(hotkey_state_event, "hands-free-pressed");
                 m_dictation.m_surfaces->show_toast(toast_status::recording_handsfree);
             } else {
-                debug_log("[HookWindows] Seamless transition skipped: recorder not actually running, attempting fresh start");
+                debug_log(
+                    "[HookWindows] Seamless transition skipped: recorder not actually running, attempting fresh start");
                 start_dictation();
             }
         }

@@ -15,8 +15,8 @@
 namespace tovi::dictation {
 namespace {
 
-using nlohmann::ordered_json;
 using focus::Editability;
+using nlohmann::ordered_json;
 
 enum class Delivery { Idle, Popup, Paste, Replace };
 
@@ -71,7 +71,8 @@ ordered_json result_keys(api::AsrAnswer const& answer, api::AsrAudioPart const& 
 ordered_json complete_payload(std::string_view action, std::string_view text, std::string_view language,
                               std::string_view selected_text, ordered_json const& result = nullptr)
 {
-    ordered_json payload{{"action", action}, {"text", text}, {"language", language}, {"finally_selected_text", selected_text}};
+    ordered_json payload{
+        {"action", action}, {"text", text}, {"language", language}, {"finally_selected_text", selected_text}};
     if (result.is_object())
         for (auto const& [key, value] : result.items())
             payload[key] = value;
@@ -156,10 +157,11 @@ api::AsrServices Dictation::asr_services()
     return {
         .client = m_http,
         .session = session_ids(*m_state),
-        .emit = [surfaces](std::string_view event, nlohmann::ordered_json payload) {
-            if (auto alive = surfaces.lock())
-                alive->emit(event, std::move(payload));
-        },
+        .emit =
+            [surfaces](std::string_view event, nlohmann::ordered_json payload) {
+                if (auto alive = surfaces.lock())
+                    alive->emit(event, std::move(payload));
+            },
         // A prompt already on screen (put there by the key press of a hands-free dictation, say)
         // is not shown a second time.
         .show_login_prompt =
@@ -304,11 +306,12 @@ void Dictation::run_pipeline_task(PipelineInput input, ReleaseStuckKeys const& e
 std::expected<void, Error> Dictation::spawn_pipeline_task(PipelineInput input)
 {
     // The task holds the Dictation, and so the state and the surfaces, until it ends.
-    m_executor.spawn([self = shared_from_this(), input = std::move(input)]() mutable {
-        self->run_pipeline_task(std::move(input), [&self] {
-            return hook::ensure_hotkey_released(self->m_os.input(), self->m_clock);
-        });
-    }, Lane::Dictation);
+    m_executor.spawn(
+        [self = shared_from_this(), input = std::move(input)]() mutable {
+            self->run_pipeline_task(
+                std::move(input), [&self] { return hook::ensure_hotkey_released(self->m_os.input(), self->m_clock); });
+        },
+        Lane::Dictation);
     return {};
 }
 

@@ -13,7 +13,7 @@ struct PipelineInput {
     // The task's own reference to the stopped recording, apart from AppState's last recording.
     std::shared_ptr<audio::RecordingResult const> recording;
     std::string api_base_url;
-    std::string selected_text;   // empty when nothing was selected
+    std::string selected_text;  // empty when nothing was selected
     focus::Editability editability = focus::Editability::NonEditable;
 };
 

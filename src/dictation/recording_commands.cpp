@@ -30,7 +30,7 @@ std::expected<void, std::string> Dictation::start_recording()
     bool muted = false;
     if (auto mute = state.mute_other_audio.lock(); mute && **mute) {
         debug_log("[start_recording] Muting other apps...");
-        muted = true;   // a partial mute is undone as well
+        muted = true;  // a partial mute is undone as well
         if (auto done = audio::mute_other_apps(m_os.audio_sessions()); !done)
             debug_log(fmt::format("[start_recording] Failed to mute other apps: {}", done.error()));
     }

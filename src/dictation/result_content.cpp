@@ -6,10 +6,8 @@ namespace tovi::dictation {
 void to_json(nlohmann::ordered_json& json, ResultContent const& content)
 {
     json = nlohmann::ordered_json{
-        {"text", content.text},
-        {"original_text", json_or_null(content.original_text)},
-        {"language", content.language},
-        {"is_search", content.is_search},
+        {"text", content.text},         {"original_text", json_or_null(content.original_text)},
+        {"language", content.language}, {"is_search", content.is_search},
         {"is_error", content.is_error},
     };
 }

@@ -9,10 +9,10 @@
 namespace tovi::dictation {
 
 struct ResultContent {
-    std::string text;                           // an error's translation key when is_error
-    std::optional<std::string> original_text;   // before the service polished it
-    std::string language;                       // "error" for errors
-    bool is_search = false;                     // the answer to a spoken question
+    std::string text;                          // an error's translation key when is_error
+    std::optional<std::string> original_text;  // before the service polished it
+    std::string language;                      // "error" for errors
+    bool is_search = false;                    // the answer to a spoken question
     bool is_error = false;
     friend bool operator==(ResultContent const&, ResultContent const&) = default;
 };

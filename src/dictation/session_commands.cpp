@@ -66,8 +66,9 @@ void Dictation::frontend_hotkey_pressed_with_selection(std::string const& select
         return;
     }
     debug_log(session_start_line);
-    debug_log(fmt::format("[Frontend] Hotkey pressed (with JS selection) from frontend | {}, selection={} chars, is_editable={}",
-                          hook_state_summary(), utf8::count(selected_text), is_editable));
+    debug_log(fmt::format(
+        "[Frontend] Hotkey pressed (with JS selection) from frontend | {}, selection={} chars, is_editable={}",
+        hook_state_summary(), utf8::count(selected_text), is_editable));
     if (!is_logged_in(state)) {
         if (m_surfaces->login_prompt_showing())
             return;
@@ -92,11 +93,12 @@ void Dictation::frontend_hotkey_pressed_with_selection(std::string const& select
         selection = result_window_fallback(
             [] { debug_log("[Frontend] JS selection empty, Result window not visible"); },
             [](std::size_t chars) {
-                debug_log(fmt::format("[Frontend] JS selection empty, using Result window text ({} chars) as is_search=true",
-                                      chars));
+                debug_log(fmt::format(
+                    "[Frontend] JS selection empty, using Result window text ({} chars) as is_search=true", chars));
             },
             [](bool is_search) {
-                debug_log(fmt::format("[Frontend] JS selection empty, Result visible but is_search={}, not using", is_search));
+                debug_log(fmt::format("[Frontend] JS selection empty, Result visible but is_search={}, not using",
+                                      is_search));
             });
     }
     focus.store_selected_text(std::move(selection));
@@ -194,7 +196,7 @@ void Dictation::cancel_current_recording()
     debug_log("[cancel_current_recording] User requested cancel via Toast close button");
     hook::force_release_hotkey(m_os.input());
     stop_and_discard("[cancel_current_recording] Recording stopped and discarded");
-    hook::hook_globals().hands_free = false;   // NOTE: as for frontend_hotkey_cancelled
+    hook::hook_globals().hands_free = false;  // NOTE: as for frontend_hotkey_cancelled
     announce_cancel();
     debug_log("[cancel_current_recording] Cancel completed");
 }

@@ -10,8 +10,8 @@
 namespace tovi::focus {
 
 enum class Editability : std::uint8_t {
-    NonEditable = 0,   // the result goes to the result window instead
-    Assumed = 1,       // a paste goes ahead, a replacement of the selection is not trusted
+    NonEditable = 0,  // the result goes to the result window instead
+    Assumed = 1,      // a paste goes ahead, a replacement of the selection is not trusted
     Confirmed = 2,
 };
 
@@ -31,11 +31,11 @@ constexpr Editability editability_from_byte(std::uint8_t value)
 }
 
 struct SelectionInfo {
-    std::optional<std::string> selected_text = {};   // never empty when present
+    std::optional<std::string> selected_text = {};  // never empty when present
     Editability editability = Editability::NonEditable;
     bool has_text_pattern = false;
-    bool has_value_pattern = false;   // supported and its read-only flag could be read
-    int control_type = 0;             // UI Automation control type id, 0 when unknown
+    bool has_value_pattern = false;  // supported and its read-only flag could be read
+    int control_type = 0;            // UI Automation control type id, 0 when unknown
 };
 
 }  // namespace tovi::focus

@@ -19,12 +19,11 @@ namespace {
 using platform::hex;
 
 constexpr std::array<std::string_view, 41> control_type_names = {
-    "Button",   "Calendar",  "CheckBox",    "ComboBox",  "Edit",       "Hyperlink",    "Image",     "ListItem",
-    "List",     "Menu",      "MenuBar",     "MenuItem",  "ProgressBar", "RadioButton", "ScrollBar", "Slider",
-    "Spinner",  "StatusBar", "Tab",         "TabItem",   "Text",       "ToolBar",      "ToolTip",   "Tree",
-    "TreeItem", "Custom",    "Group",       "Thumb",     "DataGrid",   "DataItem",     "Document",  "SplitButton",
-    "Window",   "Pane",      "Header",      "HeaderItem", "Table",     "TitleBar",     "Separator", "SemanticZoom",
-    "AppBar"};
+    "Button", "Calendar", "CheckBox",  "ComboBox",     "Edit",        "Hyperlink", "Image",    "ListItem", "List",
+    "Menu",   "MenuBar",  "MenuItem",  "ProgressBar",  "RadioButton", "ScrollBar", "Slider",   "Spinner",  "StatusBar",
+    "Tab",    "TabItem",  "Text",      "ToolBar",      "ToolTip",     "Tree",      "TreeItem", "Custom",   "Group",
+    "Thumb",  "DataGrid", "DataItem",  "Document",     "SplitButton", "Window",    "Pane",     "Header",   "HeaderItem",
+    "Table",  "TitleBar", "Separator", "SemanticZoom", "AppBar"};
 
 constexpr std::array<std::string_view, 6> input_roles = {"input",    "textbox",   "combobox",
                                                          "textarea", "searchbox", "spinbutton"};
@@ -38,10 +37,7 @@ struct Channel {
     std::optional<FocusProbe> probe;
 };
 
-FocusProbe error_probe(std::string text)
-{
-    return FocusProbe{.error = std::move(text)};
-}
+FocusProbe error_probe(std::string text) { return FocusProbe{.error = std::move(text)}; }
 
 std::optional<bool> read_flag(os::ComResult<bool> result)
 {
@@ -89,8 +85,8 @@ std::optional<double> area_ratio(os::UiaElement& element, os::WindowSystem& wind
     auto const client = windows.client_rect(window);
     if (!client)
         return std::nullopt;
-    double const client_area = (static_cast<double>(client->right) - client->left) *
-                               (static_cast<double>(client->bottom) - client->top);
+    double const client_area =
+        (static_cast<double>(client->right) - client->left) * (static_cast<double>(client->bottom) - client->top);
     if (client_area <= 0)
         return std::nullopt;
     return element_area / client_area;
@@ -103,8 +99,8 @@ FocusProbe probe_in_apartment(os::Services& services)
         return error_probe(fmt::format("Failed to create UIAutomation: {}", automation.error().text()));
     auto focused = (*automation)->focused_element();
     if (!focused || !*focused)
-        return error_probe(fmt::format("Failed to get focused element: {}",
-                                       focused ? os::ComError{}.text() : focused.error().text()));
+        return error_probe(
+            fmt::format("Failed to get focused element: {}", focused ? os::ComError{}.text() : focused.error().text()));
     auto& element = **focused;
     FocusProbe probe;
     if (auto type = element.control_type())
@@ -148,10 +144,7 @@ std::string_view flag_text(std::optional<bool> flag, std::string_view absent, st
     return !flag ? absent : *flag ? yes : no;
 }
 
-std::string percent(double ratio)
-{
-    return fmt::format("{:.1f}%", ratio * 100);
-}
+std::string percent(double ratio) { return fmt::format("{:.1f}%", ratio * 100); }
 
 void log_state(FocusProbe const& probe, std::string_view type)
 {
@@ -186,11 +179,11 @@ std::optional<std::string> judge(FocusProbe const& probe, std::string_view type)
     bool const ibeam = probe.is_ibeam.value_or(false);
     if (probe.is_readonly == true) {
         if (caret)
-            return pass(fmt::format("[FocusTracker] Layer 2 PASSED: readonly but Caret detected → override, type={}",
-                                    type));
+            return pass(
+                fmt::format("[FocusTracker] Layer 2 PASSED: readonly but Caret detected → override, type={}", type));
         if (ibeam)
-            return pass(fmt::format(
-                "[FocusTracker] Layer 2 PASSED: readonly but I-Beam cursor → override, type={}", type));
+            return pass(
+                fmt::format("[FocusTracker] Layer 2 PASSED: readonly but I-Beam cursor → override, type={}", type));
         return reject(
             fmt::format("[FocusTracker] Layer 2 REJECT: ValuePattern.IsReadOnly=true, no caret, no I-Beam, type={}",
                         type),
@@ -200,17 +193,17 @@ std::optional<std::string> judge(FocusProbe const& probe, std::string_view type)
         auto const lowered = platform::lower_ascii(*role);
         for (auto const input : input_roles)
             if (lowered == input)
-                return pass(fmt::format("[FocusTracker] Layer 2 PASSED: AriaRole='{}' is input type, type={}", *role,
-                                        type));
+                return pass(
+                    fmt::format("[FocusTracker] Layer 2 PASSED: AriaRole='{}' is input type, type={}", *role, type));
     }
     if (caret)
         return pass(fmt::format("[FocusTracker] Layer 2 PASSED: no ValuePattern but Caret detected, type={}", type));
     if (ibeam) {
         double const ratio = probe.area_ratio.value_or(0.0);
         if (ratio < large_area_ratio)
-            return pass(fmt::format(
-                "[FocusTracker] Layer 2 PASSED: I-Beam + area_ratio={} < 80% → likely input field, type={}",
-                percent(ratio), type));
+            return pass(
+                fmt::format("[FocusTracker] Layer 2 PASSED: I-Beam + area_ratio={} < 80% → likely input field, type={}",
+                            percent(ratio), type));
         return reject(fmt::format("[FocusTracker] Layer 2 REJECT: I-Beam but area_ratio={} >= 80%, no Caret → likely "
                                   "static text, type={}",
                                   percent(ratio), type),
@@ -242,8 +235,8 @@ FocusCheckResult check_focus_before_paste(os::Services& services, Clock& clock, 
     auto const current = services.windows().foreground_window();
     auto const recorded = selection_stores().recorded_foreground_window.load();
     if (current != recorded) {
-        debug_log(fmt::format("[FocusTracker] Layer 1 FAILED: window changed (recorded={}, current={})",
-                              hex(recorded), hex(current)));
+        debug_log(fmt::format("[FocusTracker] Layer 1 FAILED: window changed (recorded={}, current={})", hex(recorded),
+                              hex(current)));
         return FocusCheckResult{.can_paste = false, .reason = "Window changed"};
     }
     debug_log(fmt::format("[FocusTracker] Layer 1 PASSED: window same ({})", hex(current)));
@@ -292,7 +285,7 @@ FocusProbe probe_focused_element(os::Services& services)
     auto const initialised = com.co_initialize(os::Apartment::SingleThreaded);
     if (!os::succeeded(initialised))
         return error_probe(fmt::format("Failed to initialize COM: {}", os::ComError{initialised}.text()));
-    auto probe = probe_in_apartment(services);   // every COM object is released inside
+    auto probe = probe_in_apartment(services);  // every COM object is released inside
     com.co_uninitialize();
     return probe;
 }

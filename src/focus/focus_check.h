@@ -17,11 +17,11 @@
 namespace tovi::focus {
 
 struct FocusProbe {
-    std::optional<double> area_ratio = {};   // element area / foreground client area
+    std::optional<double> area_ratio = {};  // element area / foreground client area
     std::optional<std::string> control_type = {};
     std::optional<std::string> aria_role = {};
     std::optional<std::string> aria_properties = {};
-    std::optional<std::string> error = {};   // the probe could not start; every other field absent
+    std::optional<std::string> error = {};  // the probe could not start; every other field absent
     std::optional<bool> is_enabled = {};
     std::optional<bool> is_keyboard_focusable = {};
     std::optional<bool> is_readonly = {};

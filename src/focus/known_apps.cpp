@@ -9,9 +9,6 @@ bool is_known_app(std::string_view app)
     return contains_any(app, KNOWN_APPS);
 }
 
-bool is_known_electron_app(std::string_view app)
-{
-    return contains_any(app, KNOWN_ELECTRON_APPS);
-}
+bool is_known_electron_app(std::string_view app) { return contains_any(app, KNOWN_ELECTRON_APPS); }
 
 }  // namespace tovi::focus

@@ -8,16 +8,17 @@
 namespace tovi::focus {
 
 inline constexpr std::array<std::string_view, 56> KNOWN_APPS = {
-    "wechat", "wechatapp", "weixin", "wxwork", "dingtalk", "lark", "telegram", "slack", "discord", "tim", "qq",
-    "sublime_text", "code.exe", "cursor.exe", "idea", "pycharm", "webstorm", "goland", "clion", "rider", "studio64",
-    "devenv", "trae", "notepad++", "atom", "evernote", "notion", "obsidian", "typora", "onenote", "logseq", "winword",
-    "excel", "powerpnt", "wps", "soffice", "wemeet", "zoom", "teams", "ms-teams", "webex", "skype", "gotomeeting",
-    "ringcentral", "outlook", "thunderbird", "foxmail", "spark", "mailclient", "chatgpt", "claude", "scrivener",
-    "ia writer", "focuswriter", "deepl", "tencentdocs"};
+    "wechat",     "wechatapp", "weixin",      "wxwork",       "dingtalk",  "lark",        "telegram", "slack",
+    "discord",    "tim",       "qq",          "sublime_text", "code.exe",  "cursor.exe",  "idea",     "pycharm",
+    "webstorm",   "goland",    "clion",       "rider",        "studio64",  "devenv",      "trae",     "notepad++",
+    "atom",       "evernote",  "notion",      "obsidian",     "typora",    "onenote",     "logseq",   "winword",
+    "excel",      "powerpnt",  "wps",         "soffice",      "wemeet",    "zoom",        "teams",    "ms-teams",
+    "webex",      "skype",     "gotomeeting", "ringcentral",  "outlook",   "thunderbird", "foxmail",  "spark",
+    "mailclient", "chatgpt",   "claude",      "scrivener",    "ia writer", "focuswriter", "deepl",    "tencentdocs"};
 
 inline constexpr std::array<std::string_view, 14> KNOWN_ELECTRON_APPS = {
-    "slack", "discord", "teams", "skype", "notion", "atom", "postman", "figma", "doubao", "tencentdocs", "feishu",
-    "dingtalk", "yuanbao", "outlook"};
+    "slack", "discord", "teams",       "skype",  "notion",   "atom",    "postman",
+    "figma", "doubao",  "tencentdocs", "feishu", "dingtalk", "yuanbao", "outlook"};
 
 // True when `text` contains one of `fragments`.
 template <class Fragments>
@@ -30,10 +31,7 @@ bool contains_any(std::string_view text, Fragments const& fragments)
 }
 
 // The two chat applications whose DirectUI controls get rules of their own (exact names).
-inline bool is_chat_app(std::string_view app)
-{
-    return app == "qq.exe" || app == "tim.exe";
-}
+inline bool is_chat_app(std::string_view app) { return app == "qq.exe" || app == "tim.exe"; }
 
 // `app` is the lower-cased process file name. A mini-program host whose name contains "wechatappex"
 // is not a known application, though it contains "wechat".

@@ -12,9 +12,8 @@
 namespace tovi::focus {
 namespace {
 
-
 struct ProbeGeneration {
-    std::mutex mutex;   // held while a probe writes its results and while a new dictation resets them
+    std::mutex mutex;  // held while a probe writes its results and while a new dictation resets them
     std::uint64_t current = 0;
 };
 
@@ -28,7 +27,7 @@ ProbeGeneration& generation()
 
 SelectionStores& selection_stores()
 {
-    static auto* created = new SelectionStores;   // lives for the process: probe threads may run during exit
+    static auto* created = new SelectionStores;  // lives for the process: probe threads may run during exit
     return *created;
 }
 
@@ -77,8 +76,8 @@ void selection_probe_thread_main(os::Services& services, Clock& clock, std::opti
 
     std::optional<std::string> kept;
     if (info.selected_text) {
-        debug_log(fmt::format("[handle_hotkey_pressed] Background: got {} chars selected",
-                              utf8::count(*info.selected_text)));
+        debug_log(
+            fmt::format("[handle_hotkey_pressed] Background: got {} chars selected", utf8::count(*info.selected_text)));
         kept = std::move(info.selected_text);
     } else if (fallback_text) {
         debug_log(fmt::format("[handle_hotkey_pressed] Background: no user selection, using Result window text ({} "

@@ -20,10 +20,10 @@
 namespace tovi::focus {
 
 struct SelectionStores {
-    std::atomic<os::WindowHandle> recorded_foreground_window{os::no_window};   // RECORDED_FOREGROUND_WINDOW
-    Guarded<std::optional<std::string>> pre_recorded_selected_text;            // PRE_RECORDED_SELECTED_TEXT
-    std::atomic<Editability> probed_editability{Editability::NonEditable};     // PROBED_EDITABILITY
-    std::atomic<bool> selection_probe_done{true};                              // SELECTION_PROBE_DONE
+    std::atomic<os::WindowHandle> recorded_foreground_window{os::no_window};  // RECORDED_FOREGROUND_WINDOW
+    Guarded<std::optional<std::string>> pre_recorded_selected_text;           // PRE_RECORDED_SELECTED_TEXT
+    std::atomic<Editability> probed_editability{Editability::NonEditable};    // PROBED_EDITABILITY
+    std::atomic<bool> selection_probe_done{true};                             // SELECTION_PROBE_DONE
 };
 
 SelectionStores& selection_stores();

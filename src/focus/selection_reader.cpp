@@ -13,14 +13,10 @@
 namespace tovi::focus {
 namespace {
 
-
 // Document editors whose text pattern reports no selection even when there is one.
 constexpr std::array<std::string_view, 3> electron_doc_editors = {"dingtalk", "tencentdocs", "notion"};
 
-std::size_t chars_of(std::optional<std::string> const& text)
-{
-    return text ? utf8::count(*text) : 0;
-}
+std::size_t chars_of(std::optional<std::string> const& text) { return text ? utf8::count(*text) : 0; }
 
 // COM lives only for the UI Automation query: the Ctrl+C probe runs after it is released.
 std::expected<SelectionInfo, Error> probe_with_com(os::Services& services)
@@ -48,8 +44,8 @@ SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
 {
     auto probed = probe_with_com(services);
     if (!probed) {
-        debug_log(fmt::format("[Selection] UIA probe failed ({}), falling back to clipboard only",
-                              probed.error().text()));
+        debug_log(
+            fmt::format("[Selection] UIA probe failed ({}), falling back to clipboard only", probed.error().text()));
         return SelectionInfo{.selected_text = copy_selection(services, clock), .editability = Editability::Assumed};
     }
     SelectionInfo info = std::move(*probed);
@@ -81,12 +77,12 @@ SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
 
     bool const is_electron_doc_editor = contains_any(app, electron_doc_editors);
     bool const chat_app = is_chat_app(app);
-    bool const is_terminal = (info.control_type == os::UIA_PaneControlTypeId ||
-                              info.control_type == os::UIA_TextControlTypeId) &&
-                             !chat_app && !is_electron_doc_editor;
+    bool const is_terminal =
+        (info.control_type == os::UIA_PaneControlTypeId || info.control_type == os::UIA_TextControlTypeId) &&
+        !chat_app && !is_electron_doc_editor;
     bool const editable = info.editability != Editability::NonEditable;
-    bool const should_fallback = editable && !is_terminal &&
-                                 (!info.has_text_pattern || !info.has_value_pattern || is_electron_doc_editor);
+    bool const should_fallback =
+        editable && !is_terminal && (!info.has_text_pattern || !info.has_value_pattern || is_electron_doc_editor);
     debug_log(fmt::format("[Selection] Fallback decision: should_fallback={}, editable={}, is_terminal={}, "
                           "has_text_pattern={}, has_value_pattern={}, is_electron_doc_editor={}",
                           should_fallback, editable, is_terminal, info.has_text_pattern, info.has_value_pattern,
@@ -94,8 +90,7 @@ SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
     if (!should_fallback)
         return info;
     info.selected_text = copy_selection(services, clock);
-    if (info.selected_text && chat_app && !info.has_value_pattern &&
-        info.control_type != os::UIA_PaneControlTypeId) {
+    if (info.selected_text && chat_app && !info.has_value_pattern && info.control_type != os::UIA_PaneControlTypeId) {
         debug_log("[Selection] QQ: clipboard has text + no ValuePattern -> demoting to NonEditable (popup)");
         info.editability = Editability::NonEditable;
     }

@@ -1,8 +1,8 @@
 #include "focus/uia_probe.h"
 
 #include "base/utf8.h"
-#include "focus/known_apps.h"
 #include "focus/focus_threads.h"
+#include "focus/known_apps.h"
 #include "log/debug_log.h"
 #include "platform/windows/foreground.h"
 
@@ -13,7 +13,7 @@ namespace tovi::focus {
 namespace {
 
 constexpr std::array<std::string_view, 7> browser_fragments = {"chrome", "msedge",  "firefox", "brave",
-                                                                "opera",  "vivaldi", "browser"};
+                                                               "opera",  "vivaldi", "browser"};
 constexpr std::array<std::string_view, 5> shell_processes = {"startmenuexperiencehost", "searchhost", "searchapp",
                                                              "searchui", "shellexperiencehost"};
 constexpr std::array<std::string_view, 2> chromium_classes = {"Chrome_WidgetWin", "Chrome_RenderWidgetHostHWND"};
@@ -208,8 +208,8 @@ std::expected<SelectionInfo, Error> probe_uia_selection(os::Services& services)
         return std::unexpected(Error(fmt::format("CoCreateInstance CUIAutomation: {}", automation.error().text())));
     auto focused = (*automation)->focused_element();
     if (!focused || !*focused)
-        return std::unexpected(Error(fmt::format("GetFocusedElement: {}",
-                                                 focused ? os::ComError{}.text() : focused.error().text())));
+        return std::unexpected(
+            Error(fmt::format("GetFocusedElement: {}", focused ? os::ComError{}.text() : focused.error().text())));
     auto& element = **focused;
     auto& windows = services.windows();
     ForegroundApp app(windows);

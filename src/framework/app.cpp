@@ -11,10 +11,7 @@ namespace tovi::framework {
 
 namespace {
 
-Error window_gone(std::string_view label)
-{
-    return Error{fmt::format("window \"{}\" no longer exists", label)};
-}
+Error window_gone(std::string_view label) { return Error{fmt::format("window \"{}\" no longer exists", label)}; }
 
 double scale_of(WindowState const& state, std::vector<Monitor> const& monitors)
 {
@@ -136,12 +133,18 @@ std::expected<void, Error> Window::change(WindowOp operation, std::function<void
 
 std::expected<void, Error> Window::show() const
 {
-    return change(op::Show{}, [](WindowState& s) { s.visible = true; s.minimized = false; });
+    return change(op::Show{}, [](WindowState& s) {
+        s.visible = true;
+        s.minimized = false;
+    });
 }
 
 std::expected<void, Error> Window::hide() const
 {
-    return change(op::Hide{}, [](WindowState& s) { s.visible = false; s.focused = false; });
+    return change(op::Hide{}, [](WindowState& s) {
+        s.visible = false;
+        s.focused = false;
+    });
 }
 
 std::expected<void, Error> Window::set_focus() const
@@ -233,10 +236,7 @@ std::expected<void, Error> Window::set_focusable(bool focusable) const
     });
 }
 
-std::expected<void, Error> Window::eval(std::string script) const
-{
-    return change(op::Eval{std::move(script)}, {});
-}
+std::expected<void, Error> Window::eval(std::string script) const { return change(op::Eval{std::move(script)}, {}); }
 
 void Window::show_dialog(DialogRequest request, std::function<void(DialogAnswer)> done) const
 {
@@ -431,10 +431,7 @@ std::expected<void, Error> AppHandle::set_tray_tooltip(std::string const& id, st
     return m_core->host->set_tray_tooltip(id, tooltip);
 }
 
-bool AppHandle::has_tray(std::string const& id) const
-{
-    return is_main_thread() && m_core->host->has_tray(id);
-}
+bool AppHandle::has_tray(std::string const& id) const { return is_main_thread() && m_core->host->has_tray(id); }
 
 std::optional<std::string> AppHandle::tray_not_shown(std::string const& id) const
 {
@@ -631,7 +628,10 @@ void AppCore::page_loading(std::string const& label)
 void AppCore::page_invoke(std::string const& label, PageOrigin origin, std::string const& command, Json args,
                           ReplyId reply)
 {
-    Invoke call{handle(), label, command, std::move(args),
+    Invoke call{handle(),
+                label,
+                command,
+                std::move(args),
                 Responder{[weak = weak_from_this(), label, reply](OrderedJson envelope) {
                     if (auto core = weak.lock())
                         core->post([label, reply, envelope = std::move(envelope)](AppCore& owner) {
@@ -756,7 +756,8 @@ std::optional<int> AppCore::start(RunEventHandler on_run_event)
     for (auto const& config : context.windows) {
         auto model = new_window_model(config);
         if (auto created = host->create_window(model); !created) {
-            report_failure(fmt::format("fatal: window {} could not be created: {}", config.label, created.error().text()));
+            report_failure(
+                fmt::format("fatal: window {} could not be created: {}", config.label, created.error().text()));
             stop_plugins();
             m_finished = true;
             return 1;

@@ -82,7 +82,9 @@ public:
 private:
     friend class AppCore;
     Window(std::shared_ptr<AppCore> core, std::shared_ptr<WindowModel> model)
-        : m_core(std::move(core)), m_model(std::move(model)) {}
+        : m_core(std::move(core)), m_model(std::move(model))
+    {
+    }
     std::expected<void, Error> change(WindowOp operation, std::function<void(WindowState&)> const& update) const;
     std::shared_ptr<AppCore> m_core;
     std::shared_ptr<WindowModel> m_model;
@@ -99,7 +101,7 @@ public:
     ~Responder();
 
     void resolve(OrderedJson value);
-    void reject(OrderedJson error);   // the page's promise rejects with this value as it is
+    void reject(OrderedJson error);  // the page's promise rejects with this value as it is
 
 private:
     std::shared_ptr<Send> m_send;
@@ -192,11 +194,11 @@ private:
 
 struct Invoke {
     AppHandle app;
-    std::string window;    // the label of the web view that sent it, never what the page claims
+    std::string window;  // the label of the web view that sent it, never what the page claims
     std::string command;
     Json args;
     Responder responder;
-    std::optional<CommandScope> scope;   // plugin commands: what the authority lets this one reach
+    std::optional<CommandScope> scope;  // plugin commands: what the authority lets this one reach
 
     // Whether the call's scope lets it reach `target` (a URL, a path, a window label). No scope
     // admits nothing, so a plugin that takes a target refuses it unless the grants name one.
@@ -302,7 +304,7 @@ public:
 
 private:
     bool manage_any(std::type_index type, std::shared_ptr<void> state);
-    std::shared_ptr<AppCore> m_core;   // the application being built
+    std::shared_ptr<AppCore> m_core;  // the application being built
 };
 
 // {"ok": true, "value": ...} / {"ok": false, "error": ...}

@@ -22,8 +22,8 @@ public:
     SetupHook setup;
     std::vector<WindowEventHandler> window_event_handlers;
     std::vector<std::string> launch_args;
-    std::filesystem::path executable;   // resolved when the builder was made
-    std::function<void(std::vector<std::string> const&)> restarter;   // none: exec `executable`
+    std::filesystem::path executable;                                // resolved when the builder was made
+    std::function<void(std::vector<std::string> const&)> restarter;  // none: exec `executable`
     // Where the framework reports what failed inside it (a throwing handler, a window it could not
     // make); standard error unless the program passes its log.
     FailureSink report_failure = report_to_stderr;
@@ -48,7 +48,10 @@ public:
     void apply(std::string const& label, WindowOp const& operation);
     void deliver(std::string const& event, std::optional<std::string> const& to, OrderedJson const& payload);
     void destroy_window(std::string const& label);
-    bool has_listener(std::string_view window, std::string_view event) const { return m_events.has_listener(window, event); }
+    bool has_listener(std::string_view window, std::string_view event) const
+    {
+        return m_events.has_listener(window, event);
+    }
     std::expected<std::shared_ptr<WindowModel>, Error> create_configured_window(std::string_view label);
     std::optional<int> start(RunEventHandler on_run_event);
     int finish();
@@ -72,7 +75,7 @@ private:
     std::vector<std::shared_ptr<WindowModel>> m_windows;
     std::map<std::string, std::uint64_t, std::less<>> m_page_loads;
     std::uint64_t m_next_page_load = 1;
-    EventRegistry m_events;   // main thread only
+    EventRegistry m_events;  // main thread only
     RunEventHandler m_on_run_event;
     bool m_started = false;
     bool m_finished = false;

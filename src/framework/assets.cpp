@@ -14,7 +14,8 @@ std::optional<std::vector<std::uint8_t>> decompress(AssetEntry const& entry)
 {
     std::vector<std::uint8_t> bytes(entry.size);
     std::size_t decoded = bytes.size();
-    auto const status = BrotliDecoderDecompress(entry.compressed.size(), entry.compressed.data(), &decoded, bytes.data());
+    auto const status =
+        BrotliDecoderDecompress(entry.compressed.size(), entry.compressed.data(), &decoded, bytes.data());
     if (status != BROTLI_DECODER_RESULT_SUCCESS || decoded != entry.size)
         return std::nullopt;
     return bytes;

@@ -14,13 +14,13 @@
 namespace tovi::framework {
 
 struct AssetEntry {
-    std::string_view path;   // "/index.html", "/assets/index.js"
+    std::string_view path;  // "/index.html", "/assets/index.js"
     std::span<std::uint8_t const> compressed;
-    std::size_t size;        // bytes once decompressed
+    std::size_t size;  // bytes once decompressed
 };
 
 struct Asset {
-    std::string path;        // the entry that answered
+    std::string path;  // the entry that answered
     std::string content_type;
     std::vector<std::uint8_t> bytes;
 };

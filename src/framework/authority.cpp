@@ -57,7 +57,8 @@ bool FolderScope::admits(std::string_view utf8_path) const
         normal_folder(std::u8string(reinterpret_cast<char8_t const*>(utf8_path.data()), utf8_path.size()));
     if (!path.is_absolute())
         return false;
-    return std::ranges::any_of(folders(), [&](std::filesystem::path const& folder) { return normal_folder(folder) == path; });
+    return std::ranges::any_of(folders(),
+                               [&](std::filesystem::path const& folder) { return normal_folder(folder) == path; });
 }
 
 bool LabelScope::admits(std::string_view label) const { return std::ranges::find(labels, label) != labels.end(); }

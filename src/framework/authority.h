@@ -49,8 +49,8 @@ using CommandScope = std::variant<UrlScope, FolderScope, LabelScope>;
 bool scope_admits(std::optional<CommandScope> const& scope, std::string_view target);
 
 struct ResolvedCommand {
-    std::vector<std::string> windows;   // label patterns; "*" matches any run of characters
-    std::optional<std::uint64_t> scope; // id of a command scope, for commands that take a target
+    std::vector<std::string> windows;    // label patterns; "*" matches any run of characters
+    std::optional<std::uint64_t> scope;  // id of a command scope, for commands that take a target
 };
 
 // Where the calling page came from: the application's own origin, or anything else (a page the

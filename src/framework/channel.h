@@ -29,7 +29,9 @@ public:
 
 private:
     Channel(std::weak_ptr<AppCore> core, std::string window, std::uint32_t id, std::uint64_t page_load)
-        : m_core(std::move(core)), m_window(std::move(window)), m_id(id), m_page_load(page_load) {}
+        : m_core(std::move(core)), m_window(std::move(window)), m_id(id), m_page_load(page_load)
+    {
+    }
     std::weak_ptr<AppCore> m_core;
     std::string m_window;
     std::uint32_t m_id;

@@ -18,7 +18,7 @@
 namespace tovi::framework {
 
 struct Context {
-    std::string identifier;     // reverse-domain id; per-user folders and the instance socket derive from it
+    std::string identifier;  // reverse-domain id; per-user folders and the instance socket derive from it
     std::string product_name;
     std::string version;
     PackageInfo package_info;
@@ -27,7 +27,7 @@ struct Context {
     PermissionCatalogue permissions;
     CommandAuthority authority;
     RgbaImage default_window_icon;
-    Json plugin_config = Json::object();   // keyed by plugin name
+    Json plugin_config = Json::object();  // keyed by plugin name
     std::optional<std::string> content_security_policy;
     // The web site the pages use instead of their built-in one (a test's local site); in every
     // page's metadata beside its label.

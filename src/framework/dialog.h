@@ -17,13 +17,13 @@ struct MessageDialog {
     std::string message;
     Kind kind = Kind::Info;
     Buttons buttons = Buttons::Ok;
-    std::optional<std::string> accept_label;   // OK or Yes
-    std::optional<std::string> reject_label;   // Cancel or No
+    std::optional<std::string> accept_label;  // OK or Yes
+    std::optional<std::string> reject_label;  // Cancel or No
 };
 
 struct FileFilter {
     std::string name;
-    std::vector<std::string> extensions;   // without the dot: "txt"
+    std::vector<std::string> extensions;  // without the dot: "txt"
 };
 
 struct FileDialog {
@@ -32,8 +32,8 @@ struct FileDialog {
     std::string title;
     std::optional<std::string> default_path;
     std::vector<FileFilter> filters;
-    bool multiple = false;    // open: several files
-    bool directory = false;   // open: folders instead of files
+    bool multiple = false;   // open: several files
+    bool directory = false;  // open: folders instead of files
 };
 
 using DialogRequest = std::variant<MessageDialog, FileDialog>;

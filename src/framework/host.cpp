@@ -16,7 +16,10 @@ std::string describe(WindowOp const& operation)
         std::string operator()(op::Unmaximize const&) const { return "unmaximize"; }
         std::string operator()(op::StartDragging const&) const { return "start_dragging"; }
         std::string operator()(op::SetAlwaysOnTop const& o) const { return fmt::format("set_always_on_top {}", o.on); }
-        std::string operator()(op::SetSize const& o) const { return fmt::format("set_size {}x{}", o.size.width, o.size.height); }
+        std::string operator()(op::SetSize const& o) const
+        {
+            return fmt::format("set_size {}x{}", o.size.width, o.size.height);
+        }
         std::string operator()(op::SetPosition const& o) const
         {
             return fmt::format("set_position {},{}", o.position.x, o.position.y);

@@ -35,17 +35,29 @@ struct Maximize {};
 struct Unmaximize {};
 // Moves the window with the pointer, as a press on a title bar does (the page's drag region).
 struct StartDragging {};
-struct SetAlwaysOnTop { bool on; };
-struct SetSize { PhysicalSize size; };
-struct SetPosition { PhysicalPosition position; };
-struct SetIgnoreCursorEvents { bool ignore; };
-struct SetFocusable { bool focusable; };
-struct Eval { std::string script; };
+struct SetAlwaysOnTop {
+    bool on;
+};
+struct SetSize {
+    PhysicalSize size;
+};
+struct SetPosition {
+    PhysicalPosition position;
+};
+struct SetIgnoreCursorEvents {
+    bool ignore;
+};
+struct SetFocusable {
+    bool focusable;
+};
+struct Eval {
+    std::string script;
+};
 struct Destroy {};
 }  // namespace op
 
-using WindowOp = std::variant<op::Show, op::Hide, op::SetFocus, op::Unminimize, op::Minimize, op::Maximize, op::Unmaximize,
-                              op::StartDragging, op::SetAlwaysOnTop, op::SetSize, op::SetPosition,
+using WindowOp = std::variant<op::Show, op::Hide, op::SetFocus, op::Unminimize, op::Minimize, op::Maximize,
+                              op::Unmaximize, op::StartDragging, op::SetAlwaysOnTop, op::SetSize, op::SetPosition,
                               op::SetIgnoreCursorEvents, op::SetFocusable, op::Eval, op::Destroy>;
 
 // "show", "set_size 280x80", "eval <script>": what the headless host records and tests compare.
@@ -92,7 +104,8 @@ public:
     // Shows a dialog transient for the window and calls `done` once, on the main thread, when the
     // user has closed it. When the window is destroyed first, the host closes the dialog and
     // answers the default (nothing chosen).
-    virtual void show_dialog(std::string const& label, DialogRequest request, std::function<void(DialogAnswer)> done) = 0;
+    virtual void show_dialog(std::string const& label, DialogRequest request,
+                             std::function<void(DialogAnswer)> done) = 0;
 
     virtual std::expected<void, Error> create_tray(TrayConfig config) = 0;
     virtual std::expected<void, Error> set_tray_menu(std::string const& id, Menu menu) = 0;

@@ -13,10 +13,7 @@ namespace tovi::framework {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-inline std::string dump_json(Json const& value)
-{
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+inline std::string dump_json(Json const& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 inline std::string dump_json(OrderedJson const& value)
 {

@@ -68,7 +68,8 @@ std::expected<PluginManifest, Error> read_manifest(std::string const& key, Json 
         if (extra.contains("scope")) {
             auto const& scope = extra["scope"];
             entry.scope = UrlScope{};
-            for (auto const& [list, patterns] : {std::pair{"allow", &entry.scope->allow}, std::pair{"deny", &entry.scope->deny}})
+            for (auto const& [list, patterns] :
+                 {std::pair{"allow", &entry.scope->allow}, std::pair{"deny", &entry.scope->deny}})
                 if (scope.contains(list))
                     for (auto const& item : scope[list])
                         patterns->push_back(item.at("url").get<std::string>());
@@ -161,7 +162,8 @@ private:
     }
 
     // A command granted twice is admitted for the windows of both grants and the URLs of both.
-    void admit(std::string const& key, std::vector<std::string> const& windows, std::vector<std::string> const& url_allow)
+    void admit(std::string const& key, std::vector<std::string> const& windows,
+               std::vector<std::string> const& url_allow)
     {
         auto& command = m_allowed[key];
         for (auto const& window : windows)
@@ -182,7 +184,8 @@ private:
     std::expected<void, Error> add_global_scope(std::string const& plugin, UrlScope const& entry_scope)
     {
         auto& scope = m_global_scopes[plugin];
-        for (auto const& [from, to] : {std::pair{&entry_scope.allow, &scope.allow}, std::pair{&entry_scope.deny, &scope.deny}})
+        for (auto const& [from, to] :
+             {std::pair{&entry_scope.allow, &scope.allow}, std::pair{&entry_scope.deny, &scope.deny}})
             for (auto const& pattern : *from) {
                 auto filled = fill_placeholders(pattern, m_settings);
                 if (!filled)
@@ -252,8 +255,8 @@ std::expected<CommandAuthority, Error> resolve_grants(PermissionCatalogue const&
             for (auto const& permission : capability.at("permissions")) {
                 auto const reference = permission.is_string() ? permission.get<std::string>()
                                                               : permission.at("identifier").get<std::string>();
-                auto url_allow = read_url_list(permission.is_object() ? permission.value("allow", Json::array()) : Json::array(),
-                                               settings);
+                auto url_allow = read_url_list(
+                    permission.is_object() ? permission.value("allow", Json::array()) : Json::array(), settings);
                 if (!url_allow)
                     return std::unexpected(url_allow.error());
                 if (auto granted = resolver.grant(reference, windows, *url_allow); !granted)

@@ -21,15 +21,15 @@ namespace tovi::framework {
 
 struct PermissionEntry {
     std::string identifier;
-    std::vector<std::string> allow;   // command names
+    std::vector<std::string> allow;  // command names
     std::vector<std::string> deny;
     std::optional<UrlScope> scope;
 };
 
 struct PluginManifest {
-    std::vector<std::string> commands;      // catalogue order
-    std::vector<std::string> default_set;   // stored order; "core" names other plugins' sets ("core:path:default")
-    std::vector<PermissionEntry> permissions;   // the allow/deny pairs in command order, then the extra entries
+    std::vector<std::string> commands;         // catalogue order
+    std::vector<std::string> default_set;      // stored order; "core" names other plugins' sets ("core:path:default")
+    std::vector<PermissionEntry> permissions;  // the allow/deny pairs in command order, then the extra entries
     PermissionEntry const* find(std::string_view identifier) const;
 };
 

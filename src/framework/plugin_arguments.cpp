@@ -19,7 +19,8 @@ Json const* member(Json const& object, std::string_view key)
 std::string argument_error(Invoke const& call, std::string_view key, std::string_view reason)
 {
     auto const bar = call.command.find('|');
-    auto const command = bar == std::string::npos ? std::string_view(call.command) : std::string_view(call.command).substr(bar + 1);
+    auto const command =
+        bar == std::string::npos ? std::string_view(call.command) : std::string_view(call.command).substr(bar + 1);
     return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }
 

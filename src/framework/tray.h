@@ -14,7 +14,7 @@
 namespace tovi::framework {
 
 struct RgbaImage {
-    std::vector<std::uint8_t> rgba = {};   // width x height x 4 bytes, rows top to bottom
+    std::vector<std::uint8_t> rgba = {};  // width x height x 4 bytes, rows top to bottom
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool valid() const { return width > 0 && height > 0 && rgba.size() == std::size_t{width} * height * 4; }

@@ -18,18 +18,19 @@ std::string lower(std::string_view text)
 }
 
 struct UrlParts {
-    std::string scheme;        // lower case
+    std::string scheme;  // lower case
     bool has_authority = false;
-    std::string host;          // lower case, user information left out
-    std::string port;          // empty when absent or the scheme's default
+    std::string host;  // lower case, user information left out
+    std::string port;  // empty when absent or the scheme's default
     bool ends_after_host = false;
-    std::string path;          // hierarchical: the path, "/" at least; otherwise all after the colon
+    std::string path;  // hierarchical: the path, "/" at least; otherwise all after the colon
 };
 
 bool is_scheme(std::string_view text)
 {
     return !text.empty() && std::isalpha(static_cast<unsigned char>(text.front())) &&
-           std::ranges::all_of(text, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+           std::ranges::all_of(text,
+                               [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 std::string_view default_port(std::string_view scheme)
@@ -61,7 +62,8 @@ std::optional<UrlParts> split(std::string_view text, bool pattern)
     auto const authority_end = rest.find_first_of("/?#");
     auto authority = rest.substr(0, authority_end);
     parts.ends_after_host = authority_end == std::string_view::npos;
-    auto const path_and_more = authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
+    auto const path_and_more =
+        authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
     auto const path = path_and_more.substr(0, path_and_more.find_first_of("?#"));
     parts.path = path.empty() ? "/" : std::string(path);
 

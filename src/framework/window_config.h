@@ -10,13 +10,13 @@ namespace tovi::framework {
 
 struct WindowConfig {
     std::string label = {};
-    std::string url = {};   // a path of the application's origin; "index.html" stands for "/"
+    std::string url = {};  // a path of the application's origin; "index.html" stands for "/"
     std::string title = {};
     LogicalSize size{800, 600};
     std::optional<LogicalSize> min_size = {};
     bool center = false;
     bool resizable = true;
-    bool focus = true;   // takes the focus when shown
+    bool focus = true;  // takes the focus when shown
     bool decorations = true;
     bool transparent = false;
     bool always_on_top = false;
@@ -25,7 +25,7 @@ struct WindowConfig {
     // NOTE: X11 has no window shadow of its own to ask for; the window manager draws one or none, so
     // the flag is carried for what the windows declare and the gtk host leaves it alone.
     bool shadow = true;
-    std::optional<bool> devtools = {};   // unset: the host's default (off)
+    std::optional<bool> devtools = {};  // unset: the host's default (off)
 };
 
 // The path a window opens: "index.html" and "" mean the root of the origin.

@@ -7,14 +7,11 @@ namespace tovi::hook {
 std::string debug_text(HookEvent const& event)
 {
     switch (event.kind) {
-    case HookEvent::Kind::HotkeyDown:
-        return "HotkeyDown";
+    case HookEvent::Kind::HotkeyDown: return "HotkeyDown";
     case HookEvent::Kind::HotkeyUp:
         return fmt::format("HotkeyUp {{ held_ms: {}, by_frontend: {} }}", event.held_ms, event.by_frontend);
-    case HookEvent::Kind::HookFailed:
-        return "HookFailed";
-    case HookEvent::Kind::HookInstalled:
-        return "HookInstalled";
+    case HookEvent::Kind::HookFailed: return "HookFailed";
+    case HookEvent::Kind::HookInstalled: return "HookInstalled";
     }
     return "?";
 }

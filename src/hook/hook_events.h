@@ -19,11 +19,14 @@ namespace tovi::hook {
 struct HookEvent {
     enum class Kind : std::uint8_t { HotkeyDown = 0, HotkeyUp = 1, HookFailed = 2, HookInstalled = 3 };
     Kind kind = Kind::HotkeyDown;
-    std::uint64_t held_ms = 0;   // HotkeyUp only
-    bool by_frontend = false;    // HotkeyUp only: the press belonged to a recording the web UI started
+    std::uint64_t held_ms = 0;  // HotkeyUp only
+    bool by_frontend = false;   // HotkeyUp only: the press belonged to a recording the web UI started
 
     static HookEvent hotkey_down() { return {Kind::HotkeyDown}; }
-    static HookEvent hotkey_up(std::uint64_t held_ms, bool by_frontend) { return {Kind::HotkeyUp, held_ms, by_frontend}; }
+    static HookEvent hotkey_up(std::uint64_t held_ms, bool by_frontend)
+    {
+        return {Kind::HotkeyUp, held_ms, by_frontend};
+    }
     static HookEvent hook_failed() { return {Kind::HookFailed}; }
     static HookEvent hook_installed() { return {Kind::HookInstalled}; }
     friend bool operator==(HookEvent const&, HookEvent const&) = default;

@@ -30,7 +30,7 @@ std::uint64_t held_ms(Clock& clock, std::int64_t press_us)
 
 bool& swallowed_down(VirtualKey vk)
 {
-    return hook_globals().swallowed_down[vk & 0xFF];   // virtual-key codes are single bytes
+    return hook_globals().swallowed_down[vk & 0xFF];  // virtual-key codes are single bytes
 }
 
 // True when the foreground window belongs to this process: the web UI then owns the key.
@@ -44,12 +44,13 @@ bool in_own_window(os::WindowSystem& windows)
 
 void inject_tap(os::Input& input, VirtualKey vk)
 {
-    std::uint32_t const extended = (vk == os::vk::right_control || vk == os::vk::right_win) ? os::KEYEVENTF_EXTENDEDKEY : 0;
+    std::uint32_t const extended =
+        (vk == os::vk::right_control || vk == os::vk::right_win) ? os::KEYEVENTF_EXTENDEDKEY : 0;
     os::KeyInput const tap[] = {marked(vk, extended), marked(vk, extended | os::KEYEVENTF_KEYUP)};
     auto const sent = input.send_input(tap);
     if (sent.inserted < 2)
-        debug_log_deferred(fmt::format("[HookWindows] inject_alt_tap: WARNING: SendInput returned {}, expected {}",
-                                       sent.inserted, 2));
+        debug_log_deferred(
+            fmt::format("[HookWindows] inject_alt_tap: WARNING: SendInput returned {}, expected {}", sent.inserted, 2));
 }
 
 os::HookVerdict legacy_key_up(HookServices const& services, VirtualKey vk)
@@ -64,8 +65,8 @@ os::HookVerdict legacy_key_up(HookServices const& services, VirtualKey vk)
     bool const by_frontend = globals.by_frontend.exchange(false);
     globals.hook_state = HookState::Idle;
     auto const held = held_ms(services.clock, globals.press_time_us.exchange(0));
-    debug_log_deferred(fmt::format("[HookWindows] Hotkey UP: vk=0x{:X}, held={}ms, by_frontend={}, state: ACTIVE -> IDLE",
-                                   vk, held, by_frontend));
+    debug_log_deferred(fmt::format(
+        "[HookWindows] Hotkey UP: vk=0x{:X}, held={}ms, by_frontend={}, state: ACTIVE -> IDLE", vk, held, by_frontend));
     send_event(HookEvent::hotkey_up(held, by_frontend));
     if (held < short_press_ms && !by_frontend && !is_alt(vk))
         inject_tap(services.input, vk);
@@ -102,7 +103,7 @@ os::HookVerdict legacy_event(HookServices const& services, os::KeyEvent const& e
     if (down) {
         swallowed_down(vk) = true;
         if (globals.hook_state != HookState::Idle)
-            return os::HookVerdict::Swallow;   // auto-repeat
+            return os::HookVerdict::Swallow;  // auto-repeat
         globals.press_time_us = now_us(services.clock);
         globals.by_frontend = false;
         globals.hook_state = HookState::Active;
@@ -133,13 +134,14 @@ os::HookVerdict combo_key_up(HookServices const& services, VirtualKey vk)
     unless_poisoned(keys.pressed_keys, [&](auto& pressed) { std::erase(pressed, vk); });
     bool const down_was_swallowed = std::exchange(swallowed_down(vk), false);
     if (state != HookState::Active)
-        return down_was_swallowed ? os::HookVerdict::Swallow : os::HookVerdict::Pass;   // NOTE: as for presets
+        return down_was_swallowed ? os::HookVerdict::Swallow : os::HookVerdict::Pass;  // NOTE: as for presets
 
     globals.hook_state = HookState::Idle;
     bool const by_frontend = globals.by_frontend.exchange(false);
     auto const held = held_ms(services.clock, globals.press_time_us.exchange(0));
-    debug_log_deferred(fmt::format("[HookWindows] Combo RELEASED: vk=0x{:X}, held={}ms, by_frontend={}, state: ACTIVE -> IDLE",
-                                   vk, held, by_frontend));
+    debug_log_deferred(
+        fmt::format("[HookWindows] Combo RELEASED: vk=0x{:X}, held={}ms, by_frontend={}, state: ACTIVE -> IDLE", vk,
+                    held, by_frontend));
     unless_poisoned(keys.combo_held_modifiers, [&](auto& held_keys) {
         if (std::ranges::any_of(held_keys, is_alt))
             inject_cancel_alt_menu(services.input);
@@ -174,7 +176,7 @@ os::HookVerdict combo_event(HookServices const& services, os::KeyEvent const& ev
     bool const down = os::is_key_down(event.message), up = os::is_key_up(event.message);
     if (in_own_window(services.windows)) {
         if (up && globals.hook_state == HookState::Active && !globals.by_frontend)
-            return combo_key_up(services, vk);   // NOTE: as for presets, a hook-started press ends here
+            return combo_key_up(services, vk);  // NOTE: as for presets, a hook-started press ends here
         if (up && globals.hook_state == HookState::Active) {
             debug_log_deferred(fmt::format(
                 "[HookWindows] Combo key vk=0x{:X} UP in our window — resetting ACTIVE state and passing through", vk));
@@ -213,7 +215,8 @@ os::HookVerdict combo_event(HookServices const& services, os::KeyEvent const& ev
             if (is_modifier(key) && key != vk)
                 held_keys.push_back(key);
     });
-    debug_log_deferred(fmt::format("[HookWindows] Combo ACTIVATED: vk=0x{:X} completed combo, state: IDLE -> ACTIVE", vk));
+    debug_log_deferred(
+        fmt::format("[HookWindows] Combo ACTIVATED: vk=0x{:X} completed combo, state: IDLE -> ACTIVE", vk));
     send_event(HookEvent::hotkey_down());
     swallowed_down(vk) = true;
     return os::HookVerdict::Swallow;

@@ -31,7 +31,7 @@ void empty_key_lists(HotkeyGlobals& globals)
 HotkeyGlobals& hotkey_globals()
 {
     static HotkeyGlobals* globals = [] {
-        auto* created = new HotkeyGlobals;   // lives for the process: the hook may read it during exit
+        auto* created = new HotkeyGlobals;  // lives for the process: the hook may read it during exit
         (*created->pressed_keys.lock())->reserve(key_list_room);
         (*created->combo_held_modifiers.lock())->reserve(key_list_room);
         return created;
@@ -78,7 +78,8 @@ void store_hotkey_config(HotkeyConfig config)
 
 void set_hotkey_legacy(VirtualKey primary, VirtualKey secondary)
 {
-    debug_log(fmt::format("[HookWindows] Setting hotkey (legacy): primary=0x{:X}, secondary=0x{:X}", primary, secondary));
+    debug_log(
+        fmt::format("[HookWindows] Setting hotkey (legacy): primary=0x{:X}, secondary=0x{:X}", primary, secondary));
     auto& globals = hotkey_globals();
     globals.primary_vk = primary;
     globals.secondary_vk = secondary;
@@ -134,7 +135,7 @@ std::vector<VirtualKey> swallowable_keys()
             add(pair.alternate_vk);
         }
         add((*combo)->trigger_vk);
-    } else {   // NOTE: as the hook procedure, a poisoned combination reads as a preset
+    } else {  // NOTE: as the hook procedure, a poisoned combination reads as a preset
         add(globals.primary_vk);
         add(globals.secondary_vk);
     }

@@ -16,20 +16,20 @@
 namespace tovi::hook {
 
 struct ComboConfig {
-    std::vector<ModifierKeys> modifier_vks;   // one pair per modifier, in order
-    VirtualKey trigger_vk = 0;                // 0: modifiers only
-    bool legacy_mode = true;                  // a preset is in force; PRIMARY_VK/SECONDARY_VK apply
+    std::vector<ModifierKeys> modifier_vks;  // one pair per modifier, in order
+    VirtualKey trigger_vk = 0;               // 0: modifiers only
+    bool legacy_mode = true;                 // a preset is in force; PRIMARY_VK/SECONDARY_VK apply
 };
 
 struct HotkeyGlobals {
-    std::atomic<TriggerKey> trigger_key{TriggerKey::RightAlt};          // TRIGGER_KEY
-    Guarded<HotkeyConfig> hotkey_config{HotkeyConfig::preset(TriggerKey::RightAlt)};   // HOTKEY_CONFIG
-    std::atomic<bool> hotkey_enabled{true};                              // HOTKEY_ENABLED
-    std::atomic<VirtualKey> primary_vk{os::vk::right_menu};                             // PRIMARY_VK
-    std::atomic<VirtualKey> secondary_vk{0};                             // SECONDARY_VK
-    Guarded<ComboConfig> combo_config;                                   // COMBO_CONFIG
-    Guarded<std::vector<VirtualKey>> pressed_keys;                       // PRESSED_KEYS
-    Guarded<std::vector<VirtualKey>> combo_held_modifiers;               // COMBO_HELD_MODIFIERS
+    std::atomic<TriggerKey> trigger_key{TriggerKey::RightAlt};                        // TRIGGER_KEY
+    Guarded<HotkeyConfig> hotkey_config{HotkeyConfig::preset(TriggerKey::RightAlt)};  // HOTKEY_CONFIG
+    std::atomic<bool> hotkey_enabled{true};                                           // HOTKEY_ENABLED
+    std::atomic<VirtualKey> primary_vk{os::vk::right_menu};                           // PRIMARY_VK
+    std::atomic<VirtualKey> secondary_vk{0};                                          // SECONDARY_VK
+    Guarded<ComboConfig> combo_config;                                                // COMBO_CONFIG
+    Guarded<std::vector<VirtualKey>> pressed_keys;                                    // PRESSED_KEYS
+    Guarded<std::vector<VirtualKey>> combo_held_modifiers;                            // COMBO_HELD_MODIFIERS
 };
 
 HotkeyGlobals& hotkey_globals();

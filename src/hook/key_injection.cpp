@@ -18,8 +18,8 @@ constexpr auto stuck_key_pause = std::chrono::milliseconds(20);
 
 os::KeyInput detail::marked(VirtualKey vk, std::uint32_t flags)
 {
-    return {.vk = static_cast<std::uint16_t>(vk), .scan = 0, .flags = flags, .time = 0,
-            .extra_info = os::INJECTION_MARKER};
+    return {
+        .vk = static_cast<std::uint16_t>(vk), .scan = 0, .flags = flags, .time = 0, .extra_info = os::INJECTION_MARKER};
 }
 
 void force_release_hotkey(os::Input& input)
@@ -34,7 +34,7 @@ void force_release_hotkey(os::Input& input)
     for (VirtualKey vk : {keys.primary_vk.load(), keys.secondary_vk.load()})
         if (vk != 0)
             send_synthetic_keyup(input, vk);
-    std::vector<VirtualKey> held;   // taken out first: the hook procedure never waits for the injections
+    std::vector<VirtualKey> held;  // taken out first: the hook procedure never waits for the injections
     unless_poisoned(keys.combo_held_modifiers, [&](auto& list) { held.swap(list); });
     for (auto vk : held)
         send_synthetic_keyup(input, vk);
@@ -48,7 +48,8 @@ bool ensure_hotkey_released(os::Input& input, Clock& clock)
     bool released = false;
     auto const is_down = [&](VirtualKey vk) { return vk != 0 && input.async_key_state(vk) < 0; };
     auto const release = [&](VirtualKey vk, std::string_view what) {
-        debug_log(fmt::format("[HookWindows] ensure_hotkey_released: {} VK 0x{:X} stuck, sending synthetic keyup", what, vk));
+        debug_log(
+            fmt::format("[HookWindows] ensure_hotkey_released: {} VK 0x{:X} stuck, sending synthetic keyup", what, vk));
         send_synthetic_keyup(input, vk);
         released = true;
     };
@@ -67,7 +68,8 @@ bool ensure_hotkey_released(os::Input& input, Clock& clock)
                 if (!is_down(vk))
                     continue;
                 debug_log(fmt::format(
-                    "[HookWindows] ensure_hotkey_released: combo modifier VK 0x{:X} stuck, sending synthetic keyup", vk));
+                    "[HookWindows] ensure_hotkey_released: combo modifier VK 0x{:X} stuck, sending synthetic keyup",
+                    vk));
                 if (is_alt(vk))
                     inject_cancel_alt_menu(input);
                 send_synthetic_keyup(input, vk);
@@ -89,8 +91,8 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
     bool const extended = vk == os::vk::right_win || vk == os::vk::right_control || vk == os::vk::right_menu;
     os::KeyInput const up[] = {marked(vk, os::KEYEVENTF_KEYUP | (extended ? os::KEYEVENTF_EXTENDEDKEY : 0))};
     auto const sent = input.send_input(up);
-    debug_log_deferred(fmt::format("[HookWindows] send_synthetic_keyup: vk=0x{:X}, extended={}, SendInput returned {}", vk,
-                                   extended, sent.inserted));
+    debug_log_deferred(fmt::format("[HookWindows] send_synthetic_keyup: vk=0x{:X}, extended={}, SendInput returned {}",
+                                   vk, extended, sent.inserted));
 }
 
 void inject_cancel_alt_menu(os::Input& input)

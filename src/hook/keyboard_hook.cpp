@@ -107,7 +107,7 @@ void detail::empty_key_lists()
 
 HookGlobals& hook_globals()
 {
-    static auto* globals = new HookGlobals;   // lives for the process: the hook may run during exit
+    static auto* globals = new HookGlobals;  // lives for the process: the hook may run during exit
     return *globals;
 }
 
@@ -127,14 +127,10 @@ void reset_hook_globals()
 std::string_view hook_state_name(HookState state)
 {
     switch (static_cast<std::uint8_t>(state)) {
-    case 0:
-        return "IDLE";
-    case 1:
-        return "RECORDING";
-    case 2:
-        return "CANCELLED";
-    default:
-        return "?";
+    case 0: return "IDLE";
+    case 1: return "RECORDING";
+    case 2: return "CANCELLED";
+    default: return "?";
     }
 }
 
@@ -158,7 +154,7 @@ HookEventReceiver start_hook(os::Services& services, Clock& clock)
         (*slot)->emplace(sender);
     auto& thread = hook_thread();
     if (thread.joinable())
-        thread.detach();   // an earlier hook thread that nobody stopped; it ends with its loop
+        thread.detach();  // an earlier hook thread that nobody stopped; it ends with its loop
     // NOTE: waits until the thread's id is known, so that a stop_hook right after start-up can
     // always reach the thread and the exit never waits for a loop that nobody asked to end.
     std::promise<void> id_known;
@@ -188,7 +184,8 @@ void stop_hook(os::KeyboardHook& hook)
     } else {
         debug_log(fmt::format("[HookWindows] Sending WM_QUIT to hook thread {}", thread));
         auto const posted = hook.post_quit(thread);
-        debug_log(fmt::format("[HookWindows] PostThreadMessageW result: {}", posted ? "Ok(())" : posted.error().text()));
+        debug_log(
+            fmt::format("[HookWindows] PostThreadMessageW result: {}", posted ? "Ok(())" : posted.error().text()));
     }
     debug_log("[HookWindows] stop_hook cleanup completed");
 }

@@ -9,8 +9,8 @@
 #include "base/clock.h"
 #include "base/guarded.h"
 #include "hook/hook_events.h"
-#include "os/injection_marker.h"
 #include "hook/trigger_keys.h"
+#include "os/injection_marker.h"
 #include "os/services.h"
 
 #include <array>
@@ -23,17 +23,16 @@ namespace tovi::hook {
 
 enum class HookState : std::uint8_t { Idle = 0, Active = 1 };
 
-
 struct HookGlobals {
-    std::atomic<HookState> hook_state{HookState::Idle};   // HOOK_STATE
-    std::atomic<bool> by_frontend{false};                 // BY_FRONTEND
+    std::atomic<HookState> hook_state{HookState::Idle};  // HOOK_STATE
+    std::atomic<bool> by_frontend{false};                // BY_FRONTEND
     // PRESS_TIME_US: microseconds on the steady clock at the key-down; 0 = unknown.
     std::atomic<std::int64_t> press_time_us{0};
-    Guarded<std::optional<HookEventSender>> event_sender;   // EVENT_SENDER
-    std::atomic<os::ThreadId> hook_thread_id{0};            // HOOK_THREAD_ID
-    std::atomic<os::HookHandle> hook_handle{};              // HOOK_HANDLE
-    std::atomic<bool> hook_failed{false};                   // HOOK_FAILED
-    std::atomic<bool> hands_free{false};                    // HANDS_FREE
+    Guarded<std::optional<HookEventSender>> event_sender;  // EVENT_SENDER
+    std::atomic<os::ThreadId> hook_thread_id{0};           // HOOK_THREAD_ID
+    std::atomic<os::HookHandle> hook_handle{};             // HOOK_HANDLE
+    std::atomic<bool> hook_failed{false};                  // HOOK_FAILED
+    std::atomic<bool> hands_free{false};                   // HANDS_FREE
     // Which keys' last key-down the hook swallowed; only the hook thread touches it.
     std::array<bool, 256> swallowed_down{};
 };

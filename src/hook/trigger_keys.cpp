@@ -21,7 +21,7 @@ constexpr std::array<TriggerRow, 6> trigger_rows{{
     {"BothAlt", "Alt (Both)", os::vk::left_menu, os::vk::right_menu},
     {"RightCtrl", "Right Ctrl", os::vk::right_control, 0},
     {"LeftCtrl", "Left Ctrl", os::vk::left_control, 0},
-    {"Globe", "Fn", 0, 0},               // no such key on Windows: never fires
+    {"Globe", "Fn", 0, 0},  // no such key on Windows: never fires
 }};
 
 struct KeyRow {
@@ -34,7 +34,15 @@ constexpr std::size_t key_count = 57;
 constexpr std::array<KeyRow, key_count> make_key_rows()
 {
     std::array<KeyRow, key_count> rows{{
-        {"Space", 32}, {"Tab", 9}, {"`", 192}, {"\\", 220}, {";", 186}, {"'", 222}, {",", 188}, {".", 190}, {"/", 191},
+        {"Space", 32},
+        {"Tab", 9},
+        {"`", 192},
+        {"\\", 220},
+        {";", 186},
+        {"'", 222},
+        {",", 188},
+        {".", 190},
+        {"/", 191},
     }};
     constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     constexpr std::string_view digits = "0123456789";
@@ -45,7 +53,7 @@ constexpr std::array<KeyRow, key_count> make_key_rows()
     for (std::size_t i = 0; i < digits.size(); ++i)
         rows[35 + i] = {digits.substr(i, 1), static_cast<VirtualKey>(48 + i)};
     for (std::size_t i = 0; i < function_keys.size(); ++i)
-        rows[45 + i] = {function_keys[i], static_cast<VirtualKey>(112 + i)};   // VK_F1..VK_F12
+        rows[45 + i] = {function_keys[i], static_cast<VirtualKey>(112 + i)};  // VK_F1..VK_F12
     return rows;
 }
 
@@ -53,12 +61,19 @@ constexpr auto key_rows = make_key_rows();
 
 struct KeyWord {
     std::string_view word;
-    std::uint8_t key;   // HotkeyKey value
+    std::uint8_t key;  // HotkeyKey value
 };
 
 constexpr std::array<KeyWord, 9> key_words{{
-    {"Tab", 1}, {"Space", 0}, {"Quote", 5}, {"Comma", 6}, {"Slash", 8},
-    {"Period", 7}, {"Backquote", 2}, {"Backslash", 3}, {"Semicolon", 4},
+    {"Tab", 1},
+    {"Space", 0},
+    {"Quote", 5},
+    {"Comma", 6},
+    {"Slash", 8},
+    {"Period", 7},
+    {"Backquote", 2},
+    {"Backslash", 3},
+    {"Semicolon", 4},
 }};
 
 struct ModifierRow {
@@ -102,7 +117,10 @@ std::optional<HotkeyKey> parse_key(std::string_view name)
     return std::nullopt;
 }
 
-TriggerRow const& row(TriggerKey trigger) { return trigger_rows[static_cast<std::size_t>(trigger_from_value(static_cast<std::uint8_t>(trigger)))]; }
+TriggerRow const& row(TriggerKey trigger)
+{
+    return trigger_rows[static_cast<std::size_t>(trigger_from_value(static_cast<std::uint8_t>(trigger)))];
+}
 
 }  // namespace
 
@@ -113,7 +131,10 @@ TriggerKey trigger_from_value(std::uint8_t value)
 
 std::string_view trigger_name(TriggerKey trigger) { return row(trigger).name; }
 std::string_view trigger_display_name(TriggerKey trigger) { return row(trigger).display_name; }
-std::pair<VirtualKey, VirtualKey> trigger_vks(TriggerKey trigger) { return {row(trigger).primary, row(trigger).secondary}; }
+std::pair<VirtualKey, VirtualKey> trigger_vks(TriggerKey trigger)
+{
+    return {row(trigger).primary, row(trigger).secondary};
+}
 
 std::optional<TriggerKey> parse_trigger_name(std::string_view name)
 {
@@ -127,7 +148,10 @@ VirtualKey key_vk(HotkeyKey key) { return key_rows.at(static_cast<std::size_t>(k
 std::string_view key_name(HotkeyKey key) { return key_rows.at(static_cast<std::size_t>(key)).name; }
 
 ModifierKeys modifier_vks(HotkeyModifier modifier) { return modifier_rows.at(static_cast<std::size_t>(modifier)).keys; }
-std::string_view modifier_name(HotkeyModifier modifier) { return modifier_rows.at(static_cast<std::size_t>(modifier)).name; }
+std::string_view modifier_name(HotkeyModifier modifier)
+{
+    return modifier_rows.at(static_cast<std::size_t>(modifier)).name;
+}
 
 std::optional<HotkeyModifier> parse_modifier(std::string_view name)
 {

@@ -41,7 +41,11 @@ std::vector<WindowConfig> six_windows()
 {
     // Floating cards: frameless, transparent, above everything, not in the taskbar, no shadow.
     auto card = [](std::string label, std::string url, std::string title, LogicalSize size) {
-        WindowConfig config{.label = std::move(label), .url = std::move(url), .title = std::move(title), .size = size, .min_size = std::nullopt};
+        WindowConfig config{.label = std::move(label),
+                            .url = std::move(url),
+                            .title = std::move(title),
+                            .size = size,
+                            .min_size = std::nullopt};
         config.resizable = false;
         config.focus = false;
         config.decorations = false;
@@ -52,7 +56,11 @@ std::vector<WindowConfig> six_windows()
         return config;
     };
 
-    WindowConfig main{.label = "main", .url = "index.html", .title = "Palvex Tovi - 语音输入", .size = {480, 680}, .min_size = std::nullopt};
+    WindowConfig main{.label = "main",
+                      .url = "index.html",
+                      .title = "Palvex Tovi - 语音输入",
+                      .size = {480, 680},
+                      .min_size = std::nullopt};
     main.center = true;
     main.devtools = false;
 
@@ -64,20 +72,26 @@ std::vector<WindowConfig> six_windows()
     auto feature_tip = card("feature-tip", "/feature-tip", "", {340, 160});
     feature_tip.visible_on_all_workspaces = true;
 
-    WindowConfig onboarding{.label = "onboarding", .url = "/onboarding-v2", .title = "欢迎使用Palvex Tovi", .size = {960, 640}, .min_size = std::nullopt};
+    WindowConfig onboarding{.label = "onboarding",
+                            .url = "/onboarding-v2",
+                            .title = "欢迎使用Palvex Tovi",
+                            .size = {960, 640},
+                            .min_size = std::nullopt};
     onboarding.center = true;
     onboarding.resizable = false;
     onboarding.decorations = false;
 
-    return {std::move(main), std::move(toast), std::move(result), std::move(login_prompt), std::move(feature_tip),
-            std::move(onboarding)};
+    return {std::move(main),         std::move(toast),       std::move(result),
+            std::move(login_prompt), std::move(feature_tip), std::move(onboarding)};
 }
 
 framework::Json plugin_settings()
 {
     return {
         {"updater",
-         {{"endpoints", {TOVI_UPDATER_ENDPOINT}}, {"pubkey", TOVI_UPDATER_PUBKEY}, {"windows", {{"installMode", "quiet"}}}}},
+         {{"endpoints", {TOVI_UPDATER_ENDPOINT}},
+          {"pubkey", TOVI_UPDATER_PUBKEY},
+          {"windows", {{"installMode", "quiet"}}}}},
         {"deep-link", {{"desktop", {{"schemes", {std::string(sign_in_scheme)}}}}}},
     };
 }
@@ -89,7 +103,7 @@ std::string_view text_of(std::span<std::uint8_t const> bytes)
 
 // The build checked TOVI_SITE_BASE_URL's form: "http(s)://host[:port][/path]".
 struct SiteAddress {
-    std::string origin;   // "https://host[:port]"
+    std::string origin;  // "https://host[:port]"
     std::string host;
 };
 
@@ -138,7 +152,8 @@ std::expected<framework::Context, Error> generate_context()
     auto const version = framework::SemanticVersion::parse(app_version);
     if (!version)
         return std::unexpected(Error(fmt::format("the version {} is not a semantic version", app_version)));
-    context.package_info = {std::string(product_name), *version, std::string(app_description), std::string(package_name)};
+    context.package_info = {std::string(product_name), *version, std::string(app_description),
+                            std::string(package_name)};
     context.windows = six_windows();
     context.assets = framework::embedded_assets();
 
@@ -146,17 +161,16 @@ std::expected<framework::Context, Error> generate_context()
     if (!catalogue)
         return std::unexpected(catalogue.error());
     auto const site = site_address(TOVI_SITE_BASE_URL);
-    auto authority = framework::resolve_grants(*catalogue, text_of(capabilities_json_bytes()),
-                                               {.placeholders = {{"site_host", site.host}},
-                                                .named_scopes = main_window_scopes(context.windows)});
+    auto authority = framework::resolve_grants(
+        *catalogue, text_of(capabilities_json_bytes()),
+        {.placeholders = {{"site_host", site.host}}, .named_scopes = main_window_scopes(context.windows)});
     if (!authority)
         return std::unexpected(authority.error());
     context.permissions = std::move(*catalogue);
     context.authority = std::move(*authority);
     context.content_security_policy = content_security_policy(site.origin);
 
-    context.default_window_icon = {
-        {default_window_icon_rgba.begin(), default_window_icon_rgba.end()}, 32, 32};
+    context.default_window_icon = {{default_window_icon_rgba.begin(), default_window_icon_rgba.end()}, 32, 32};
     context.plugin_config = plugin_settings();
     // NOTE: no global script objects are added to the pages (one for the framework and one per
     // plugin): the web UI calls the bridge directly and nothing reads those globals.

@@ -22,7 +22,7 @@ using dictation::is_recorder_recording;
 using dictation::poisoned_lock_error;
 using dictation::ResultContent;
 
-std::string_view audio_format_debug_text(AudioFormat format);   // "OggOpus", "Wav"
+std::string_view audio_format_debug_text(AudioFormat format);  // "OggOpus", "Wav"
 
 struct AppState : dictation::DictationState {
     using DictationState::DictationState;

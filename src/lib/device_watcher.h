@@ -24,7 +24,7 @@ public:
 
 private:
     framework::AppHandle m_app;
-    std::optional<std::vector<std::string>> m_names;   // sorted; none before the first pass
+    std::optional<std::vector<std::string>> m_names;  // sorted; none before the first pass
     std::optional<std::string> m_default_name;
 };
 

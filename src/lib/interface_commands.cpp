@@ -124,7 +124,8 @@ std::expected<void, std::string> write_text_file(std::string const& path, std::s
     fs::path temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        temporary = destination.parent_path() / fmt::format(".{}.{:08x}.tmp", destination.filename().string(), random());
+        temporary =
+            destination.parent_path() / fmt::format(".{}.{:08x}.tmp", destination.filename().string(), random());
         descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             return std::unexpected(os_error(errno));

@@ -19,7 +19,7 @@ class Dictation;
 struct Platform {
     os::Services& os;
     Clock& clock;
-    Executor& executor;   // asynchronous commands and the recognition pipeline
+    Executor& executor;  // asynchronous commands and the recognition pipeline
     // The one HTTP client of the program, on `executor`; every service request shares its connections.
     api::http::HttpClient& http;
 };

@@ -17,7 +17,7 @@ using framework::OrderedJson;
 
 constexpr framework::LogicalSize result_size{520, 420};
 constexpr double result_min_height = 150;
-constexpr double result_distance = 484;   // its height and a gap of 64 above the bottom edge
+constexpr double result_distance = 484;  // its height and a gap of 64 above the bottom edge
 constexpr std::string_view result_show_event = "result-show";
 
 // Every value reaches the page JSON-encoded: the text is the service's and must never be able to
@@ -35,12 +35,12 @@ std::string update_script(ResultContent const& content)
                        json_argument(content.language), content.is_error);
 }
 
-bool visible(std::optional<framework::Window> const& window)
-{
-    return window && window->is_visible().value_or(false);
-}
+bool visible(std::optional<framework::Window> const& window) { return window && window->is_visible().value_or(false); }
 
-std::string outcome(std::expected<void, Error> const& result) { return result ? "Ok(())" : "Err(" + result.error().text() + ")"; }
+std::string outcome(std::expected<void, Error> const& result)
+{
+    return result ? "Ok(())" : "Err(" + result.error().text() + ")";
+}
 
 std::int64_t unix_millis(Clock& clock)
 {
@@ -125,7 +125,7 @@ std::expected<void, std::string> show_result_window(framework::AppHandle const& 
     guard_window(app, result_label);
     if (toast_visible)
         if (auto const toast = app.get_window(toast_label))
-            reraise_window(*toast);   // the pill stays above the card
+            reraise_window(*toast);  // the pill stays above the card
     debug_log(fmt::format("[Result] set_focus() result: {}", outcome(window->set_focus())));
     return {};
 }
@@ -164,8 +164,8 @@ std::expected<void, std::string> fit_result_window(framework::AppHandle const& a
     // NOTE: the height stays between the window's minimum (150) and its full height (420), both
     // logical; below the minimum the card would clip its own buttons.
     auto const ceil_physical = [&](double logical) { return saturating_u32(std::ceil(logical * s)); };
-    std::uint32_t const target = std::clamp(ceil_physical(content_height), ceil_physical(result_min_height),
-                                            ceil_physical(result_size.height));
+    std::uint32_t const target =
+        std::clamp(ceil_physical(content_height), ceil_physical(result_min_height), ceil_physical(result_size.height));
     if (target == size->height)
         return {};
     (void)window->set_size(framework::PhysicalSize{size->width, target});

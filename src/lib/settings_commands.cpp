@@ -105,7 +105,8 @@ CommandResult<void> set_opus_bitrate(AppState& state, std::int32_t bitrate)
     if (bitrate < static_cast<std::int64_t>(min_opus_bitrate) || bitrate > static_cast<std::int64_t>(max_opus_bitrate))
         return std::unexpected(fmt::format("Invalid bitrate: {}. Must be between 6000 and 510000 bps", bitrate));
     auto const accepted = static_cast<std::uint32_t>(bitrate);
-    return write(state.opus_bitrate, accepted, [&] { debug_log(fmt::format("[App] Opus bitrate set to: {} bps", accepted)); });
+    return write(state.opus_bitrate, accepted,
+                 [&] { debug_log(fmt::format("[App] Opus bitrate set to: {} bps", accepted)); });
 }
 
 CommandResult<std::string> get_api_base_url_cmd(AppState& state) { return read(state.api_base_url); }
@@ -141,9 +142,9 @@ CommandResult<void> set_api_base_url(AppState& state, std::string url)
     // masked: "https://user:secret@host" would otherwise put the credential in the log.
     if (!is_acceptable_api_base_url(url)) {
         debug_log(fmt::format("[App] API base URL refused: {}", api::http::redact_url(url)));
-        return std::unexpected(fmt::format(
-            "Invalid API base URL: {}. Only https addresses (or http on this computer) are accepted",
-            api::http::redact_url(url)));
+        return std::unexpected(
+            fmt::format("Invalid API base URL: {}. Only https addresses (or http on this computer) are accepted",
+                        api::http::redact_url(url)));
     }
     debug_log(fmt::format("[App] API base URL set to: {}", api::http::redact_url(url)));
     return write(state.api_base_url, std::move(url), [] {});

@@ -1,11 +1,15 @@
 #include "lib/startup.h"
 
+#include "audio/mic_test.h"
+#include "base/utf8.h"
+#include "dictation/dictation.h"
+#include "focus/focus_check.h"
+#include "focus/uia_probe.h"
 #include "framework/plugins/app_info.h"
 #include "framework/plugins/autostart.h"
 #include "framework/plugins/clipboard.h"
-#include "framework/plugins/dialog.h"
-#include "framework/save_dialog_record.h"
 #include "framework/plugins/deep_link.h"
+#include "framework/plugins/dialog.h"
 #include "framework/plugins/opener.h"
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
@@ -13,11 +17,7 @@
 #include "framework/plugins/updater.h"
 #include "framework/plugins/webview.h"
 #include "framework/plugins/window.h"
-#include "audio/mic_test.h"
-#include "base/utf8.h"
-#include "dictation/dictation.h"
-#include "focus/focus_check.h"
-#include "focus/uia_probe.h"
+#include "framework/save_dialog_record.h"
 #include "lib/alt_menu_guard.h"
 #include "lib/app_context.h"
 #include "lib/app_state.h"
@@ -161,8 +161,9 @@ std::filesystem::path store_folder(os::KnownFolders const& folders)
 std::filesystem::path update_cache_folder(os::KnownFolders const& folders)
 {
     auto const store = store_folder(folders);
-    return store.empty() ? folders.folder(os::KnownFolder::Temp).value_or("/tmp") / fmt::format("{}-updates", app_identifier)
-                         : store / "updates";
+    return store.empty()
+               ? folders.folder(os::KnownFolder::Temp).value_or("/tmp") / fmt::format("{}-updates", app_identifier)
+               : store / "updates";
 }
 
 void handle_update_marker(AppHandle const& app)
@@ -279,8 +280,7 @@ void on_window_event(framework::Window const& window, framework::WindowEvent& ev
 {
     using Kind = framework::WindowEvent::Kind;
     switch (event.kind) {
-    case Kind::CloseRequested:
-        return on_close_requested(window, event);
+    case Kind::CloseRequested: return on_close_requested(window, event);
     case Kind::Destroyed:
         if (window.label() == onboarding_label)
             onboarding_closed(window.app());
@@ -330,10 +330,12 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
 std::expected<framework::App, Error> build_app(ProgramComposition composition)
 {
     framework::Builder builder;
-    builder.plugin(std::make_unique<framework::plugins::AutostartPlugin>(composition.platform.os.start_at_login(),
-                                                                          std::vector<std::string>{std::string(autostart_argument)}))
+    builder
+        .plugin(std::make_unique<framework::plugins::AutostartPlugin>(
+            composition.platform.os.start_at_login(), std::vector<std::string>{std::string(autostart_argument)}))
         .plugin(std::make_unique<framework::plugins::OpenerPlugin>(composition.platform.os.shell()))
-        .plugin(std::make_unique<framework::plugins::StorePlugin>(store_folder(composition.platform.os.known_folders())))
+        .plugin(
+            std::make_unique<framework::plugins::StorePlugin>(store_folder(composition.platform.os.known_folders())))
         .plugin(std::make_unique<framework::plugins::ClipboardPlugin>(composition.platform.os.clipboard()))
         .plugin(std::make_unique<framework::plugins::DialogPlugin>())
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
@@ -344,14 +346,14 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
         .plugin(std::make_unique<framework::plugins::AppPlugin>())
         .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(composition.platform.os.url_schemes()))
-        .plugin(composition.instance_claim
-                    ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
-                                                                                 std::move(*composition.instance_claim))
-                    : std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
-                                                                                 composition.instance_socket));
+        .plugin(composition.instance_claim ? std::make_unique<framework::plugins::SingleInstancePlugin>(
+                                                 single_instance_callback, std::move(*composition.instance_claim))
+                                           : std::make_unique<framework::plugins::SingleInstancePlugin>(
+                                                 single_instance_callback, composition.instance_socket));
     auto const& platform = composition.platform;
     auto state = std::make_shared<AppState>(platform.os.audio_engine(), platform.clock);
-    auto threads = std::make_shared<BackgroundThreads>([](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
+    auto threads = std::make_shared<BackgroundThreads>(
+        [](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
     auto surfaces = std::make_shared<ShellSurfaces>();
     builder.manage(std::make_shared<dictation::Dictation>(platform.os, platform.clock, platform.executor, platform.http,
                                                           *threads, state, surfaces));

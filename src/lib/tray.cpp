@@ -90,14 +90,16 @@ std::expected<void, Error> create_system_tray(framework::AppHandle const& app)
         .menu = std::move(*menu),
         .show_menu_on_left_click = false,
         // The host keeps these for the life of the icon; a strong handle would keep the app alive.
-        .on_menu_event = [weak = app.weak()](std::string const& id) {
-            if (auto app = weak.lock())
-                on_tray_menu_event(*app, id);
-        },
-        .on_icon_event = [weak = app.weak()](framework::TrayIconEvent const& event) {
-            if (auto app = weak.lock())
-                on_tray_icon_event(*app, event);
-        },
+        .on_menu_event =
+            [weak = app.weak()](std::string const& id) {
+                if (auto app = weak.lock())
+                    on_tray_menu_event(*app, id);
+            },
+        .on_icon_event =
+            [weak = app.weak()](framework::TrayIconEvent const& event) {
+                if (auto app = weak.lock())
+                    on_tray_icon_event(*app, event);
+            },
     };
     if (auto created = app.create_tray(std::move(config)); !created)
         return created;

@@ -38,8 +38,8 @@ private:
 std::expected<std::unique_ptr<framework::plugins::UpdaterHttp::Answer>, Error>
 UpdaterHttpClient::get(std::string const& url, std::chrono::milliseconds limit, CancelToken const& cancel)
 {
-    auto response = m_client.send(
-        {.url = url, .timeout = limit, .transport = api::http::Transport::SecureOrLoopback}, cancel);
+    auto response =
+        m_client.send({.url = url, .timeout = limit, .transport = api::http::Transport::SecureOrLoopback}, cancel);
     if (!response)
         return std::unexpected(Error(response.error().text()));
     return std::make_unique<StreamedAnswer>(std::move(*response));

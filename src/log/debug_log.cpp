@@ -3,9 +3,9 @@
 #include "base/utf8.h"
 #include "log/debug_log_state.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -184,7 +184,7 @@ std::string format_log_line(std::int64_t elapsed_ms, std::string_view message)
 {
     if (message.size() <= log_message_limit)
         return fmt::format("[{:08}ms] {}", elapsed_ms, message);
-    auto const kept = utf8::truncate_bytes(message, log_message_limit);   // not inside a character
+    auto const kept = utf8::truncate_bytes(message, log_message_limit);  // not inside a character
     return fmt::format("[{:08}ms] {}... ({} bytes cut)", elapsed_ms, kept, message.size() - kept.size());
 }
 
@@ -272,8 +272,8 @@ void init_debug_log(LogLocations const& locations)
         return;
     }
 
-    auto message = fmt::format("Could not create log file. Tried {} paths:\n{}", failures.size(),
-                               fmt::join(failures, "\n"));
+    auto message =
+        fmt::format("Could not create log file. Tried {} paths:\n{}", failures.size(), fmt::join(failures, "\n"));
     write_stderr(fmt::format("[DebugLog] WARNING: {}\n", message));
     if (auto stored = s.error.lock(); stored)
         **stored = std::move(message);
@@ -310,10 +310,7 @@ std::optional<std::string> log_error()
     return error ? **error : std::nullopt;
 }
 
-std::string get_session_log()
-{
-    return fmt::format("{}", fmt::join(session_log_lines(), "\n"));
-}
+std::string get_session_log() { return fmt::format("{}", fmt::join(session_log_lines(), "\n")); }
 
 std::expected<std::string, std::string> get_debug_log_path()
 {

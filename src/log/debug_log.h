@@ -23,11 +23,11 @@ inline constexpr std::string_view app_data_folder_name = "com.tovi.app";
 
 // Where the log file may go, most preferred first. The caller resolves these from the known folders.
 struct LogLocations {
-    std::optional<std::filesystem::path> local_app_data = {};   // the per-user local application-data folder
-    std::optional<std::filesystem::path> executable = {};       // the running program's file
-    std::optional<std::filesystem::path> profile = {};          // the user's home folder
-    std::filesystem::path temp = {};                       // always present
-    std::optional<std::filesystem::path> working_dir = {};      // named in the header only
+    std::optional<std::filesystem::path> local_app_data = {};  // the per-user local application-data folder
+    std::optional<std::filesystem::path> executable = {};      // the running program's file
+    std::optional<std::filesystem::path> profile = {};         // the user's home folder
+    std::filesystem::path temp = {};                           // always present
+    std::optional<std::filesystem::path> working_dir = {};     // named in the header only
 };
 
 void debug_log(std::string_view message);
@@ -47,7 +47,7 @@ std::expected<std::string, std::string> get_debug_log_path();
 
 // A message longer than this is cut there (at a character boundary) and marked, so that one huge
 // text (a service's error page, say) cannot flood the file, the ring and the pages that read it.
-inline constexpr std::size_t log_message_limit = 4096;   // bytes
+inline constexpr std::size_t log_message_limit = 4096;  // bytes
 
 // "[" + elapsed milliseconds padded to eight digits + "ms] " + message, cut to log_message_limit.
 std::string format_log_line(std::int64_t elapsed_ms, std::string_view message);

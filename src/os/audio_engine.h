@@ -77,8 +77,8 @@ public:
     virtual std::expected<InputConfig, tovi::Error> default_input_config() const = 0;
     virtual std::expected<std::vector<SupportedInputRange>, tovi::Error> supported_input_configs() const = 0;
     // The engine's default buffer size.
-    virtual std::expected<std::unique_ptr<InputStream>, tovi::Error> build_input_stream(
-        InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error) = 0;
+    virtual std::expected<std::unique_ptr<InputStream>, tovi::Error>
+    build_input_stream(InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error) = 0;
 };
 
 // A stream on the default output device, 16-bit interleaved PCM.
@@ -96,8 +96,8 @@ public:
     virtual std::shared_ptr<InputDevice> default_input_device() = 0;
     // Every capture endpoint (loopback of outputs excluded), in the engine's order.
     virtual std::expected<std::vector<std::shared_ptr<InputDevice>>, tovi::Error> input_devices() = 0;
-    virtual std::expected<std::unique_ptr<OutputStream>, tovi::Error> open_default_output(
-        std::uint32_t sample_rate, std::uint16_t channels) = 0;
+    virtual std::expected<std::unique_ptr<OutputStream>, tovi::Error> open_default_output(std::uint32_t sample_rate,
+                                                                                          std::uint16_t channels) = 0;
 };
 
 }  // namespace os

@@ -25,8 +25,8 @@ struct ClipboardImage {
 // A format the program does not interpret (a list of files, rich text), kept as the bytes the
 // clipboard hands out so that it can be put back as it was.
 struct OpaqueClipboardFormat {
-    std::uint32_t id = 0;          // the clipboard format number
-    std::string name = {};         // its registered name, for logs
+    std::uint32_t id = 0;   // the clipboard format number
+    std::string name = {};  // its registered name, for logs
     std::vector<std::uint8_t> data = {};
     friend bool operator==(OpaqueClipboardFormat const&, OpaqueClipboardFormat const&) = default;
 };

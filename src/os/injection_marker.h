@@ -7,6 +7,6 @@
 
 namespace os {
 
-inline constexpr std::uintptr_t INJECTION_MARKER = 0x544F5649;   // "TOVI"
+inline constexpr std::uintptr_t INJECTION_MARKER = 0x544F5649;  // "TOVI"
 
 }  // namespace os

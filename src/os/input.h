@@ -14,7 +14,7 @@ namespace os {
 struct KeyInput {
     std::uint16_t vk = 0;
     std::uint16_t scan = 0;
-    std::uint32_t flags = 0;   // KEYEVENTF_*
+    std::uint32_t flags = 0;  // KEYEVENTF_*
     std::uint32_t time = 0;
     std::uintptr_t extra_info = 0;
     friend bool operator==(KeyInput const&, KeyInput const&) = default;

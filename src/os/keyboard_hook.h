@@ -15,12 +15,12 @@ namespace os {
 
 // One key event as the hook sees it (KBDLLHOOKSTRUCT plus the message).
 struct KeyEvent {
-    std::uint32_t message = WM_KEYDOWN;   // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
+    std::uint32_t message = WM_KEYDOWN;  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
     std::uint32_t vk_code = 0;
     std::uint32_t scan_code = 0;
-    std::uint32_t flags = 0;              // LLKHF_*
+    std::uint32_t flags = 0;  // LLKHF_*
     std::uint32_t time = 0;
-    std::uintptr_t extra_info = 0;        // dwExtraInfo of an injected event, 0 for a physical key
+    std::uintptr_t extra_info = 0;  // dwExtraInfo of an injected event, 0 for a physical key
     friend bool operator==(KeyEvent const&, KeyEvent const&) = default;
 };
 
@@ -36,7 +36,7 @@ enum class HookVerdict { Pass, Swallow };
 // input; the injected events reach it later, after it has returned.
 using HookProcedure = std::function<HookVerdict(KeyEvent const&)>;
 
-enum class HookHandle : std::uintptr_t {};   // HHOOK; HookHandle{} is none
+enum class HookHandle : std::uintptr_t {};  // HHOOK; HookHandle{} is none
 
 class KeyboardHook {
 public:

@@ -8,9 +8,9 @@ namespace os {
 
 // The known folders the program uses, named as Windows names them.
 enum class KnownFolder {
-    LocalAppData,   // per-user local application data
-    Profile,        // the user's home folder
-    Temp,           // the temporary folder (GetTempPath)
+    LocalAppData,  // per-user local application data
+    Profile,       // the user's home folder
+    Temp,          // the temporary folder (GetTempPath)
 };
 
 class KnownFolders {

@@ -18,12 +18,11 @@ namespace os {
 // UI Automation identifiers, with their standard values.
 inline constexpr int UIA_ValuePatternId = 10002, UIA_TextPatternId = 10014;
 inline constexpr int UIA_AriaRolePropertyId = 30101, UIA_AriaPropertiesPropertyId = 30102;
-inline constexpr int UIA_ButtonControlTypeId = 50000, UIA_ComboBoxControlTypeId = 50003,
-                     UIA_EditControlTypeId = 50004, UIA_TextControlTypeId = 50020,
-                     UIA_DocumentControlTypeId = 50030, UIA_PaneControlTypeId = 50033,
+inline constexpr int UIA_ButtonControlTypeId = 50000, UIA_ComboBoxControlTypeId = 50003, UIA_EditControlTypeId = 50004,
+                     UIA_TextControlTypeId = 50020, UIA_DocumentControlTypeId = 50030, UIA_PaneControlTypeId = 50033,
                      UIA_WindowControlTypeId = 50032, UIA_AppBarControlTypeId = 50040;
 
-enum class Apartment { SingleThreaded, MultiThreaded };   // COINIT_APARTMENTTHREADED / COINIT_MULTITHREADED
+enum class Apartment { SingleThreaded, MultiThreaded };  // COINIT_APARTMENTTHREADED / COINIT_MULTITHREADED
 
 template <class T>
 using ComResult = std::expected<T, ComError>;

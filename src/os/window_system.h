@@ -56,8 +56,8 @@ public:
     virtual WindowProcedure set_window_procedure(WindowHandle window, WindowProcedure procedure) = 0;
     virtual std::intptr_t call_window_procedure(WindowProcedure previous, WindowHandle window, std::uint32_t message,
                                                 std::uintptr_t wparam, std::intptr_t lparam) = 0;
-    virtual std::intptr_t default_window_procedure(WindowHandle window, std::uint32_t message,
-                                                   std::uintptr_t wparam, std::intptr_t lparam) = 0;
+    virtual std::intptr_t default_window_procedure(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                                   std::intptr_t lparam) = 0;
     // GetWindowLongPtrW / SetWindowLongPtrW for GWL_EXSTYLE and the like; none on failure.
     virtual std::optional<std::intptr_t> window_long(WindowHandle window, int index) = 0;
     virtual std::optional<std::intptr_t> set_window_long(WindowHandle window, int index, std::intptr_t value) = 0;

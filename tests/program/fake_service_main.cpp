@@ -30,13 +30,16 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 std::string recognition_answer(std::string_view text, bool replace, bool popup)
 {
-    nlohmann::ordered_json data{{"originalText", text}, {"normalizedText", text}, {"language", "en"},
+    nlohmann::ordered_json data{{"originalText", text}, {"normalizedText", text},   {"language", "en"},
                                 {"shouldPopup", popup}, {"shouldReplace", replace}, {"isSearch", false},
                                 {"costTime", 1}};
     return nlohmann::ordered_json{{"errCode", 0}, {"errMsg", "ok"}, {"data", data}}.dump();
 }
 
-std::string success(std::string_view data) { return std::string(R"({"errCode":0,"errMsg":"","data":)") + std::string(data) + "}"; }
+std::string success(std::string_view data)
+{
+    return std::string(R"({"errCode":0,"errMsg":"","data":)") + std::string(data) + "}";
+}
 
 std::string request_line(RecordedRequest const& request)
 {
@@ -48,7 +51,8 @@ std::string request_line(RecordedRequest const& request)
 
 [[noreturn]] void usage(char const* program)
 {
-    std::fprintf(stderr, "usage: %s [--requests FILE] [--delay MS] (--answer TEXT | --replace TEXT | --popup TEXT)...\n",
+    std::fprintf(stderr,
+                 "usage: %s [--requests FILE] [--delay MS] (--answer TEXT | --replace TEXT | --popup TEXT)...\n",
                  program);
     std::exit(2);
 }
@@ -83,7 +87,8 @@ int main(int argc, char** argv)
     FakeService service;
     service.script(std::string(tovi::api::asr_path), answers);
     service.script("/api/my-info", {Reply::json(200, success(R"({"user":{"uid":"test-user","userName":"Test"}})"))});
-    service.script("/api/voice/tovi-setting", {Reply::json(200, success(R"({"polishMode":"light","polishModeOptions":[]})"))});
+    service.script("/api/voice/tovi-setting",
+                   {Reply::json(200, success(R"({"polishMode":"light","polishModeOptions":[]})"))});
     service.script("/api/voice/hotword", {Reply::json(200, success("[]"))});
     service.script("/admin/user/event_report", {Reply::json(200, success("null"))});
 

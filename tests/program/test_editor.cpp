@@ -82,8 +82,8 @@ int main(int argc, char** argv)
                          print_change("entry", one_line(gtk_entry_get_text(GTK_ENTRY(field))));
                      }),
                      nullptr);
-    g_signal_connect(view_buffer, "changed", G_CALLBACK(+[](GtkTextBuffer*, gpointer) { print_change("view", view_text()); }),
-                     nullptr);
+    g_signal_connect(view_buffer, "changed",
+                     G_CALLBACK(+[](GtkTextBuffer*, gpointer) { print_change("view", view_text()); }), nullptr);
     g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer) {
                          std::printf("key %s\n", gdk_keyval_name(key->keyval));
                          std::fflush(stdout);

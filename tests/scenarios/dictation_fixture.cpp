@@ -70,8 +70,9 @@ DictationFixture::DictationFixture(DictationOptions options) : shell(shell_optio
     if (!options.start)
         return;
     shell.start();
-    for (auto const* event : {"hotkey-state", "recording-started", "recording-stopped", "recording-error",
-                              "recording-cancelled", "recording-discarded", "audio-duration-info", "hotkey-hook-status"})
+    for (auto const* event :
+         {"hotkey-state", "recording-started", "recording-stopped", "recording-error", "recording-cancelled",
+          "recording-discarded", "audio-duration-info", "hotkey-hook-status"})
         shell.page("main").listen(event, [](auto const&) {});
     // The start-up's audio pre-warm, and the re-initialisation the device watcher asks for when it
     // first sees the microphone, wait on the clock in the recorder thread.
@@ -141,7 +142,8 @@ void DictationFixture::speak(std::chrono::milliseconds length)
 
 void DictationFixture::with_clock_running(std::function<void()> const& work) { with_clock_moving(clock, work); }
 
-framework::OrderedJson DictationFixture::invoke(std::string const& label, std::string const& command, framework::Json args)
+framework::OrderedJson DictationFixture::invoke(std::string const& label, std::string const& command,
+                                                framework::Json args)
 {
     framework::OrderedJson answer;
     with_clock_running([&] { answer = shell.invoke(label, command, std::move(args)); });

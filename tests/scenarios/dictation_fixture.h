@@ -35,7 +35,7 @@ public:
     void record_foreground_window() override { ++snapshots; }
     void start_selection_probe(std::optional<std::string> fallback_text) override;
 
-    std::optional<std::string> selection;   // what the probe finds; the fallback when none
+    std::optional<std::string> selection;  // what the probe finds; the fallback when none
     dictation::Editability editability = dictation::Editability::Assumed;
     bool finishes = true;
     std::optional<std::string> fallback_seen;
@@ -68,7 +68,10 @@ public:
     // As wait_until, moving the clock 10 ms at a time while waiting (the recorder's stop waits
     // for the tail of the audio on the clock).
     bool advance_until(std::function<bool()> const& done, std::string_view what);
-    bool wait_for_log(std::string_view fragment) { return wait_until([&] { return log.logged(fragment); }, fragment); }
+    bool wait_for_log(std::string_view fragment)
+    {
+        return wait_until([&] { return log.logged(fragment); }, fragment);
+    }
     bool recording() { return is_recorder_recording(state()); }
     // Runs `work` on this (the main) thread while another thread moves the clock, for commands that
     // wait on the clock on the main thread (the recorder's stop waits 50 ms for the tail of the audio).
@@ -84,7 +87,8 @@ public:
     void release(std::uint32_t vk = os::vk::right_menu) { desk.input().key_up(vk); }
     // Press, wait for the recording, speak and hold for `held`, release; waits until the release
     // has been handled (recognition started, or the tap held back).
-    void dictate(std::chrono::milliseconds held, std::chrono::milliseconds spoken, std::uint32_t vk = os::vk::right_menu);
+    void dictate(std::chrono::milliseconds held, std::chrono::milliseconds spoken,
+                 std::uint32_t vk = os::vk::right_menu);
     std::vector<framework::OrderedJson> main_events(std::string const& event) { return shell.received("main", event); }
     std::size_t pipelines() const { return pipeline.inputs().size(); }
 };

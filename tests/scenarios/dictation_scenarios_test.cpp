@@ -1,10 +1,10 @@
 // Whole dictations: keys on the simulated desktop, the real start-up, recorder and windows, and a
 // double standing in for the recognition pipeline.
 
-#include "hook/keyboard_hook.h"
-#include "lib/login_prompt.h"
 #include "dictation/dictation.h"
 #include "dictation_fixture.h"
+#include "hook/keyboard_hook.h"
+#include "lib/login_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(DictationScenario, HoldAndReleaseHandsTheRecordingToThePipeline)
     DictationFixture f;
     f.focus->selection = "the selected words";
     f.shell.sessions.add({.process_id = 4242, .instance_id = "music"});
-    f.desk.input().key_down(os::vk::right_menu, /*repeats=*/8);   // auto-repeat while held
+    f.desk.input().key_down(os::vk::right_menu, /*repeats=*/8);  // auto-repeat while held
     ASSERT_TRUE(f.wait_until([&] { return f.recording(); }, "the recording"));
     EXPECT_EQ(f.shell.sessions.muted("music"), true);
     f.speak(1200ms);
@@ -61,7 +61,8 @@ TEST(DictationScenario, ShortTapIsDiscardedWithTheShortcutHint)
     ASSERT_TRUE(f.wait_for_log("Short tap: deferring release"));
     EXPECT_TRUE(f.recording()) << "the recording goes on while the tap is held back";
     f.clock.advance(500ms);
-    ASSERT_TRUE(f.advance_until([&] { return !f.shell.received("feature-tip", "feature-tip-shown").empty(); }, "the hint"));
+    ASSERT_TRUE(
+        f.advance_until([&] { return !f.shell.received("feature-tip", "feature-tip-shown").empty(); }, "the hint"));
     EXPECT_EQ(f.shell.received("feature-tip", "feature-tip-shown").front(), "shortcut-hint");
     EXPECT_FALSE(f.recording());
     EXPECT_EQ(f.pipelines(), 0u);
@@ -98,7 +99,8 @@ TEST(DictationScenario, HandsFreeFinishedOrCancelledFromTheToast)
         std::size_t pipelines;
         char const* last_state;
     };
-    for (auto const& c : {Case{"frontend_hands_free_toggle", 1, "released"}, Case{"cancel_handsfree_recording", 0, "cancelled"}}) {
+    for (auto const& c :
+         {Case{"frontend_hands_free_toggle", 1, "released"}, Case{"cancel_handsfree_recording", 0, "cancelled"}}) {
         SCOPED_TRACE(c.command);
         DictationFixture f;
         f.dictate(150ms, 150ms);
@@ -126,10 +128,13 @@ TEST(DictationScenario, SecondPressAfterTheDoubleTapWindowStartsAFreshDictation)
     f.clock.advance(520ms);
     f.press();
     ASSERT_TRUE(f.advance_until(
-        [&] { return f.log.lines_containing("HotkeyDown: recording started immediately (is_recording=true)").size() == 2; },
+        [&] {
+            return f.log.lines_containing("HotkeyDown: recording started immediately (is_recording=true)").size() == 2;
+        },
         "the second dictation"));
     EXPECT_FALSE(f.log.logged("Double-tap detected"));
-    ASSERT_TRUE(f.wait_until([&] { return !f.shell.received("feature-tip", "feature-tip-shown").empty(); }, "the hint"));
+    ASSERT_TRUE(
+        f.wait_until([&] { return !f.shell.received("feature-tip", "feature-tip-shown").empty(); }, "the hint"));
     EXPECT_EQ(f.shell.received("feature-tip", "feature-tip-shown").front(), "shortcut-hint");
     EXPECT_TRUE(f.recording());
     EXPECT_FALSE(hook::hook_globals().hands_free);
@@ -139,8 +144,9 @@ TEST(DictationScenario, StartedByTheWebUiAndReleasedInAnotherApplication)
 {
     DictationFixture f;
     f.desk.focus_own_window("main");
-    f.press();   // the page sees the key and asks for a dictation with its selection
-    auto answer = f.invoke("main", "frontend_hotkey_pressed_with_selection", {{"selectedText", "  page text  "}, {"isEditable", true}});
+    f.press();  // the page sees the key and asks for a dictation with its selection
+    auto answer = f.invoke("main", "frontend_hotkey_pressed_with_selection",
+                           {{"selectedText", "  page text  "}, {"isEditable", true}});
     ASSERT_EQ(answer.value("ok", false), true) << answer.dump();
     ASSERT_TRUE(f.recording());
     EXPECT_EQ(f.focus->probes.load(), 0) << "the page gave its own selection";
@@ -206,8 +212,9 @@ TEST(DictationScenario, RefusedStartsRecordNothing)
         bool processing;
         char const* line;
     };
-    for (auto const& c : {Case{"signed out", false, false, "[HookWindows] User not logged in, showing login prompt"},
-                          Case{"still processing", true, true, "HotkeyDown ignored: previous request still processing"}}) {
+    for (auto const& c :
+         {Case{"signed out", false, false, "[HookWindows] User not logged in, showing login prompt"},
+          Case{"still processing", true, true, "HotkeyDown ignored: previous request still processing"}}) {
         SCOPED_TRACE(c.name);
         DictationFixture f({.signed_in = c.signed_in});
         f.state().is_processing = c.processing;
@@ -216,7 +223,8 @@ TEST(DictationScenario, RefusedStartsRecordNothing)
         f.release();
         f.press();
         f.release();
-        ASSERT_TRUE(f.wait_until([&] { return f.log.lines_containing("[HookWindows] HotkeyUp:").size() == 2; }, "both"));
+        ASSERT_TRUE(
+            f.wait_until([&] { return f.log.lines_containing("[HookWindows] HotkeyUp:").size() == 2; }, "both"));
         EXPECT_FALSE(f.recording());
         EXPECT_TRUE(f.main_events("hotkey-state").empty());
         EXPECT_EQ(f.log.lines_containing(c.line).size(), c.signed_in ? 2u : 1u) << "the prompt is shown once";
@@ -266,7 +274,7 @@ TEST(DictationScenario, NextDictationStartsOnceTheLastOneIsProcessed)
     DictationFixture f;
     f.dictate(1s, 1s);
     ASSERT_TRUE(f.advance_until([&] { return f.pipelines() == 1; }, "the pipeline"));
-    f.state().is_processing = false;   // the pipeline pasted and finished
+    f.state().is_processing = false;  // the pipeline pasted and finished
     f.clock.advance(300ms);
     f.dictate(1s, 1s);
     ASSERT_TRUE(f.advance_until([&] { return f.pipelines() == 2; }, "the second pipeline"));

@@ -1,10 +1,10 @@
 // Starting and ending a dictation, the handler's timing rules and the older recording commands, on
 // the real start-up with a pipeline double.
 
-#include "hook/keyboard_hook.h"
 #include "dictation/dictation.h"
 #include "dictation/hook_event_handler.h"
 #include "dictation_fixture.h"
+#include "hook/keyboard_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ TEST(DictationEnd, DurationDiagnostics)
         char const* percent;
         bool mismatch;
     };
-    for (auto const& c : {Case{1000, 1260, "26.0", true}, Case{1000, 1200, "20.0", false}, Case{0, 500, "0.0", false}}) {
+    for (auto const& c :
+         {Case{1000, 1260, "26.0", true}, Case{1000, 1200, "20.0", false}, Case{0, 500, "0.0", false}}) {
         audio::RecordingResult recording;
         recording.pcm_duration_ms = c.pcm;
         recording.ogg_duration_ms = c.ogg;
@@ -33,7 +34,8 @@ TEST(DictationEnd, DurationDiagnostics)
     exact.sample_rate = 10;
     exact.channels = 1;
     exact.samples.resize(3);
-    EXPECT_FALSE(dictation::recording_duration(exact) < dictation::shortest_recording_seconds) << "0.3 s is long enough";
+    EXPECT_FALSE(dictation::recording_duration(exact) < dictation::shortest_recording_seconds)
+        << "0.3 s is long enough";
     exact.channels = 0;
     EXPECT_EQ(dictation::recording_duration(exact), 0.0f);
 }
@@ -64,7 +66,8 @@ TEST(DictationEnd, WaitsForTheSelectionProbeAtMost1500Ms)
         ASSERT_TRUE(f.advance_until([&] { return f.pipelines() == 1; }, "the pipeline"));
         auto const input = f.pipeline.inputs().front();
         EXPECT_EQ(input.selected_text, finishes ? "chosen" : "");
-        EXPECT_EQ(input.editability, finishes ? dictation::Editability::Confirmed : dictation::Editability::NonEditable);
+        EXPECT_EQ(input.editability,
+                  finishes ? dictation::Editability::Confirmed : dictation::Editability::NonEditable);
         EXPECT_EQ(f.log.logged("Selection probe timed out after 1500ms, using defaults"), !finishes);
         EXPECT_EQ(f.log.logged("ms for selection probe to complete"), !finishes);
         EXPECT_EQ(f.focus->take_selected_text(), "") << "the selection is handed over once";
@@ -141,8 +144,9 @@ TEST(HookEventHandler, LongPressBoundaryAndStaleFrontendRelease)
         f.dictate(c.held, 500ms);
         EXPECT_TRUE(f.wait_for_log(c.line));
         // Not f.recording(): the handler holds the recorder while its stop waits for the clock.
-        f.advance_until([&] { return f.pipelines() == 1 || !f.shell.received("feature-tip", "feature-tip-shown").empty(); },
-                        "the end");
+        f.advance_until(
+            [&] { return f.pipelines() == 1 || !f.shell.received("feature-tip", "feature-tip-shown").empty(); },
+            "the end");
     }
 
     DictationFixture f;

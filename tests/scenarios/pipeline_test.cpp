@@ -1,9 +1,9 @@
 #include "dictation/dictation.h"
 
 #include "api/testing/fake_service.h"
+#include "dictation_fixture.h"
 #include "lib/login_prompt.h"
 #include "lib/settings_commands.h"
-#include "dictation_fixture.h"
 #include "lib/testing/shell_fixture.h"
 #include "platform/windows/clipboard_operation.h"
 
@@ -16,10 +16,11 @@ namespace {
 
 using api::test::FakeService;
 using api::test::Reply;
-using framework::OrderedJson;
 using focus::Editability;
+using framework::OrderedJson;
 
-std::string answer(std::string_view normalized, bool popup = false, bool replace = false, std::string_view original = "")
+std::string answer(std::string_view normalized, bool popup = false, bool replace = false,
+                   std::string_view original = "")
 {
     OrderedJson data{{"originalText", original.empty() ? normalized : original},
                      {"normalizedText", normalized},
@@ -51,7 +52,8 @@ struct PipelineRun {
     FakeService service;
     sim::App* editor = nullptr;
 
-    explicit PipelineRun(ShellOptions options = {}, sim::AppBlueprint editor_spec = sim::edit_box("Dear team, ", 11, 11))
+    explicit PipelineRun(ShellOptions options = {},
+                         sim::AppBlueprint editor_spec = sim::edit_box("Dear team, ", 11, 11))
         : shell(options)
     {
         EXPECT_TRUE(set_api_base_url(shell.state(), service.base_url()));
@@ -73,7 +75,8 @@ struct PipelineRun {
         recording->ogg_data = {'O', 'g', 'g', 'S'};
         shell.state().is_processing = true;
         return std::async(std::launch::async, [this, recording, editability, selected = std::move(selected)] {
-            shell.dictation().run_pipeline_task({recording, service.base_url(), selected, editability}, [] { return false; });
+            shell.dictation().run_pipeline_task({recording, service.base_url(), selected, editability},
+                                                [] { return false; });
         });
     }
 
@@ -98,15 +101,19 @@ TEST(Pipeline, DeliversByTheAnswerAndTheEditability)
         Editability editability;
         std::string action, in_editor;
         bool window;
-        std::string selected = {};   // a word of the editor's text selected; the caret at its end when empty
+        std::string selected = {};  // a word of the editor's text selected; the caret at its end when empty
     };
     Case const cases[] = {
-        {"paste into an editor", answer("hello world"), Editability::Assumed, "pasted", "Dear team, hello world", false},
-        {"empty text is idle even when a popup is asked", answer("", true), Editability::Confirmed, "idle", "Dear team, ", false},
+        {"paste into an editor", answer("hello world"), Editability::Assumed, "pasted", "Dear team, hello world",
+         false},
+        {"empty text is idle even when a popup is asked", answer("", true), Editability::Confirmed, "idle",
+         "Dear team, ", false},
         {"popup asked", answer("42", true), Editability::Confirmed, "popup", "Dear team, ", true},
         {"control takes no text", answer("hello"), Editability::NonEditable, "popup", "Dear team, ", true},
-        {"replace on an assumed control shows it", answer("hello", false, true), Editability::Assumed, "popup", "Dear team, ", true},
-        {"replace on a confirmed control", answer("all", false, true), Editability::Confirmed, "replaced", "Dear all, ", false, "team"},
+        {"replace on an assumed control shows it", answer("hello", false, true), Editability::Assumed, "popup",
+         "Dear team, ", true},
+        {"replace on a confirmed control", answer("all", false, true), Editability::Confirmed, "replaced", "Dear all, ",
+         false, "team"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +140,8 @@ TEST(Pipeline, PopupShowsTheMarkdownAsGivenAndTheOriginalOnlyWhenItDiffers)
     std::string const markdown = "# Plan\n\n- **ship** it\n- say \"done\" <b>now</b>";
     {
         PipelineRun dictation;
-        dictation.service.script("/api/voice/asr/v2", {Reply::json(200, answer(markdown, true, false, "plan ship it"))});
+        dictation.service.script("/api/voice/asr/v2",
+                                 {Reply::json(200, answer(markdown, true, false, "plan ship it"))});
         dictation.run(Editability::Confirmed);
         auto const pending = **dictation.shell.state().pending_result.lock();
         ASSERT_TRUE(pending);
@@ -155,11 +163,13 @@ TEST(Pipeline, FailuresAreShownAndEndTheDictation)
     struct Case {
         std::string name;
         std::vector<Reply> replies;
-        std::string key;            // what the result window shows; empty: no window
-        std::string error_prefix;   // of "recording-error"; empty: none emitted
+        std::string key;           // what the result window shows; empty: no window
+        std::string error_prefix;  // of "recording-error"; empty: none emitted
     };
     Case const cases[] = {
-        {"service error", {Reply::json(200, R"({"errCode":500,"errMsg":"busy","data":null})")}, "server.error_generic",
+        {"service error",
+         {Reply::json(200, R"({"errCode":500,"errMsg":"busy","data":null})")},
+         "server.error_generic",
          "API error 500: busy"},
         {"connection closed twice", {Reply::close()}, "server.network_error", "HTTP request failed"},
         {"expired session", {Reply::json(200, R"({"errCode":401,"errMsg":"expired","data":null})")}, "", ""},
@@ -196,10 +206,11 @@ TEST(Pipeline, AnExpiredSessionDoesNotShowAPromptThatIsAlreadyThere)
 {
     PipelineRun dictation;
     auto& shell = dictation.shell;
-    show_login_prompt(shell.app());   // on screen already, as after a press while signed out
+    show_login_prompt(shell.app());  // on screen already, as after a press while signed out
     shell.run();
     ASSERT_EQ(shell.received("login-prompt", "login-prompt-shown").size(), 1u);
-    dictation.service.script("/api/voice/asr/v2", {Reply::json(200, R"({"errCode":401,"errMsg":"expired","data":null})")});
+    dictation.service.script("/api/voice/asr/v2",
+                             {Reply::json(200, R"({"errCode":401,"errMsg":"expired","data":null})")});
     dictation.run(Editability::Assumed);
     EXPECT_EQ(shell.received("login-prompt", "login-prompt-shown").size(), 1u);
     EXPECT_TRUE(LOGIN_PROMPT_SHOWING);
@@ -295,9 +306,10 @@ TEST(DictationScenario, AModifierHeldAtTheEndDoesNotTurnThePasteIntoAnotherChord
         ASSERT_TRUE(f.use_real_pipeline(service.base_url()));
         f.shell.page("main").listen("pipeline-complete", [](auto const&) {});
 
-        f.desk.input().key_down(c.held);   // held through the whole dictation
+        f.desk.input().key_down(c.held);  // held through the whole dictation
         f.dictate(1000ms, 800ms);
-        ASSERT_TRUE(f.advance_until([&] { return !f.main_events("pipeline-complete").empty(); }, "the dictation's end"));
+        ASSERT_TRUE(
+            f.advance_until([&] { return !f.main_events("pipeline-complete").empty(); }, "the dictation's end"));
         EXPECT_EQ(f.target->text(), "hello world");
         EXPECT_EQ(f.main_events("pipeline-complete").back().value("action", ""), "pasted");
     }
@@ -312,7 +324,7 @@ TEST(DictationScenario, AccountCallsStuckOnAHangingServiceDoNotHoldBackTheUpload
     DictationFixture f;
     ASSERT_TRUE(f.use_real_pipeline(service.base_url()));
     std::vector<framework::ReplyId> calls;
-    for (int call = 0; call < 4; ++call)   // more than the program has shared workers
+    for (int call = 0; call < 4; ++call)  // more than the program has shared workers
         calls.push_back(f.shell.page("main").invoke_later("get_user_info", {{"apiUrl", hanging.base_url()}}));
     ASSERT_TRUE(hanging.wait_for_requests(2)) << "the calls are stuck at the service";
 
@@ -324,8 +336,11 @@ TEST(DictationScenario, AccountCallsStuckOnAHangingServiceDoNotHoldBackTheUpload
     ASSERT_TRUE(f.advance_until([&] { return f.target->text() == "hello world"; }, "the text in the editor"));
     // The stuck calls end (their service goes away) and are answered before the program ends.
     hanging.stop();
-    EXPECT_TRUE(f.wait_until([&] { return std::ranges::all_of(calls, [&](auto call) { return f.shell.page("main").answer(call).has_value(); }); },
-                             "the account calls' answers"));
+    EXPECT_TRUE(f.wait_until(
+        [&] {
+            return std::ranges::all_of(calls, [&](auto call) { return f.shell.page("main").answer(call).has_value(); });
+        },
+        "the account calls' answers"));
 }
 
 TEST(DictationScenario, ASecondDictationRightAfterAPasteKeepsTheUsersClipboard)
@@ -359,14 +374,15 @@ bool ends_soon(std::future<void>& task) { return task.wait_for(5s) == std::futur
 std::ptrdiff_t line_of(log::test::LogCapture const& log, std::string_view fragment)
 {
     auto const lines = log.lines();
-    auto const found = std::ranges::find_if(lines, [&](auto const& line) { return line.find(fragment) != std::string::npos; });
+    auto const found =
+        std::ranges::find_if(lines, [&](auto const& line) { return line.find(fragment) != std::string::npos; });
     return found == lines.end() ? -1 : found - lines.begin();
 }
 
 TEST(PipelineLimit, AStalledUploadIsDroppedAfterNinetySeconds)
 {
     ManualClock program_clock;
-    ManualClock service_clock;   // stands still, so the upload's own 30 s limits never run out
+    ManualClock service_clock;  // stands still, so the upload's own 30 s limits never run out
     PipelineRun dictation({.clock = &program_clock, .service_clock = &service_clock});
     auto& shell = dictation.shell;
     dictation.service.script("/api/voice/asr/v2", {Reply::hang()});

@@ -34,7 +34,10 @@ TEST(PulseDictation, HeldTriggerRecordsTheSpeakingMicrophone)
 
     auto const held = f.speak_while_held();
     ASSERT_TRUE(held);
-    ASSERT_TRUE(f.wait([&] { std::lock_guard lock(mutex); return !inputs.empty(); }));
+    ASSERT_TRUE(f.wait([&] {
+        std::lock_guard lock(mutex);
+        return !inputs.empty();
+    }));
 
     auto const recording = inputs.front().recording;
     EXPECT_GE(static_cast<std::int64_t>(recording->pcm_duration_ms), f.clip_length().count());

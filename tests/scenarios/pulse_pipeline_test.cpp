@@ -23,7 +23,7 @@ using api::test::FakeService;
 using api::test::Reply;
 
 struct OggPage {
-    std::uint8_t flags;   // 0x02 first page of the stream, 0x04 last
+    std::uint8_t flags;  // 0x02 first page of the stream, 0x04 last
     std::int64_t granule;
     long serial, sequence;
     std::string body;
@@ -43,8 +43,9 @@ std::optional<std::vector<OggPage>> ogg_pages(std::string const& stream)
     ogg_page page;
     int status = 0;
     while ((status = ogg_sync_pageout(&sync, &page)) == 1) {
-        pages.push_back({page.header[5], ogg_page_granulepos(&page), ogg_page_serialno(&page), ogg_page_pageno(&page),
-                         std::string(reinterpret_cast<char const*>(page.body), static_cast<std::size_t>(page.body_len))});
+        pages.push_back(
+            {page.header[5], ogg_page_granulepos(&page), ogg_page_serialno(&page), ogg_page_pageno(&page),
+             std::string(reinterpret_cast<char const*>(page.body), static_cast<std::size_t>(page.body_len))});
         parsed += static_cast<std::size_t>(page.header_len + page.body_len);
     }
     ogg_sync_clear(&sync);

@@ -1,8 +1,8 @@
 // The web UI's session commands on the real start-up.
 
-#include "hook/keyboard_hook.h"
 #include "dictation/session_commands.h"
 #include "dictation_fixture.h"
+#include "hook/keyboard_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ TEST(SessionCommands, TrimsEveryKindOfWhiteSpace)
         char const* in;
         char const* out;
     };
-    for (auto const& c : {Case{"  word  ", "word"}, Case{"\t\n two words \r", "two words"},
-                          Case{"\u00A0\u3000wide\u2003", "wide"}, Case{"   ", ""}, Case{"", ""},
-                          Case{"\u00E9t\u00E9", "\u00E9t\u00E9"}})
+    for (auto const& c :
+         {Case{"  word  ", "word"}, Case{"\t\n two words \r", "two words"}, Case{"\u00A0\u3000wide\u2003", "wide"},
+          Case{"   ", ""}, Case{"", ""}, Case{"\u00E9t\u00E9", "\u00E9t\u00E9"}})
         EXPECT_EQ(dictation::trim_white_space(c.in), c.out) << c.in;
 }
 
@@ -71,7 +71,8 @@ TEST(SessionCommands, RefusedWhileProcessingExceptCancelAndDiscard)
 TEST(SessionCommands, PressedWithSelectionWhileSignedOutShowsThePrompt)
 {
     DictationFixture f({.signed_in = false});
-    f.invoke("main", "frontend_hotkey_pressed_with_selection", {{"selectedText", "secret words"}, {"isEditable", true}});
+    f.invoke("main", "frontend_hotkey_pressed_with_selection",
+             {{"selectedText", "secret words"}, {"isEditable", true}});
     EXPECT_TRUE(f.log.logged("========== Recording Session Start =========="));
     EXPECT_TRUE(f.log.logged("selection=12 chars, is_editable=true"));
     EXPECT_EQ(f.shell.received("login-prompt", "login-prompt-shown").size(), 1u);

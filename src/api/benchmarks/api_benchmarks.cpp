@@ -41,7 +41,9 @@ void BM_UploadRecording360s(benchmark::State& state)
     Guarded<std::optional<std::string>> sid{std::optional<std::string>("S1")};
     Guarded<std::optional<std::string>> uid{std::optional<std::string>("U1")};
     AsrServices services{client, {sid, uid}, [](std::string_view, nlohmann::ordered_json) {}, [] {}};
-    AsrRecording const recording{.sample_count = samples_360s, .sample_rate = 48000, .channels = 1,
+    AsrRecording const recording{.sample_count = samples_360s,
+                                 .sample_rate = 48000,
+                                 .channels = 1,
                                  .ogg_bytes = test::random_bytes(ogg_size_360s, 3),
                                  .wav_size_estimate = 44 + 2 * samples_360s};
     AsrTarget const target{.url = asr_url(service.base_url())};

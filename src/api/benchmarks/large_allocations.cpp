@@ -10,7 +10,7 @@ namespace tovi::benchmarks {
 namespace {
 
 // Plain thread-locals with constant initialisation: operator new may run before anything else.
-thread_local std::size_t large_block = 0;   // 0: not counting
+thread_local std::size_t large_block = 0;  // 0: not counting
 thread_local std::uint64_t large_bytes = 0;
 
 void note(std::size_t size)
@@ -53,7 +53,8 @@ std::uint64_t stop_counting_here()
 
 void count_libcurl_allocations()
 {
-    curl_global_init_mem(CURL_GLOBAL_DEFAULT, counted_malloc, plain_free, counted_realloc, plain_strdup, counted_calloc);
+    curl_global_init_mem(CURL_GLOBAL_DEFAULT, counted_malloc, plain_free, counted_realloc, plain_strdup,
+                         counted_calloc);
 }
 
 }  // namespace tovi::benchmarks

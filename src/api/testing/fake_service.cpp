@@ -75,9 +75,11 @@ void make_certificates(std::filesystem::path const& dir)
     std::ofstream(dir / "server.ext") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
     run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=Tovi Test CA'"
         " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"
-        " -keyout " + at("ca.key") + " -out " + at("ca.pem"));
+        " -keyout " +
+        at("ca.key") + " -out " + at("ca.pem"));
     run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=127.0.0.1'"
-        " -keyout " + at("server.key") + " -out " + at("server.csr"));
+        " -keyout " +
+        at("server.key") + " -out " + at("server.csr"));
     run("openssl x509 -req -days 2 -in " + at("server.csr") + " -CA " + at("ca.pem") + " -CAkey " + at("ca.key") +
         " -CAcreateserial -extfile " + at("server.ext") + " -out " + at("server.pem"));
 }
@@ -91,8 +93,8 @@ struct FakeService::Server {
 std::optional<std::string> RecordedRequest::header(std::string_view name) const
 {
     for (auto const& [key, value] : headers)
-        if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(),
+                                                    [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
             return value;
     return std::nullopt;
 }
@@ -150,17 +152,16 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
             return;
         case Reply::Behaviour::Chunked:
             response.status = reply.status;
-            response.set_chunked_content_provider(
-                reply.content_type, [body = reply.body, piece = reply.chunk_bytes](std::size_t sent, httplib::DataSink& sink) {
-                    if (sent >= body.size()) {
-                        sink.done();
-                        return true;
-                    }
-                    return sink.write(body.data() + sent, std::min(piece, body.size() - sent));
-                });
+            response.set_chunked_content_provider(reply.content_type, [body = reply.body, piece = reply.chunk_bytes](
+                                                                          std::size_t sent, httplib::DataSink& sink) {
+                if (sent >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body.data() + sent, std::min(piece, body.size() - sent));
+            });
             return;
-        case Reply::Behaviour::Answer:
-            break;
+        case Reply::Behaviour::Answer: break;
         }
         response.status = reply.status;
         for (auto const& [name, value] : reply.headers)
@@ -267,8 +268,8 @@ void FakeService::stop()
 
 void clear_proxy_environment()
 {
-    for (auto const* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                             "no_proxy", "NO_PROXY"})
+    for (auto const* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
         unsetenv(name);
 }
 

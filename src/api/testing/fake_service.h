@@ -22,27 +22,32 @@ namespace tovi::api::test {
 
 struct Reply {
     enum class Behaviour {
-        Answer,              // status, headers and body
-        HangBeforeHeaders,   // nothing at all until the service stops
-        StallAfterHeaders,   // status and headers, then no body until the service stops
-        Close,               // the connection is closed without any answer
-        Chunked,             // the body in pieces of chunk_bytes, chunked, without a Content-Length
+        Answer,             // status, headers and body
+        HangBeforeHeaders,  // nothing at all until the service stops
+        StallAfterHeaders,  // status and headers, then no body until the service stops
+        Close,              // the connection is closed without any answer
+        Chunked,            // the body in pieces of chunk_bytes, chunked, without a Content-Length
     };
     int status = 200;
     std::string body = {};
     std::string content_type = "application/json";
     std::vector<std::pair<std::string, std::string>> headers = {};
     Behaviour behaviour = Behaviour::Answer;
-    std::chrono::milliseconds delay{0};   // real time before answering; keep it short
+    std::chrono::milliseconds delay{0};  // real time before answering; keep it short
     std::size_t chunk_bytes = 4096;
 
     static Reply json(int status, std::string body) { return {status, std::move(body)}; }
     static Reply hang() { return {.behaviour = Behaviour::HangBeforeHeaders}; }
-    static Reply stall_after_headers(int status = 200) { return {.status = status, .behaviour = Behaviour::StallAfterHeaders}; }
+    static Reply stall_after_headers(int status = 200)
+    {
+        return {.status = status, .behaviour = Behaviour::StallAfterHeaders};
+    }
     static Reply close() { return {.behaviour = Behaviour::Close}; }
     static Reply chunked(std::string body, std::size_t chunk_bytes)
     {
-        return {.body = std::move(body), .content_type = "application/octet-stream", .behaviour = Behaviour::Chunked,
+        return {.body = std::move(body),
+                .content_type = "application/octet-stream",
+                .behaviour = Behaviour::Chunked,
                 .chunk_bytes = chunk_bytes};
     }
     static Reply redirect(int status, std::string location)
@@ -55,15 +60,15 @@ struct RecordedPart {
     std::string name;
     std::string file_name;
     std::string content_type;
-    std::string content;   // the bytes as received
+    std::string content;  // the bytes as received
 };
 
 struct RecordedRequest {
     std::string method;
-    std::string target;   // path and query as sent
+    std::string target;  // path and query as sent
     std::string path;
-    std::multimap<std::string, std::string> headers;   // names in the case they were sent
-    std::string body;                                   // empty for multipart forms, see parts
+    std::multimap<std::string, std::string> headers;  // names in the case they were sent
+    std::string body;                                 // empty for multipart forms, see parts
     std::vector<RecordedPart> parts;
     // Real time, for benchmarks: when the request had been read whole, and when the service had
     // finished writing its answer (unset until then).
@@ -102,7 +107,7 @@ private:
     struct Server;
     Reply next_reply(std::string const& path);
     void record(RecordedRequest request);
-    void hold();   // blocks until stop()
+    void hold();  // blocks until stop()
 
     Transport m_transport;
     std::string m_ca_pem;

@@ -9,7 +9,10 @@ namespace {
 
 class AccountTest : public ServiceTest {};
 
-std::string envelope(std::string_view user) { return fmt::format(R"({{"errCode":0,"errMsg":"","data":{{"user":{}}}}})", user); }
+std::string envelope(std::string_view user)
+{
+    return fmt::format(R"({{"errCode":0,"errMsg":"","data":{{"user":{}}}}})", user);
+}
 
 TEST_F(AccountTest, UserInfoFromTheAccountRecord)
 {
@@ -19,13 +22,17 @@ TEST_F(AccountTest, UserInfoFromTheAccountRecord)
         std::string answer;
     };
     Case const cases[] = {
-        {"full record", R"({"uid":"U1","userName":"Ann","email":"a@x","superUser":0,"expiryDate":"2027-01-01","extra":[1]})",
+        {"full record",
+         R"({"uid":"U1","userName":"Ann","email":"a@x","superUser":0,"expiryDate":"2027-01-01","extra":[1]})",
          R"({"id":"U1","name":"Ann","email":"a@x","isPremium":true,"createdAt":"2027-01-01"})"},
-        {"integer uid, nothing else", R"({"uid":12345})", R"({"id":"12345","name":null,"email":null,"isPremium":false,"createdAt":""})"},
+        {"integer uid, nothing else", R"({"uid":12345})",
+         R"({"id":"12345","name":null,"email":null,"isPremium":false,"createdAt":""})"},
         {"super user 1", R"({"uid":"U","superUser":1,"expiryDate":null})",
          R"({"id":"U","name":null,"email":null,"isPremium":true,"createdAt":""})"},
-        {"super user 2", R"({"uid":"U","superUser":2})", R"({"id":"U","name":null,"email":null,"isPremium":false,"createdAt":""})"},
-        {"empty expiry date", R"({"uid":"U","expiryDate":""})", R"({"id":"U","name":null,"email":null,"isPremium":true,"createdAt":""})"},
+        {"super user 2", R"({"uid":"U","superUser":2})",
+         R"({"id":"U","name":null,"email":null,"isPremium":false,"createdAt":""})"},
+        {"empty expiry date", R"({"uid":"U","expiryDate":""})",
+         R"({"id":"U","name":null,"email":null,"isPremium":true,"createdAt":""})"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,7 +50,8 @@ TEST_F(AccountTest, UserInfoFailures)
         std::string answer;
     };
     Case const cases[] = {
-        {"status", Reply::json(401, R"({"errCode":401,"errMsg":"x"})"), R"(error: HTTP error 401 Unauthorized: {"errCode":401,"errMsg":"x"})"},
+        {"status", Reply::json(401, R"({"errCode":401,"errMsg":"x"})"),
+         R"(error: HTTP error 401 Unauthorized: {"errCode":401,"errMsg":"x"})"},
         {"HTML page", Reply::json(200, "<html>"), "error: Failed to parse response: expected value at line 1 column 1"},
         {"superUser as float", Reply::json(200, envelope(R"({"uid":"U","superUser":1.0})")),
          "error: Failed to parse response: invalid type: floating point `1.0`, expected i32 at line 1 column 66"},
@@ -51,8 +59,10 @@ TEST_F(AccountTest, UserInfoFailures)
          "error: Failed to parse response: missing field `user` at line 1 column 36"},
         {"null user", Reply::json(200, R"({"errCode":0,"errMsg":"","data":{"user":null}})"),
          "error: Failed to parse response: invalid type: null, expected struct ApiUser at line 1 column 44"},
-        {"API error", Reply::json(200, R"({"errCode":401,"errMsg":"expired","data":{"user":{"uid":"U"}}})"), "error: API error 401: expired"},
-        {"no data", Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"), "error: API returned success but no data found"},
+        {"API error", Reply::json(200, R"({"errCode":401,"errMsg":"expired","data":{"user":{"uid":"U"}}})"),
+         "error: API error 401: expired"},
+        {"no data", Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"),
+         "error: API returned success but no data found"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,8 +79,9 @@ TEST_F(AccountTest, UserInfoFailures)
 
 TEST_F(AccountTest, UserInfoLogsNoAccountData)
 {
-    service.script("/api/my-info", {Reply::json(200, envelope(R"({"uid":"U-secret","userName":"Ann Q","email":"ann@q.example"})")),
-                                    Reply::json(500, "Ann Q <ann@q.example> is locked")});
+    service.script("/api/my-info",
+                   {Reply::json(200, envelope(R"({"uid":"U-secret","userName":"Ann Q","email":"ann@q.example"})")),
+                    Reply::json(500, "Ann Q <ann@q.example> is locked")});
     ASSERT_TRUE(get_user_info(client, service.base_url(), {"U-secret", "S-secret"}));
     EXPECT_EQ(answered(get_user_info(client, service.base_url(), {})),
               "error: HTTP error 500 Internal Server Error: Ann Q <ann@q.example> is locked");
@@ -87,7 +98,7 @@ TEST_F(AccountTest, AccountCookieComesFromTheArguments)
     struct Case {
         std::string_view name;
         AccountIds ids;
-        std::optional<std::string> cookie;   // as received: a server drops the header's trailing blank
+        std::optional<std::string> cookie;  // as received: a server drops the header's trailing blank
     };
     Case const cases[] = {
         {"neither", {}, std::nullopt},

@@ -31,8 +31,12 @@ inline std::string const wav_bytes = std::string("RIFF\0\0\0\0WAVEdata\x80\x7F",
 
 inline AsrRecording recording()
 {
-    return {.sample_count = 96000, .sample_rate = 48000, .channels = 2, .ogg_bytes = ogg_bytes,
-            .wav_size_estimate = 192044, .encode_wav = [] { return std::expected<SharedBytes, std::string>(wav_bytes); }};
+    return {.sample_count = 96000,
+            .sample_rate = 48000,
+            .channels = 2,
+            .ogg_bytes = ogg_bytes,
+            .wav_size_estimate = 192044,
+            .encode_wav = [] { return std::expected<SharedBytes, std::string>(wav_bytes); }};
 }
 
 struct Emitted {
@@ -84,7 +88,8 @@ public:
     http::HttpClient client{executor};
     Guarded<std::optional<std::string>> sid{std::optional<std::string>("S-secret-1")};
     Guarded<std::optional<std::string>> uid{std::optional<std::string>("U1")};
-    AsrServices services{client, {sid, uid, service.base_url()},
+    AsrServices services{client,
+                         {sid, uid, service.base_url()},
                          [this](std::string_view event, nlohmann::ordered_json payload) {
                              {
                                  std::lock_guard lock(m_mutex);

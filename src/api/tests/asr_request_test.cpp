@@ -50,7 +50,8 @@ TEST(RecognitionRequest, RetriesOnlyWhatIsAllowedAndReportsEveryFailure)
                            attempt);
     };
     auto const envelope = [](std::string data) { return R"({"errCode":0,"errMsg":"","data":)" + data + "}"; };
-    std::string const pause_retry = R"({"success":true,"first_error":"HTTP server error 503 Service Unavailable","last_error":null,"attempts":2})";
+    std::string const pause_retry =
+        R"({"success":true,"first_error":"HTTP server error 503 Service Unavailable","last_error":null,"attempts":2})";
     struct Case {
         std::string_view name;
         std::vector<Reply> replies;
@@ -62,51 +63,108 @@ TEST(RecognitionRequest, RetriesOnlyWhatIsAllowedAndReportsEveryFailure)
     Case const cases[] = {
         {"success", {Reply::json(200, recognised)}, {}, "", "", 1},
         {"503 then 200", {Reply::json(503, "busy"), Reply::json(200, recognised)}, {{1, 2, 500ms}}, "", pause_retry, 2},
-        {"503 twice", {Reply::json(503, "busy")}, {{1, 2, 500ms}},
+        {"503 twice",
+         {Reply::json(503, "busy")},
+         {{1, 2, 500ms}},
          "HTTP error 503 Service Unavailable: busy",
          R"({"success":false,"first_error":"HTTP server error 503 Service Unavailable","last_error":"HTTP 503 Service Unavailable","attempts":2})",
          2},
-        {"599 twice", {Reply::json(599, "odd")}, {{1, 2, 500ms}}, "HTTP error 599 <unknown status code>: odd",
+        {"599 twice",
+         {Reply::json(599, "odd")},
+         {{1, 2, 500ms}},
+         "HTTP error 599 <unknown status code>: odd",
          R"({"success":false,"first_error":"HTTP server error 599 <unknown status code>","last_error":"HTTP 599 <unknown status code>","attempts":2})",
          2},
-        {"time-out twice", {Reply::hang()}, {{1, 1, 30s}, {1, 2, 500ms}, {2, 1, 30s}}, timed_out(2),
-         fmt::format(R"({{"success":false,"first_error":"{}","last_error":"{}","attempts":2}})", timed_out(1), timed_out(2)),
+        {"time-out twice",
+         {Reply::hang()},
+         {{1, 1, 30s}, {1, 2, 500ms}, {2, 1, 30s}},
+         timed_out(2),
+         fmt::format(R"({{"success":false,"first_error":"{}","last_error":"{}","attempts":2}})", timed_out(1),
+                     timed_out(2)),
          2},
-        {"time-out then 200", {Reply::hang(), Reply::json(200, recognised)}, {{1, 1, 30s}, {1, 2, 500ms}}, "",
-         fmt::format(R"({{"success":true,"first_error":"{}","last_error":null,"attempts":2}})", timed_out(1)), 2},
+        {"time-out then 200",
+         {Reply::hang(), Reply::json(200, recognised)},
+         {{1, 1, 30s}, {1, 2, 500ms}},
+         "",
+         fmt::format(R"({{"success":true,"first_error":"{}","last_error":null,"attempts":2}})", timed_out(1)),
+         2},
         {"400 is not retried", {Reply::json(400, "bad")}, {}, "HTTP error 400 Bad Request: bad", "", 1},
         {"HTTP 401 is an ordinary failure", {Reply::json(401, "no")}, {}, "HTTP error 401 Unauthorized: no", "", 1},
-        {"500 on the second attempt ends it", {Reply::hang(), Reply::json(500, "x")}, {{1, 1, 30s}, {1, 2, 500ms}},
+        {"500 on the second attempt ends it",
+         {Reply::hang(), Reply::json(500, "x")},
+         {{1, 1, 30s}, {1, 2, 500ms}},
          "HTTP error 500 Internal Server Error: x",
-         fmt::format(R"({{"success":false,"first_error":"{}","last_error":"HTTP 500 Internal Server Error","attempts":2}})",
-                     timed_out(1)),
+         fmt::format(
+             R"({{"success":false,"first_error":"{}","last_error":"HTTP 500 Internal Server Error","attempts":2}})",
+             timed_out(1)),
          2},
-        {"errCode 401 whose data does not fit", {Reply::json(200, R"({"errCode":401,"errMsg":"x","data":{}})")}, {},
-         "Failed to parse response: error decoding response body: missing field `originalText` at line 1 column 37", "", 1},
+        {"errCode 401 whose data does not fit",
+         {Reply::json(200, R"({"errCode":401,"errMsg":"x","data":{}})")},
+         {},
+         "Failed to parse response: error decoding response body: missing field `originalText` at line 1 column 37",
+         "",
+         1},
         {"other errCode", {Reply::json(200, R"({"errCode":7,"errMsg":"nope"})")}, {}, "API error 7: nope", "", 1},
-        {"data null", {Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})")}, {}, "API returned success but no data", "", 1},
-        {"empty body", {Reply::json(200, "")}, {},
-         "Failed to parse response: error decoding response body: EOF while parsing a value at line 1 column 0", "", 1},
-        {"duplicate field", {Reply::json(200, R"({"errCode":0,"errMsg":"a","errMsg":"b"})")}, {},
-         "Failed to parse response: error decoding response body: duplicate field `errMsg` at line 1 column 34", "", 1},
-        {"missing field", {Reply::json(200, envelope(R"({"originalText":"a"})"))}, {},
-         "Failed to parse response: error decoding response body: missing field `normalizedText` at line 1 column 52", "", 1},
-        {"wrong type", {Reply::json(200, R"({"errCode":"0","errMsg":""})")}, {},
-         "Failed to parse response: error decoding response body: invalid type: string \"0\", expected i32 at line 1 column 14",
-         "", 1},
-        {"trailing characters", {Reply::json(200, recognised + "x")}, {},
+        {"data null",
+         {Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})")},
+         {},
+         "API returned success but no data",
+         "",
+         1},
+        {"empty body",
+         {Reply::json(200, "")},
+         {},
+         "Failed to parse response: error decoding response body: EOF while parsing a value at line 1 column 0",
+         "",
+         1},
+        {"duplicate field",
+         {Reply::json(200, R"({"errCode":0,"errMsg":"a","errMsg":"b"})")},
+         {},
+         "Failed to parse response: error decoding response body: duplicate field `errMsg` at line 1 column 34",
+         "",
+         1},
+        {"missing field",
+         {Reply::json(200, envelope(R"({"originalText":"a"})"))},
+         {},
+         "Failed to parse response: error decoding response body: missing field `normalizedText` at line 1 column 52",
+         "",
+         1},
+        {"wrong type",
+         {Reply::json(200, R"({"errCode":"0","errMsg":""})")},
+         {},
+         "Failed to parse response: error decoding response body: invalid type: string \"0\", expected i32 at line 1 "
+         "column 14",
+         "",
+         1},
+        {"trailing characters",
+         {Reply::json(200, recognised + "x")},
+         {},
          fmt::format("Failed to parse response: error decoding response body: trailing characters at line 1 column {}",
                      recognised.size() + 1),
-         "", 1},
-        {"byte-order mark", {Reply::json(200, "\xEF\xBB\xBF" + recognised)}, {},
-         "Failed to parse response: error decoding response body: expected value at line 1 column 1", "", 1},
-        {"invalid UTF-8", {Reply::json(200, "{\"errCode\":0,\"errMsg\":\"\xC3\"}")}, {},
-         "Failed to parse response: error decoding response body: invalid unicode code point at line 1 column 25", "", 1},
-        {"negative costTime",
-         {Reply::json(200, envelope(R"({"originalText":"a","normalizedText":"b","language":"en","shouldPopup":true,"costTime":-1})"))},
+         "",
+         1},
+        {"byte-order mark",
+         {Reply::json(200, "\xEF\xBB\xBF" + recognised)},
          {},
-         "Failed to parse response: error decoding response body: invalid value: integer `-1`, expected u64 at line 1 column 121",
-         "", 1},
+         "Failed to parse response: error decoding response body: expected value at line 1 column 1",
+         "",
+         1},
+        {"invalid UTF-8",
+         {Reply::json(200, "{\"errCode\":0,\"errMsg\":\"\xC3\"}")},
+         {},
+         "Failed to parse response: error decoding response body: invalid unicode code point at line 1 column 25",
+         "",
+         1},
+        {"negative costTime",
+         {Reply::json(
+             200,
+             envelope(
+                 R"({"originalText":"a","normalizedText":"b","language":"en","shouldPopup":true,"costTime":-1})"))},
+         {},
+         "Failed to parse response: error decoding response body: invalid value: integer `-1`, expected u64 at line 1 "
+         "column 121",
+         "",
+         1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +328,8 @@ TEST(RecognitionRequest, ConnectionClosedWithoutAnswerIsRetried)
     ASSERT_TRUE(result) << result.error().text;
     ASSERT_EQ(rig.events(asr_retry_event).size(), 1u);
     auto const first_error = rig.events(asr_retry_event)[0].payload["first_error"].get<std::string>();
-    EXPECT_TRUE(first_error.starts_with("HTTP request failed [attempt 1/2]: error sending request for url (")) << first_error;
+    EXPECT_TRUE(first_error.starts_with("HTTP request failed [attempt 1/2]: error sending request for url ("))
+        << first_error;
 }
 
 TEST(RecognitionRequest, AfterCancellationNothingMoreHappens)
@@ -278,7 +337,7 @@ TEST(RecognitionRequest, AfterCancellationNothingMoreHappens)
     struct Case {
         std::string_view name;
         std::vector<Reply> replies;
-        std::size_t waiters;   // on the clock when the cancel comes
+        std::size_t waiters;  // on the clock when the cancel comes
     };
     Case const cases[] = {
         {"during an attempt", {Reply::hang()}, 1},
@@ -289,7 +348,8 @@ TEST(RecognitionRequest, AfterCancellationNothingMoreHappens)
         AsrRig rig;
         rig.service.script(std::string(asr_path), c.replies);
         CancelSource cancel;
-        auto running = std::async(std::launch::async, [&] { return recognise(rig, {}, AudioFormat::OggOpus, "", cancel.token()); });
+        auto running = std::async(std::launch::async,
+                                  [&] { return recognise(rig, {}, AudioFormat::OggOpus, "", cancel.token()); });
         ASSERT_TRUE(rig.service.wait_for_requests(1));
         ASSERT_TRUE(rig.clock.await_waiters(c.waiters));
         cancel.cancel();
@@ -324,7 +384,7 @@ TEST(AsrAudioPart, SizesRatioAndDuration)
     EXPECT_EQ(wav.compression_ratio(), 1.0f);
     EXPECT_TRUE(log.logged("[API] Using WAV format: 18 bytes (no compression)"));
 
-    EXPECT_EQ(audio_duration_ms(input), 1000u);   // stereo, 96,000 samples at 48 kHz
+    EXPECT_EQ(audio_duration_ms(input), 1000u);  // stereo, 96,000 samples at 48 kHz
     input.sample_rate = 0;
     EXPECT_EQ(audio_duration_ms(input), 0u);
 }

@@ -12,8 +12,14 @@ constexpr std::string_view path = "/admin/user/event_report";
 
 UsageEvent event(std::optional<std::string> user_id, std::optional<std::string> sid)
 {
-    return {.event_name = "dictation", .text = R"({"a":1})", .project_name = "tovi", .user_id = std::move(user_id),
-            .sid = std::move(sid), .tid = "T-1", .timestamp = 18446744073709551615ull, .value = 4294967295u,
+    return {.event_name = "dictation",
+            .text = R"({"a":1})",
+            .project_name = "tovi",
+            .user_id = std::move(user_id),
+            .sid = std::move(sid),
+            .tid = "T-1",
+            .timestamp = 18446744073709551615ull,
+            .value = 4294967295u,
             .extra = "x\"y"};
 }
 
@@ -39,9 +45,9 @@ TEST_F(EventReportTest, CookieAndBodyFromTheArguments)
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.header("Cookie"), c.cookie);
         EXPECT_EQ(request.header("Content-Type"), "application/json");
-        EXPECT_EQ(request.body, R"({"event_name":"dictation","extra":"x\"y","project_name":"tovi","sid":)" + c.sid_json +
-                                    R"(,"text":"{\"a\":1}","timestamp":18446744073709551615,"user_id":)" + c.user_id_json +
-                                    R"(,"value":4294967295})");
+        EXPECT_EQ(request.body, R"({"event_name":"dictation","extra":"x\"y","project_name":"tovi","sid":)" +
+                                    c.sid_json + R"(,"text":"{\"a\":1}","timestamp":18446744073709551615,"user_id":)" +
+                                    c.user_id_json + R"(,"value":4294967295})");
     }
     EXPECT_EQ(log.lines_containing("[API] report_event: ").size(), 6u);
     EXPECT_TRUE(log.logged("[API] report_event: Starting, event=dictation"));

@@ -24,7 +24,8 @@ TEST_F(HotwordsTest, ListAnswersAndFailures)
         std::string answer;
     };
     Case const cases[] = {
-        {"entries, extra keys dropped", Reply::json(200, R"({"errCode":0,"errMsg":"","data":[)" + entry + "," + entry + "]}"),
+        {"entries, extra keys dropped",
+         Reply::json(200, R"({"errCode":0,"errMsg":"","data":[)" + entry + "," + entry + "]}"),
          "[" + entry_json + "," + entry_json + "]"},
         {"data missing", Reply::json(200, R"({"errCode":0,"errMsg":""})"), "[]"},
         {"data null", Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"), "[]"},
@@ -45,7 +46,7 @@ TEST_F(HotwordsTest, ListAnswersAndFailures)
         local.script(std::string(list_path), {c.reply});
         log::test::LogCapture lines;
         EXPECT_EQ(answered(list_hotwords(client, configured_for(local), local.base_url())), c.answer);
-        EXPECT_EQ(lines.lines().size(), 1u);   // the start line only
+        EXPECT_EQ(lines.lines().size(), 1u);  // the start line only
         auto const request = local.requests().at(0);
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.header("Cookie"), "sid=S-secret-1;uid=U-77;");
@@ -65,17 +66,26 @@ std::vector<Change> changes()
 {
     return {
         {"add_hotword", "POST", "/api/voice/hotword", R"({"word":"new \"w\""})",
-         [](auto& client, auto session, auto const& url) { return answered(add_hotword(client, session, url, "new \"w\"")); }},
+         [](auto& client, auto session, auto const& url) {
+             return answered(add_hotword(client, session, url, "new \"w\""));
+         }},
         {"update_hotword", "PUT", "/api/voice/hotword/h1", R"({"word":""})",
-         [](auto& client, auto session, auto const& url) { return answered(update_hotword(client, session, url, "h1", "")); }},
+         [](auto& client, auto session, auto const& url) {
+             return answered(update_hotword(client, session, url, "h1", ""));
+         }},
         {"delete_hotword", "DELETE", "/api/voice/hotword/h1", "",
-         [](auto& client, auto session, auto const& url) { return answered(delete_hotword(client, session, url, "h1")); }},
+         [](auto& client, auto session, auto const& url) {
+             return answered(delete_hotword(client, session, url, "h1"));
+         }},
         {"clear_hotwords", "DELETE", "/api/voice/hotword", "",
          [](auto& client, auto session, auto const& url) { return answered(clear_hotwords(client, session, url)); }},
     };
 }
 
-bool returns_entry(Change const& change) { return change.command == "add_hotword" || change.command == "update_hotword"; }
+bool returns_entry(Change const& change)
+{
+    return change.command == "add_hotword" || change.command == "update_hotword";
+}
 
 TEST_F(HotwordsTest, ChangeCommandsSendTheirRequestAndReadTheirAnswer)
 {
@@ -84,7 +94,8 @@ TEST_F(HotwordsTest, ChangeCommandsSendTheirRequestAndReadTheirAnswer)
         FakeService local;
         local.script(change.target, {Reply::json(200, R"({"errCode":0,"errMsg":"","data":)" + entry + "}")});
         log::test::LogCapture lines;
-        EXPECT_EQ(change.run(client, configured_for(local), local.base_url()), returns_entry(change) ? entry_json : "null");
+        EXPECT_EQ(change.run(client, configured_for(local), local.base_url()),
+                  returns_entry(change) ? entry_json : "null");
         auto const request = local.requests().at(0);
         EXPECT_EQ(request.method, change.method);
         EXPECT_EQ(request.target, change.target);
@@ -101,7 +112,7 @@ TEST_F(HotwordsTest, SessionCookieGoesOnlyToTheConfiguredService)
 {
     for (auto const& change : changes()) {
         SCOPED_TRACE(change.command);
-        FakeService elsewhere;   // another port: another origin than the configured service
+        FakeService elsewhere;  // another port: another origin than the configured service
         elsewhere.script(change.target, {Reply::json(200, R"({"errCode":0,"errMsg":"","data":)" + entry + "}")});
         (void)change.run(client, session, elsewhere.base_url());
         ASSERT_EQ(elsewhere.requests().size(), 1u);
@@ -113,27 +124,35 @@ TEST_F(HotwordsTest, ChangeCommandFailures)
 {
     struct Outcome {
         std::string answer;
-        std::string line;   // after "[API] <command> "
+        std::string line;  // after "[API] <command> "
     };
     struct Case {
         std::string_view name;
         Reply reply;
-        Outcome entry, removal;   // add and update; delete and clear
+        Outcome entry, removal;  // add and update; delete and clear
     };
     std::string const parse_line = "parse error: Failed to parse response: ";
     std::string const empty_body = std::string(decode) + "EOF while parsing a value at line 1 column 0";
     std::string const status = R"(error: HTTP error 500 Internal Server Error: {"errCode":1,"errMsg":"m"})";
     std::string const status_line = R"(HTTP error: 500 Internal Server Error {"errCode":1,"errMsg":"m"})";
     Case const cases[] = {
-        {"errMsg alone", Reply::json(200, R"({"errCode":9,"errMsg":"duplicate"})"),
-         {"error: duplicate", "API error: code=9, msg=duplicate"}, {"error: duplicate", "API error: code=9, msg=duplicate"}},
-        {"empty errMsg", Reply::json(200, R"({"errCode":9,"errMsg":""})"), {"error: ", "API error: code=9, msg="},
+        {"errMsg alone",
+         Reply::json(200, R"({"errCode":9,"errMsg":"duplicate"})"),
+         {"error: duplicate", "API error: code=9, msg=duplicate"},
+         {"error: duplicate", "API error: code=9, msg=duplicate"}},
+        {"empty errMsg",
+         Reply::json(200, R"({"errCode":9,"errMsg":""})"),
+         {"error: ", "API error: code=9, msg="},
          {"error: ", "API error: code=9, msg="}},
-        {"no data", Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"),
-         {"error: API returned success but data is null", "success but data is null"}, {"null", "success"}},
+        {"no data",
+         Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"),
+         {"error: API returned success but data is null", "success but data is null"},
+         {"null", "success"}},
         {"empty body", Reply::json(200, ""), {empty_body, parse_line}, {empty_body, parse_line}},
-        {"bad entry beats errCode", Reply::json(200, R"({"errCode":9,"errMsg":"x","data":{"word":"w","createTime":""}})"),
-         {std::string(decode) + "missing field `id` at line 1 column 61", parse_line}, {"error: x", "API error: code=9, msg=x"}},
+        {"bad entry beats errCode",
+         Reply::json(200, R"({"errCode":9,"errMsg":"x","data":{"word":"w","createTime":""}})"),
+         {std::string(decode) + "missing field `id` at line 1 column 61", parse_line},
+         {"error: x", "API error: code=9, msg=x"}},
         {"status", Reply::json(500, R"({"errCode":1,"errMsg":"m"})"), {status, status_line}, {status, status_line}},
     };
     for (auto const& c : cases) {

@@ -26,17 +26,19 @@ protected:
 
 TEST_F(HttpClientTest, SendsHeadersAndReadsTheAnswer)
 {
-    service.script("/echo", {Reply{.status = 299, .body = "\xEF\xBB\xBFhi\xFF", .content_type = "text/plain",
+    service.script("/echo", {Reply{.status = 299,
+                                   .body = "\xEF\xBB\xBFhi\xFF",
+                                   .content_type = "text/plain",
                                    .headers = {{"Set-Cookie", "a=1"}, {"Set-Cookie", "b=2"}}}});
-    auto response = client.send({.method = "POST", .url = service.base_url() + "/echo?x=1",
-                                 .headers = {{"Cookie", "sid=S;"}}, .body = "{}"});
+    auto response = client.send(
+        {.method = "POST", .url = service.base_url() + "/echo?x=1", .headers = {{"Cookie", "sid=S;"}}, .body = "{}"});
     ASSERT_TRUE(response) << response.error().text();
     EXPECT_EQ(response->status(), 299);
     EXPECT_EQ(response->header("set-cookie"), "a=1");
     EXPECT_EQ(std::ranges::count_if(response->headers(), [](auto const& h) { return h.first == "Set-Cookie"; }), 2);
     auto text = response->text();
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "hi\xEF\xBF\xBD");   // mark removed, malformed byte replaced
+    EXPECT_EQ(*text, "hi\xEF\xBF\xBD");  // mark removed, malformed byte replaced
 
     auto const seen = service.requests().at(0);
     EXPECT_EQ(seen.method, "POST");
@@ -100,15 +102,21 @@ TEST_F(HttpClientTest, RefusesRequestsThatCannotBeBuilt)
     };
     auto const base = service.base_url();
     Case const cases[] = {
-        {"line break in a header value", {.url = base + "/x", .headers = {{"Cookie", "sid=S\r\nX-Injected: 1;"}}},
+        {"line break in a header value",
+         {.url = base + "/x", .headers = {{"Cookie", "sid=S\r\nX-Injected: 1;"}}},
          "builder error: failed to parse header value"},
-        {"control byte in a header value", {.url = base + "/x", .headers = {{"Cookie", std::string("sid=\x01;")}}},
+        {"control byte in a header value",
+         {.url = base + "/x", .headers = {{"Cookie", std::string("sid=\x01;")}}},
          "builder error: failed to parse header value"},
         {"not an absolute URL", {.url = "/api/voice/asr/v2"}, "builder error: "},
-        {"other scheme", {.url = "ftp://127.0.0.1/x"}, "builder error for url (ftp://127.0.0.1/x): URL scheme is not allowed"},
-        {"plain http off loopback", {.url = "http://service.example/x", .transport = Transport::SecureOrLoopback},
+        {"other scheme",
+         {.url = "ftp://127.0.0.1/x"},
+         "builder error for url (ftp://127.0.0.1/x): URL scheme is not allowed"},
+        {"plain http off loopback",
+         {.url = "http://service.example/x", .transport = Transport::SecureOrLoopback},
          "builder error for url (http://service.example/x): plain http is refused outside the loopback address"},
-        {"a name that only looks like loopback", {.url = "http://127.example/x", .transport = Transport::SecureOrLoopback},
+        {"a name that only looks like loopback",
+         {.url = "http://127.example/x", .transport = Transport::SecureOrLoopback},
          "builder error for url (http://127.example/x): plain http is refused outside the loopback address"},
     };
     for (auto const& c : cases) {
@@ -137,7 +145,7 @@ TEST_F(HttpClientTest, CookieNeverFollowsARedirectToAnotherOrigin)
     EXPECT_EQ(response->bytes().value_or(""), "other");
     auto const landed = other.requests().at(0);
     EXPECT_FALSE(landed.header("Cookie"));
-    EXPECT_EQ(landed.method, "POST");   // 307 keeps method and body
+    EXPECT_EQ(landed.method, "POST");  // 307 keeps method and body
     EXPECT_EQ(landed.body, "payload");
 
     auto home = request;
@@ -146,7 +154,7 @@ TEST_F(HttpClientTest, CookieNeverFollowsARedirectToAnotherOrigin)
     ASSERT_TRUE(response) << response.error().text();
     auto const same = service.requests().back();
     EXPECT_EQ(same.header("Cookie"), "sid=S;");
-    EXPECT_EQ(same.method, "GET");   // 302 turns a POST into a GET
+    EXPECT_EQ(same.method, "GET");  // 302 turns a POST into a GET
 }
 
 // A form's parts are read from the caller's memory while they are sent. Sending them again must
@@ -176,14 +184,15 @@ TEST_F(HttpClientTest, FormPartsAreSentWholeAgainWhenTheRequestIsRepeated)
             ASSERT_TRUE(warm && warm->bytes()) << (warm ? "" : warm.error().text());
         }
 
-        Request const request{.method = "POST", .url = target.base_url() + c.path,
+        Request const request{.method = "POST",
+                              .url = target.base_url() + c.path,
                               .form = {{"file", file, "recording.ogg", "audio/ogg"}, {"note", "small"}}};
         auto response = client.send(request);
         ASSERT_TRUE(response) << response.error().text();
         EXPECT_EQ(response->status(), 200);
 
         auto const seen = target.requests();
-        ASSERT_EQ(seen.size(), 3u);   // the warm-up, then the form twice
+        ASSERT_EQ(seen.size(), 3u);  // the warm-up, then the form twice
         for (auto const& received : std::span(seen).subspan(1)) {
             SCOPED_TRACE(received.path);
             auto const* part = received.part("file");
@@ -206,7 +215,8 @@ TEST_F(HttpClientTest, RedirectsOnlyToHttpAndAtMostTenTimes)
     EXPECT_EQ(ftp.error().text(), "error following redirect for url (ftp://127.0.0.1/file): URL scheme is not allowed");
     auto loop = client.send({.url = service.base_url() + "/loop"});
     ASSERT_FALSE(loop);
-    EXPECT_EQ(loop.error().text(), "error following redirect for url (" + service.base_url() + "/loop): too many redirects");
+    EXPECT_EQ(loop.error().text(),
+              "error following redirect for url (" + service.base_url() + "/loop): too many redirects");
     EXPECT_EQ(service.requests().size(), 1u + 11u);
 }
 
@@ -263,7 +273,8 @@ TEST(HttpClientLimits, TimeLimitAndCancellationEndTheTransfer)
     EXPECT_TRUE(body_failure.error().timeout);
 
     CancelSource cancel;
-    auto cancelled = std::async(std::launch::async, [&] { return client.send({.url = url + "/hang"}, cancel.token()); });
+    auto cancelled =
+        std::async(std::launch::async, [&] { return client.send({.url = url + "/hang"}, cancel.token()); });
     ASSERT_TRUE(service.wait_for_requests(3));
     cancel.cancel();
     ASSERT_EQ(cancelled.wait_for(5s), std::future_status::ready);

@@ -14,7 +14,8 @@ constexpr std::string_view decode = "error: Failed to parse response: error deco
 
 std::string ok(std::string_view data) { return fmt::format(R"({{"errCode":0,"errMsg":"","data":{}}})", data); }
 
-std::string const option = R"({"id":"1","configKey":"k","configLabel":"L","configLabelEn":"LE","configValue":"v","defaultSelect":true)";
+std::string const option =
+    R"({"id":"1","configKey":"k","configLabel":"L","configLabelEn":"LE","configValue":"v","defaultSelect":true)";
 
 TEST_F(PolishSettingsTest, SettingsReachTheWebUiInDeclaredOrder)
 {
@@ -28,7 +29,8 @@ TEST_F(PolishSettingsTest, SettingsReachTheWebUiInDeclaredOrder)
          R"({"polishMode":"light","polishModeOptions":[],"enableSearch":null})"},
         {"null switch", ok(R"({"enableSearch":null,"polishModeOptions":[],"polishMode":"m"})"),
          R"({"polishMode":"m","polishModeOptions":[],"enableSearch":null})"},
-        {"bare option, extra member dropped", ok(R"({"polishMode":"m","enableSearch":true,"polishModeOptions":[)" + option + R"(,"x":1}]})"),
+        {"bare option, extra member dropped",
+         ok(R"({"polishMode":"m","enableSearch":true,"polishModeOptions":[)" + option + R"(,"x":1}]})"),
          R"({"polishMode":"m","polishModeOptions":[{"id":"1","configKey":"k","configLabel":"L","configLabelEn":"LE",)"
          R"("configValue":"v","defaultSelect":true,"svgIcon":null,"description":null,"parentId":null,"children":null}],"enableSearch":true})"},
         {"children sorted, numbers rewritten, last duplicate wins",
@@ -66,19 +68,23 @@ TEST_F(PolishSettingsTest, FailuresOfBothCommands)
          std::string(decode) + "missing field `polishModeOptions` at line 1 column 50", "null"},
         {"numeric option id", Reply::json(200, ok(R"({"polishMode":"m","polishModeOptions":[{"id":1}]})")),
          std::string(decode) + "invalid type: integer `1`, expected a string at line 1 column 78", "null"},
-        {"null defaultSelect", Reply::json(200, ok(R"({"polishMode":"m","polishModeOptions":[)" + option.substr(0, option.size() - 4) + "null}]}")),
+        {"null defaultSelect",
+         Reply::json(
+             200, ok(R"({"polishMode":"m","polishModeOptions":[)" + option.substr(0, option.size() - 4) + "null}]}")),
          std::string(decode) + "invalid type: null, expected a boolean at line 1 column 174", "null"},
         {"malformed data beats errCode", Reply::json(200, R"({"errCode":500,"errMsg":"x","data":{"polishMode":null}})"),
          std::string(decode) + "invalid type: null, expected a string at line 1 column 53",
          std::string(decode) + "invalid type: null, expected a string at line 1 column 53"},
-        {"API error", Reply::json(200, R"({"errCode":401,"errMsg":"login"})"), "error: API error 401: login", "error: API error 401: login"},
-        {"no data", Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"), "error: API returned success but data is null",
-         "error: API returned success but data is null"},
+        {"API error", Reply::json(200, R"({"errCode":401,"errMsg":"login"})"), "error: API error 401: login",
+         "error: API error 401: login"},
+        {"no data", Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"),
+         "error: API returned success but data is null", "error: API returned success but data is null"},
         {"empty body", Reply::json(200, ""), std::string(decode) + "EOF while parsing a value at line 1 column 0",
          std::string(decode) + "EOF while parsing a value at line 1 column 0"},
         {"trailing characters", Reply::json(200, ok(R"({"polishMode":"m"})") + "x"), "null",
          std::string(decode) + "trailing characters at line 1 column 52"},
-        {"too deep", Reply::json(200, ok(R"({"polishMode":"m","polishModeOptions":[)" + option + R"(,"children":)" + deep + "}]}")),
+        {"too deep",
+         Reply::json(200, ok(R"({"polishMode":"m","polishModeOptions":[)" + option + R"(,"children":)" + deep + "}]}")),
          std::string(decode) + "recursion limit exceeded at line 1 column 310", "null"},
         {"bad gateway", Reply::json(502, "upstream"), "error: HTTP error 502 Bad Gateway: upstream",
          "error: HTTP error 502 Bad Gateway: upstream"},
@@ -111,11 +117,13 @@ TEST_F(PolishSettingsTest, UpdateSendsOnlyTheGivenSettingsSorted)
         std::string_view line;
     };
     Case const cases[] = {
-        {"mode only", "deep", std::nullopt, R"({"polishMode":"deep"})", R"(polish_mode=Some("deep"), enable_search=None)"},
+        {"mode only", "deep", std::nullopt, R"({"polishMode":"deep"})",
+         R"(polish_mode=Some("deep"), enable_search=None)"},
         {"both, switch first", "q\"", false, R"({"enableSearch":false,"polishMode":"q\""})",
          R"(polish_mode=Some("q\""), enable_search=Some(false))"},
         {"neither", std::nullopt, std::nullopt, "{}", "polish_mode=None, enable_search=None"},
-        {"empty mode", "", true, R"({"enableSearch":true,"polishMode":""})", R"(polish_mode=Some(""), enable_search=Some(true))"},
+        {"empty mode", "", true, R"({"enableSearch":true,"polishMode":""})",
+         R"(polish_mode=Some(""), enable_search=Some(true))"},
     };
     service.script(std::string(path), {Reply::json(200, ok(R"({"polishMode":"from service","x":1})"))});
     for (auto const& c : cases) {
@@ -127,7 +135,8 @@ TEST_F(PolishSettingsTest, UpdateSendsOnlyTheGivenSettingsSorted)
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.body, c.body);
         EXPECT_EQ(request.header("Content-Type"), "application/json");
-        EXPECT_TRUE(log.logged(fmt::format("[API] update_tovi_setting: Starting, url={}, {}", service.base_url(), c.line)));
+        EXPECT_TRUE(
+            log.logged(fmt::format("[API] update_tovi_setting: Starting, url={}, {}", service.base_url(), c.line)));
     }
 }
 

@@ -38,11 +38,12 @@ public:
         return false;
     }
 
-    ResendServices resend{services, executor, [this](std::string text, std::optional<std::string> original,
-                                                     std::string language, bool is_error) {
-                              std::lock_guard lock(m_shown_mutex);
-                              m_shown.push_back({std::move(text), std::move(original), std::move(language), is_error});
-                          }};
+    ResendServices resend{
+        services, executor,
+        [this](std::string text, std::optional<std::string> original, std::string language, bool is_error) {
+            std::lock_guard lock(m_shown_mutex);
+            m_shown.push_back({std::move(text), std::move(original), std::move(language), is_error});
+        }};
 
 private:
     mutable std::mutex m_shown_mutex;
@@ -63,9 +64,13 @@ bool task_ended(log::test::LogCapture const& log)
 TEST(SendToAsrV2, RefusedWithoutARecording)
 {
     ResendRig rig;
-    auto const answer = send_to_asr_v2_command(
-        rig.resend, [] { return std::expected<std::shared_ptr<AsrRecording const>, std::string>(std::unexpected("No recording available")); },
-        {rig.service.base_url() + "/x", ""});
+    auto const answer =
+        send_to_asr_v2_command(rig.resend,
+                               [] {
+                                   return std::expected<std::shared_ptr<AsrRecording const>, std::string>(
+                                       std::unexpected("No recording available"));
+                               },
+                               {rig.service.base_url() + "/x", ""});
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), no_recording_available);
     EXPECT_TRUE(rig.event_names().empty());
@@ -87,7 +92,7 @@ TEST(SendToAsrV2, ReportsTheResultThroughItsEvent)
                           R"("original_size":192044,"compression_ratio":{}}})",
                           dump_json(json_f32(192044.0f / 14.0f))));
     auto const seen = rig.service.requests().at(0);
-    EXPECT_EQ(seen.target, "/custom?ticketSecret=T-secret");   // posted exactly where it was told
+    EXPECT_EQ(seen.target, "/custom?ticketSecret=T-secret");  // posted exactly where it was told
     EXPECT_EQ(seen.header("Cookie"), "sid=S-secret-1;uid=U1;");
     EXPECT_TRUE(log.logged("[API] send_to_asr_v2: Starting, url=" + rig.service.base_url() +
                            "/custom?ticketSecret=***, selected_text_len=3, audio_duration=1000ms"));
@@ -104,22 +109,43 @@ TEST(SendToAsrV2, EachFailureIsReportedOnceAndShownUnlessTheSessionExpired)
         std::string_view name;
         std::vector<Reply> replies;
         std::string message;
-        std::string err_code;   // as JSON
-        std::string window;     // empty: none
+        std::string err_code;  // as JSON
+        std::string window;    // empty: none
         std::string session_after;
         std::size_t events = 1;
     };
     Case const cases[] = {
-        {"errCode 401", {Reply::json(200, R"({"errCode":401,"errMsg":"expired"})")}, "API error 401: expired", "401",
-         "", "(none)", 2},
-        {"HTTP 401", {Reply::json(401, "denied")}, "HTTP error 401 Unauthorized: denied", "null",
-         std::string(generic_error_key), "S-secret-1"},
-        {"404 at a URL without the path", {Reply::json(404, "missing")}, "HTTP error 404 Not Found: missing", "null",
-         std::string(generic_error_key), "S-secret-1"},
-        {"other errCode", {Reply::json(200, R"({"errCode":9,"errMsg":"m"})")}, "API error 9: m", "9",
-         std::string(generic_error_key), "S-secret-1"},
-        {"no data", {Reply::json(200, R"({"errCode":0,"errMsg":""})")}, "API returned success but no data", "null",
-         std::string(generic_error_key), "S-secret-1"},
+        {"errCode 401",
+         {Reply::json(200, R"({"errCode":401,"errMsg":"expired"})")},
+         "API error 401: expired",
+         "401",
+         "",
+         "(none)",
+         2},
+        {"HTTP 401",
+         {Reply::json(401, "denied")},
+         "HTTP error 401 Unauthorized: denied",
+         "null",
+         std::string(generic_error_key),
+         "S-secret-1"},
+        {"404 at a URL without the path",
+         {Reply::json(404, "missing")},
+         "HTTP error 404 Not Found: missing",
+         "null",
+         std::string(generic_error_key),
+         "S-secret-1"},
+        {"other errCode",
+         {Reply::json(200, R"({"errCode":9,"errMsg":"m"})")},
+         "API error 9: m",
+         "9",
+         std::string(generic_error_key),
+         "S-secret-1"},
+        {"no data",
+         {Reply::json(200, R"({"errCode":0,"errMsg":""})")},
+         "API returned success but no data",
+         "null",
+         std::string(generic_error_key),
+         "S-secret-1"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -110,7 +110,8 @@ TEST(JsonHelpers, BodiesAreSortedCompactAndSafe)
 TEST(FailureTexts, FollowTheCatalogue)
 {
     http::HttpError const timeout{http::ErrorKind::Request, "https://h/p", "operation timed out", true};
-    EXPECT_EQ(failure::request_failed(timeout), "HTTP request failed: error sending request for url (https://h/p): operation timed out");
+    EXPECT_EQ(failure::request_failed(timeout),
+              "HTTP request failed: error sending request for url (https://h/p): operation timed out");
     EXPECT_EQ(failure::attempt_failed(1, 2, timeout),
               "HTTP request failed [attempt 1/2]: error sending request for url (https://h/p): operation timed out");
     EXPECT_EQ(failure::http_error(404, ""), "HTTP error 404 Not Found: ");
@@ -120,14 +121,16 @@ TEST(FailureTexts, FollowTheCatalogue)
 
 TEST(FailureTexts, TextsFromAnAnswerAreCut)
 {
-    std::string const page(52 * 1024 * 1024, 'x');   // an error page as big as one met in the wild
-    EXPECT_EQ(failure::http_error(500, page), "HTTP error 500 Internal Server Error: " + std::string(failure_text_limit, 'x') + "...");
+    std::string const page(52 * 1024 * 1024, 'x');  // an error page as big as one met in the wild
+    EXPECT_EQ(failure::http_error(500, page),
+              "HTTP error 500 Internal Server Error: " + std::string(failure_text_limit, 'x') + "...");
     EXPECT_EQ(failure::api_error(7, page), "API error 7: " + std::string(failure_text_limit, 'x') + "...");
 }
 
 TEST(Urls, RedactionHidesCredentialsAndQueryValues)
 {
-    EXPECT_EQ(http::redact_url("https://user:pw@h.example/p?ticketSecret=abc&x=1"), "https://h.example/p?ticketSecret=***&x=***");
+    EXPECT_EQ(http::redact_url("https://user:pw@h.example/p?ticketSecret=abc&x=1"),
+              "https://h.example/p?ticketSecret=***&x=***");
     EXPECT_EQ(http::redact_url("http://127.0.0.1:8080//api"), "http://127.0.0.1:8080//api");
     EXPECT_EQ(http::origin_of("HTTPS://Api.Example/x"), "https://api.example:443");
     EXPECT_EQ(http::origin_of("http://127.0.0.1:81/x"), "http://127.0.0.1:81");

@@ -28,8 +28,7 @@ std::string failure_of(std::string_view body)
     return read ? std::string("(read)") : read.error().text();
 }
 
-std::string const valid_data =
-    R"({"originalText":"a","normalizedText":"b","language":"en","shouldPopup":false)";
+std::string const valid_data = R"({"originalText":"a","normalizedText":"b","language":"en","shouldPopup":false)";
 
 TEST(StrictReader, EnvelopeFailuresCarryExactTextAndPosition)
 {
@@ -102,8 +101,8 @@ TEST(StrictReader, ReadsDeclaredFieldsAndSkipsTheRest)
     EXPECT_FALSE(read->data->cost_time);
     EXPECT_EQ(read->data->total_time, 18446744073709551615ULL);
 
-    for (std::string_view absent : {R"({"errCode":0,"errMsg":"ok"})", R"({"errCode":0,"errMsg":"ok","data":null})",
-                                    R"([0,"ok",null])"}) {
+    for (std::string_view absent :
+         {R"({"errCode":0,"errMsg":"ok"})", R"({"errCode":0,"errMsg":"ok","data":null})", R"([0,"ok",null])"}) {
         SCOPED_TRACE(absent);
         auto envelope = json::parse<AsrV2ApiResponse>(absent);
         ASSERT_TRUE(envelope) << envelope.error().text();
@@ -120,12 +119,20 @@ TEST(StrictReader, StringOrIntTakesStringsAndSignedIntegersOnly)
 {
     struct Case {
         std::string_view value;
-        std::string text;   // empty: fails
+        std::string text;  // empty: fails
     };
     Case const cases[] = {
-        {R"("123")", "123"}, {"123", "123"}, {"-5", "-5"},
-        {"9223372036854775807", "9223372036854775807"}, {"-9223372036854775808", "-9223372036854775808"},
-        {"9223372036854775808", ""}, {"1.0", ""}, {"true", ""}, {"null", ""}, {"[1]", ""}, {R"({"a":1})", ""},
+        {R"("123")", "123"},
+        {"123", "123"},
+        {"-5", "-5"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"9223372036854775808", ""},
+        {"1.0", ""},
+        {"true", ""},
+        {"null", ""},
+        {"[1]", ""},
+        {R"({"a":1})", ""},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.value);
@@ -146,9 +153,7 @@ TEST(StrictReader, StringOrIntTakesStringsAndSignedIntegersOnly)
 TEST(StrictReader, NestingIsLimitedForReadValuesOnly)
 {
     // The record's own object is one level: 126 more arrays are the deepest allowed.
-    auto nested = [](int depth) {
-        return R"({"id":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
-    };
+    auto nested = [](int depth) { return R"({"id":)" + std::string(depth, '[') + std::string(depth, ']') + "}"; };
     EXPECT_EQ(failure_of<IdRecord>(nested(126)),
               fmt::format("data did not match any variant of untagged enum StringOrInt at line 1 column {}",
                           nested(126).size()));

@@ -38,7 +38,10 @@ TEST(InputLevel, IsFiveTimesTheRmsCappedAtOne)
         float level;
     };
     Case const cases[] = {
-        {std::vector<float>(480, 0.0f), 0.0f}, {{1.0f, -1.0f, 1.0f, -1.0f}, 1.0f}, {std::vector<float>(100, 0.1f), 0.5f}, {{}, 0.0f},
+        {std::vector<float>(480, 0.0f), 0.0f},
+        {{1.0f, -1.0f, 1.0f, -1.0f}, 1.0f},
+        {std::vector<float>(100, 0.1f), 0.5f},
+        {{}, 0.0f},
     };
     for (auto const& c : cases)
         EXPECT_NEAR(input_level(c.samples), c.level, 1e-6);
@@ -57,7 +60,7 @@ TEST(AudioCallback, EmitsTheLevelAtMostEvery30Ms)
     f.record();
     std::vector<float> const buffer(480, 0.1f);
     f.clock.advance(30ms);
-    f.feed(buffer);   // t
+    f.feed(buffer);  // t
     ASSERT_EQ(f.levels.size(), 1u);
     EXPECT_NEAR(f.levels[0], 0.5f, 1e-6);
     for (auto step : {10ms, 10ms}) {
@@ -65,10 +68,10 @@ TEST(AudioCallback, EmitsTheLevelAtMostEvery30Ms)
         f.feed(buffer);
     }
     f.clock.advance(9900us);
-    f.feed(buffer);   // t + 29.9 ms
+    f.feed(buffer);  // t + 29.9 ms
     EXPECT_EQ(f.levels.size(), 1u);
     f.clock.advance(100us);
-    f.feed(buffer);   // t + 30 ms
+    f.feed(buffer);  // t + 30 ms
     EXPECT_EQ(f.levels.size(), 2u);
     auto state = f.shared->state.lock();
     EXPECT_EQ((*state)->samples.size(), 5 * 480u);
@@ -88,7 +91,7 @@ TEST(AudioCallback, RecordingFeedsTheEncoderAndLogsTheFirstBuffer)
     audio_callback(stereo, " (i16)", *f.shared);
     EXPECT_EQ(capture.lines_containing("[AudioCallback] FIRST callback after start! 960 samples (i16)").size(), 1u);
     auto state = f.shared->state.lock();
-    EXPECT_EQ((*state)->encoder->packet_count(), 1u);   // 960 stereo frames = one 20 ms frame
+    EXPECT_EQ((*state)->encoder->packet_count(), 1u);  // 960 stereo frames = one 20 ms frame
     EXPECT_EQ(f.shared->callback_count.load(), 2u);
 }
 

@@ -17,7 +17,7 @@ struct Rig {
     log::test::LogCapture capture;
     ManualClock clock;
     sim::AudioEngine engine;
-    BackgroundThreads threads;   // the test's thread, joined before the engine goes
+    BackgroundThreads threads;  // the test's thread, joined before the engine goes
     MicTestSlot slot;
     std::mutex mutex;
     std::vector<float> levels;
@@ -56,10 +56,10 @@ TEST(MicTest, MetersTheDefaultDeviceUntilStopped)
         device->set_source(std::vector<float>(48000, 0.1f));
         ASSERT_TRUE(rig.start());
         EXPECT_EQ(device->running_streams(), 1u);
-        ASSERT_TRUE(rig.start());   // a second start while one runs starts nothing
+        ASSERT_TRUE(rig.start());  // a second start while one runs starts nothing
         EXPECT_EQ(device->open_streams(), 1u);
 
-        device->deliver(480);   // less than 30 ms after the meter began
+        device->deliver(480);  // less than 30 ms after the meter began
         EXPECT_EQ(rig.level_count(), 0u);
         rig.clock.advance(30ms);
         device->deliver(480);
@@ -71,7 +71,7 @@ TEST(MicTest, MetersTheDefaultDeviceUntilStopped)
         ASSERT_TRUE(stop_mic_test(rig.slot));
         EXPECT_TRUE(Rig::closed(*device));
         EXPECT_FALSE(rig.slot_filled());
-        ASSERT_TRUE(rig.start());   // a new test opens a new stream
+        ASSERT_TRUE(rig.start());  // a new test opens a new stream
         EXPECT_EQ(device->running_streams(), 1u);
         ASSERT_TRUE(stop_mic_test(rig.slot));
         EXPECT_TRUE(Rig::closed(*device));
@@ -89,9 +89,13 @@ TEST(MicTest, FailedStartIsReportedAndClearsTheSlot)
     Case const cases[] = {
         {"no device", [](auto&) {}, "No input device found"},
         {"no default configuration",
-         [](auto& e) { e.add_input_device({"Mic", std::unexpected(Error("config unavailable"))}); }, "config unavailable"},
+         [](auto& e) {
+             e.add_input_device({"Mic", std::unexpected(Error("config unavailable"))});
+         },
+         "config unavailable"},
         {"stream cannot be built",
-         [](auto& e) { e.add_input_device()->fail_builds([](auto const&) { return Error("exclusive mode"); }); }, "exclusive mode"},
+         [](auto& e) { e.add_input_device()->fail_builds([](auto const&) { return Error("exclusive mode"); }); },
+         "exclusive mode"},
         {"stream cannot start", [](auto& e) { e.add_input_device()->fail_next_play(Error("busy")); }, "busy"},
     };
     for (auto const& c : cases) {
@@ -109,7 +113,7 @@ TEST(MicTest, FailedStartIsReportedAndClearsTheSlot)
 TEST(MicTest, CommandsReportAPoisonedSlot)
 {
     Rig rig;
-    EXPECT_TRUE(stop_mic_test(rig.slot));   // nothing running: nothing to do
+    EXPECT_TRUE(stop_mic_test(rig.slot));  // nothing running: nothing to do
     rig.slot.poison();
     EXPECT_EQ(rig.start().error(), "poisoned lock: another task failed inside");
     EXPECT_EQ(stop_mic_test(rig.slot).error(), "poisoned lock: another task failed inside");

@@ -45,20 +45,20 @@ TEST(MuteOtherApps, NothingStaysMutedAfterIrregularSequences)
     desk.sessions.add({100, "music"});
     desk.sessions.add({200, "video"});
     desk.mute();
-    desk.mute();   // a second mute without an unmute keeps the first one's record
+    desk.mute();  // a second mute without an unmute keeps the first one's record
     desk.unmute();
     EXPECT_FALSE(desk.muted("music"));
     EXPECT_FALSE(desk.muted("video"));
 
     desk.mute();
-    desk.sessions.remove("video");   // gone at the unmute, back afterwards, still muted
+    desk.sessions.remove("video");  // gone at the unmute, back afterwards, still muted
     desk.unmute();
     desk.sessions.add({200, "video", true});
     desk.unmute();
     EXPECT_FALSE(desk.muted("video"));
     EXPECT_FALSE(desk.muted("music"));
 
-    desk.unmute();   // an empty record changes nothing
+    desk.unmute();  // an empty record changes nothing
     EXPECT_FALSE(desk.muted("music"));
 }
 

@@ -27,7 +27,8 @@ std::vector<Page> pages_of(Bytes const& stream)
     ogg_page page;
     while (ogg_sync_pageout(&sync, &page) == 1) {
         auto const segments = page.header[26];
-        pages.push_back({page.header[5], ogg_page_granulepos(&page),
+        pages.push_back({page.header[5],
+                         ogg_page_granulepos(&page),
                          {page.header + 27, page.header + 27 + segments},
                          static_cast<std::size_t>(page.header_len + page.body_len)});
     }
@@ -46,14 +47,14 @@ TEST(OggOpusWriter, HeaderPagesHaveTheFixedLayout)
     EXPECT_EQ(std::string(tags.begin() + 12, tags.begin() + 23), "tovi-client");
 
     auto const pages = pages_of(stream);
-    ASSERT_EQ(pages.size(), 2u);   // no audio: the two header pages and nothing marked end of stream
+    ASSERT_EQ(pages.size(), 2u);  // no audio: the two header pages and nothing marked end of stream
     EXPECT_EQ(pages[0].size, 47u);
     EXPECT_EQ(pages[1].size, 55u);
     EXPECT_EQ(stream.size(), 47u + 55u);
     EXPECT_EQ(std::string(stream.begin(), stream.begin() + 4), "OggS");
     EXPECT_EQ(pages[0].flags, 0x02);
     EXPECT_EQ(pages[1].flags, 0x00);
-    EXPECT_EQ(stream[14], 0x78);   // serial, little-endian
+    EXPECT_EQ(stream[14], 0x78);  // serial, little-endian
     EXPECT_EQ(Bytes(stream.begin() + 28, stream.begin() + 47), head);
 }
 
@@ -62,19 +63,30 @@ TEST(OggOpusWriter, AudioPagesHold255LacingValues)
     struct Case {
         char const* name;
         std::vector<std::size_t> packet_sizes;
-        std::vector<Page> audio_pages;   // size unchecked (0)
+        std::vector<Page> audio_pages;  // size unchecked (0)
     };
     std::vector<std::size_t> many(600, 80);
     Case const cases[] = {
         {"one small packet", {80}, {{0x04, 960, {80}, 0}}},
         {"a 255-byte packet takes two lacing values", {255}, {{0x04, 960, {255, 0}, 0}}},
-        {"600 packets fill two pages of 255 packets", many,
+        {"600 packets fill two pages of 255 packets",
+         many,
          {{0x00, 255 * 960, std::vector<std::uint8_t>(255, 80), 0},
           {0x00, 510 * 960, std::vector<std::uint8_t>(255, 80), 0},
           {0x04, 600 * 960, std::vector<std::uint8_t>(90, 80), 0}}},
         {"a packet continued on the next page",
-         [] { std::vector<std::size_t> s(254, 10); s.push_back(600); return s; }(),
-         {{0x00, 254 * 960, [] { std::vector<std::uint8_t> l(254, 10); l.push_back(255); return l; }(), 0},
+         [] {
+             std::vector<std::size_t> s(254, 10);
+             s.push_back(600);
+             return s;
+         }(),
+         {{0x00, 254 * 960,
+           [] {
+               std::vector<std::uint8_t> l(254, 10);
+               l.push_back(255);
+               return l;
+           }(),
+           0},
           {0x05, 255 * 960, {255, 90}, 0}}},
     };
     for (auto const& c : cases) {
@@ -95,7 +107,7 @@ TEST(OggOpusWriter, AudioPagesHold255LacingValues)
 
 TEST(OggOpusWriter, PageWithoutAPacketEndCarriesGranuleMinusOne)
 {
-    std::vector<Bytes> packets{Bytes(255 * 256, 1), Bytes(10, 2)};   // 257 lacing values for the first
+    std::vector<Bytes> packets{Bytes(255 * 256, 1), Bytes(10, 2)};  // 257 lacing values for the first
     auto const pages = pages_of(write_ogg_opus(packets, 1));
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_EQ(pages[2].granule, -1);

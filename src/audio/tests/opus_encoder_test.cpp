@@ -23,7 +23,7 @@ std::vector<float> sine(std::uint32_t rate, std::uint16_t channels, double secon
 }
 
 struct Decoded {
-    std::int64_t total_samples = -1;   // at 48 kHz, from the stream's granule positions
+    std::int64_t total_samples = -1;  // at 48 kHz, from the stream's granule positions
     std::vector<float> pcm;
     int channels = 0;
 };
@@ -67,7 +67,7 @@ TEST(DownmixToMono, AveragesEachGroup)
         std::vector<float> out;
     };
     Case const cases[] = {
-        {{0.2f, 0.4f, 1.0f}, 2, {0.3f, 1.0f}},   // a short last group is averaged over what it has
+        {{0.2f, 0.4f, 1.0f}, 2, {0.3f, 1.0f}},  // a short last group is averaged over what it has
         {{1.0f, 0.0f, -1.0f, 0.5f, 0.5f, 0.5f}, 3, {0.0f, 0.5f}},
         {{0.7f, 0.1f}, 1, {0.7f, 0.1f}},
         {{}, 2, {}},
@@ -83,7 +83,8 @@ TEST(DownmixToMono, AveragesEachGroup)
 TEST(StreamingOpusEncoder, SerialIsTheLowBitsOfTheWallClock)
 {
     using namespace std::chrono;
-    auto const at = system_clock::time_point(duration_cast<system_clock::duration>(nanoseconds(1'700'000'000'500'000'000)));
+    auto const at =
+        system_clock::time_point(duration_cast<system_clock::duration>(nanoseconds(1'700'000'000'500'000'000)));
     EXPECT_EQ(ogg_serial_for(at), 1'408'722'176u);
     EXPECT_EQ(ogg_serial_for(system_clock::time_point(-seconds(1))), 0u);
     EXPECT_EQ(StreamingOpusEncoder::create(48000, 1, 32000, at)->serial(), 1'408'722'176u);
@@ -129,7 +130,7 @@ TEST(StreamingOpusEncoder, DecodesBackWithTheRightDuration)
         std::uint32_t rate;
         std::uint16_t channels;
         double seconds;
-        std::size_t chunk;   // samples per process() call, like capture buffers
+        std::size_t chunk;  // samples per process() call, like capture buffers
     };
     Case const cases[] = {
         {48000, 1, 2.0, 480}, {48000, 2, 1.5, 960}, {44100, 2, 2.0, 882}, {16000, 1, 3.0, 160}, {96000, 1, 1.0, 4096},

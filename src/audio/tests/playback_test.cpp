@@ -30,7 +30,7 @@ TEST(LastRecordingCommands, AnswerFromTheSlot)
         EXPECT_EQ(error, "No recording available");
 
     auto recording = std::make_shared<RecordingResult>(mono_second());
-    **last.lock() = recording;   // no Ogg data: still exports as WAV
+    **last.lock() = recording;  // no Ogg data: still exports as WAV
     EXPECT_EQ(get_last_recording_ogg(last).error(), "No OGG data available");
     EXPECT_EQ(get_last_recording_wav(last)->size(), 96044u);
     recording->ogg_data = {1, 2, 3};
@@ -64,12 +64,12 @@ TEST(PlayRecording, PlaysTheWavOnTheDefaultOutput)
 TEST(PlayLastRecording, ReturnsAtOnceAndPlaysACopy)
 {
     sim::AudioEngine engine;
-    BackgroundThreads threads;   // joins the playback before the engine goes
+    BackgroundThreads threads;  // joins the playback before the engine goes
     LastRecording last;
     **last.lock() = std::make_shared<RecordingResult const>(mono_second());
     auto const before = engine.played().size();
     ASSERT_TRUE(play_last_recording(last, threads, engine));
-    EXPECT_TRUE(**last.lock());   // the slot keeps its recording
+    EXPECT_TRUE(**last.lock());  // the slot keeps its recording
     auto const watchdog = std::chrono::steady_clock::now() + 2s;
     while (engine.played().size() == before && std::chrono::steady_clock::now() < watchdog)
         std::this_thread::sleep_for(1ms);

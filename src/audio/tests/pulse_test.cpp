@@ -78,7 +78,7 @@ protected:
 
     fs::path folder;
     os::lnx::AudioEngine engine{"Tovi tests"};
-    BackgroundThreads threads;   // playback and the microphone test, joined before the engine goes
+    BackgroundThreads threads;  // playback and the microphone test, joined before the engine goes
 };
 
 float rms(std::span<float const> samples)
@@ -93,7 +93,7 @@ TEST_F(PulseAudio, ListsTheMicrophoneButNoMonitors)
 {
     auto const devices = list_audio_input_devices(engine);
     ASSERT_TRUE(devices.has_value()) << devices.error();
-    ASSERT_EQ(devices->size(), 1u);   // "mic"; the monitors of "speakers" and "voice" are left out
+    ASSERT_EQ(devices->size(), 1u);  // "mic"; the monitors of "speakers" and "voice" are left out
     EXPECT_TRUE(devices->front().is_default);
     auto device = engine.default_input_device();
     ASSERT_NE(device, nullptr);
@@ -112,11 +112,13 @@ TEST_F(PulseAudio, RecordsTheSpeakingMicrophone)
     ASSERT_EQ(run({"paplay", "-d", "voice", clip.string()}), 0);
     std::this_thread::sleep_for(200ms);
     auto const result = recorder.stop();
-    auto const elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_at).count();
+    auto const elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_at).count();
     ASSERT_TRUE(result.has_value()) << result.error().display();
 
     std::error_code ignored;
-    auto const clip_ms = static_cast<std::int64_t>((fs::file_size(clip, ignored) - 44) / 2 * 1000 / 22050);   // espeak: 22.05 kHz mono
+    auto const clip_ms =
+        static_cast<std::int64_t>((fs::file_size(clip, ignored) - 44) / 2 * 1000 / 22050);  // espeak: 22.05 kHz mono
     EXPECT_GE(static_cast<std::int64_t>(result->pcm_duration_ms), clip_ms);
     EXPECT_LE(static_cast<std::int64_t>(result->pcm_duration_ms), elapsed_ms + 100);
     EXPECT_GE(result->ogg_duration_ms, result->pcm_duration_ms);
@@ -143,7 +145,8 @@ std::vector<float> sweep(std::uint32_t rate, double seconds)
     std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         double const t = double(i) / rate;
-        samples[i] = static_cast<float>(0.5 * std::sin(2 * pi * (from_hz * t + (to_hz - from_hz) * t * t / (2 * seconds))));
+        samples[i] =
+            static_cast<float>(0.5 * std::sin(2 * pi * (from_hz * t + (to_hz - from_hz) * t * t / (2 * seconds))));
     }
     return samples;
 }
@@ -225,7 +228,8 @@ TEST_F(PulseAudio, MutesAndRestoresAnotherApplication)
                 return session->is_muted().value_or(false);
         return std::nullopt;
     };
-    for (auto until = std::chrono::steady_clock::now() + 5s; !player_session() && std::chrono::steady_clock::now() < until;)
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         !player_session() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(20ms);
     ASSERT_EQ(player_session(), false) << "the player's stream did not appear";
 
@@ -268,7 +272,8 @@ TEST_F(PulseAudio, PlaysTheLastRecordingOnTheDefaultOutput)
          std::this_thread::sleep_for(10ms))
         heard = own_streams() > 0;
     EXPECT_TRUE(heard) << "no playback stream appeared";
-    for (auto until = std::chrono::steady_clock::now() + 10s; own_streams() > 0 && std::chrono::steady_clock::now() < until;)
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         own_streams() > 0 && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(50ms);
     EXPECT_EQ(own_streams(), 0u) << "the playback did not end";
 }
@@ -284,12 +289,13 @@ TEST_F(PulseAudio, MicTestMetersTheSpeakingMicrophone)
     };
     auto heard = std::make_shared<Heard>();
     MicTestSlot slot;
-    auto const started = start_mic_test(slot, threads, engine, [heard](std::string_view event, nlohmann::ordered_json level) {
-        std::lock_guard lock(heard->mutex);
-        if (event == "mic-level")
-            heard->loudest = std::max(heard->loudest, level.get<float>());
-        ++heard->events;
-    });
+    auto const started =
+        start_mic_test(slot, threads, engine, [heard](std::string_view event, nlohmann::ordered_json level) {
+            std::lock_guard lock(heard->mutex);
+            if (event == "mic-level")
+                heard->loudest = std::max(heard->loudest, level.get<float>());
+            ++heard->events;
+        });
     ASSERT_TRUE(started.has_value()) << started.error();
     ASSERT_EQ(run({"paplay", "-d", "voice", clip.string()}), 0);
     ASSERT_TRUE(stop_mic_test(slot));

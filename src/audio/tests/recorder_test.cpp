@@ -31,7 +31,8 @@ struct Rig {
     {
         device->set_source(std::vector<float>(48000 * 2 * 3, 0.25f));
         recorder = std::make_unique<Recorder>(engine, clock);
-        recorder->set_app_handle([this](std::string_view, nlohmann::ordered_json level) { levels.push_back(level.get<float>()); });
+        recorder->set_app_handle(
+            [this](std::string_view, nlohmann::ordered_json level) { levels.push_back(level.get<float>()); });
     }
 
     template <class F>
@@ -46,7 +47,7 @@ struct Rig {
     std::expected<void, RecorderError> init()
     {
         auto future = std::async(std::launch::async, [this] { return recorder->init(); });
-        if (clock.await_waiters(2, 2s))   // the caller's 10 s limit and the 1 s warm-up
+        if (clock.await_waiters(2, 2s))  // the caller's 10 s limit and the 1 s warm-up
             clock.advance(1s);
         return finish(future);
     }
@@ -81,7 +82,7 @@ TEST(Recorder, RecordsFromWarmUpToStop)
     Rig rig;
     ASSERT_TRUE(rig.init());
     EXPECT_TRUE(rig.capture.logged("[RecorderThread] WASAPI warmup complete in 1000ms, sr=48000, ch=2"));
-    EXPECT_EQ(rig.device->running_streams(), 0u);   // warmed up, then paused
+    EXPECT_EQ(rig.device->running_streams(), 0u);  // warmed up, then paused
 
     ASSERT_TRUE(rig.start());
     EXPECT_TRUE(rig.recorder->is_recording());
@@ -109,7 +110,7 @@ TEST(Recorder, RecordsFromWarmUpToStop)
 
     EXPECT_GE(rig.levels.size(), 30u);
     EXPECT_LE(rig.levels.size(), 34u);
-    EXPECT_NEAR(rig.levels.front(), 1.0f, 1e-3);   // 0.25 constant: RMS x 5 caps at 1
+    EXPECT_NEAR(rig.levels.front(), 1.0f, 1e-3);  // 0.25 constant: RMS x 5 caps at 1
     for (auto const* line : {"[AudioCallback] FIRST callback after start! 960 samples (i16)",
                              "[RecorderThread] Appending 2400 tail samples (25ms) to recording",
                              "[RecorderThread] Stream paused OK (mic icon should disappear)",
@@ -158,7 +159,8 @@ TEST(Recorder, DiscardsStaleAudioAtStart)
     EXPECT_TRUE(rig.capture.logged("[RecorderThread] Discarding 4800 stale ring buffer samples (100ms)"));
     auto const result = rig.stop();
     EXPECT_TRUE(result->samples.empty());
-    EXPECT_TRUE(rig.capture.logged("[RecorderThread] Stopped: 0 samples, 0.00s, OGG/Opus: 102 bytes (0.4x compression)"));
+    EXPECT_TRUE(
+        rig.capture.logged("[RecorderThread] Stopped: 0 samples, 0.00s, OGG/Opus: 102 bytes (0.4x compression)"));
 }
 
 TEST(Recorder, KeepsTheFirstBuffersInOrder)
@@ -202,10 +204,11 @@ TEST(Recorder, FailedStartLeavesTheMicrophoneClosed)
         EXPECT_EQ(started.error().display(), c.error);
         EXPECT_FALSE(rig.recorder->is_recording());
         EXPECT_EQ(rig.device->running_streams(), 0u);
-        EXPECT_EQ(rig.device->open_streams(), 1u);   // kept, paused, for the next start
+        EXPECT_EQ(rig.device->open_streams(), 1u);  // kept, paused, for the next start
         rig.recorder->capture_for_testing().state.clear_poison();
         ASSERT_TRUE(rig.start());
-        EXPECT_FALSE(rig.capture.logged("doing full init first...") && rig.capture.lines_containing("doing full init first").size() > 1);
+        EXPECT_FALSE(rig.capture.logged("doing full init first...") &&
+                     rig.capture.lines_containing("doing full init first").size() > 1);
     }
 }
 
@@ -215,7 +218,7 @@ TEST(Recorder, LateStartIsRolledBack)
 {
     Rig rig;
     rig.device->fail_builds([&](os::InputConfig const&) -> std::optional<Error> {
-        rig.clock.sleep_for(6s);   // a device that takes 6 s to open
+        rig.clock.sleep_for(6s);  // a device that takes 6 s to open
         return std::nullopt;
     });
     auto future = std::async(std::launch::async, [&] { return rig.recorder->start_with_bitrate(32000); });
@@ -223,13 +226,14 @@ TEST(Recorder, LateStartIsRolledBack)
     rig.clock.advance(5s);
     auto const started = Rig::finish(future);
     ASSERT_FALSE(started.has_value());
-    EXPECT_EQ(started.error().display(), "Channel error: Timeout waiting for recording to start: timed out waiting on channel");
+    EXPECT_EQ(started.error().display(),
+              "Channel error: Timeout waiting for recording to start: timed out waiting on channel");
     rig.clock.advance(1s);
     ASSERT_TRUE(rig.eventually_logged("[RecorderThread] Start was answered too late, rolling the recording back"));
     EXPECT_FALSE(rig.recorder->is_recording());
     EXPECT_EQ(rig.device->running_streams(), 0u);
     rig.device->fail_builds({});
-    ASSERT_TRUE(rig.start());   // and the next start works normally
+    ASSERT_TRUE(rig.start());  // and the next start works normally
 }
 
 TEST(Recorder, PlayFailureRebuildsTheStreamOnce)
@@ -269,7 +273,7 @@ TEST(Recorder, DeviceTroubleMidRecordingKeepsWhatWasCaptured)
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->samples.size(), 2 * 960u);
 
-    ASSERT_TRUE(rig.start());   // the failed stream is restarted
+    ASSERT_TRUE(rig.start());  // the failed stream is restarted
     rig.engine.remove_input_device(rig.device);
     EXPECT_TRUE(rig.capture.logged("[AudioCallback] Stream error: The audio device was removed"));
     ASSERT_TRUE(rig.stop());
@@ -294,7 +298,8 @@ TEST(Recorder, ReinitReplacesAnIdleStreamOnly)
 
     rig.device->fail_builds([](os::InputConfig const&) { return Error("unplugged"); });
     rig.recorder->reinit_if_idle();
-    ASSERT_TRUE(rig.eventually_logged("[RecorderThread] Reinit failed: Failed to build input stream: unplugged — will retry on next Start"));
+    ASSERT_TRUE(rig.eventually_logged(
+        "[RecorderThread] Reinit failed: Failed to build input stream: unplugged — will retry on next Start"));
     EXPECT_EQ(rig.device->open_streams(), 0u);
     rig.device->fail_builds({});
     ASSERT_TRUE(rig.start());

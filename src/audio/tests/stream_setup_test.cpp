@@ -31,37 +31,62 @@ TEST(InitAudioStream, ChoosesTheConfiguration)
         char const* name;
         sim::InputDeviceSpec blueprint;
         std::optional<os::InputConfig> buildable;
-        std::string error;                        // display text, empty on success
+        std::string error;  // display text, empty on success
         std::vector<os::InputConfig> attempts;
         std::vector<std::string> lines;
     };
     os::InputConfig const def{44100, 2, SampleFormat::I16};
-    std::vector<os::SupportedInputRange> const two_equal{{8000, 48000, 2, SampleFormat::I16}, {8000, 48000, 2, SampleFormat::I16}};
+    std::vector<os::SupportedInputRange> const two_equal{{8000, 48000, 2, SampleFormat::I16},
+                                                         {8000, 48000, 2, SampleFormat::I16}};
     Case const cases[] = {
         {"default builds; the supported list is never read",
-         {"Mic", def, std::unexpected(Error("must not be listed"))}, def, "", {def},
+         {"Mic", def, std::unexpected(Error("must not be listed"))},
+         def,
+         "",
+         {def},
          {"[init_audio_stream] Using device: Mic", "Default config: sample_rate=44100, channels=2, format=I16",
           "Stream built with default config in "}},
         {"fallbacks by score",
-         {"Mic", def, std::vector<os::SupportedInputRange>{{8000, 16000, 1, SampleFormat::I16}, {44100, 96000, 1, SampleFormat::F32}}},
-         os::InputConfig{16000, 1, SampleFormat::I16}, "",
+         {"Mic", def,
+          std::vector<os::SupportedInputRange>{{8000, 16000, 1, SampleFormat::I16},
+                                               {44100, 96000, 1, SampleFormat::F32}}},
+         os::InputConfig{16000, 1, SampleFormat::I16},
+         "",
          {def, {48000, 1, SampleFormat::F32}, {16000, 1, SampleFormat::I16}},
          {"Default config build failed: Failed to build input stream: format not supported, trying fallbacks...",
-          "Enumerating fallback configs: 2 candidates", "Fallback #1: sample_rate=48000, channels=1, format=F32 (score=315)",
+          "Enumerating fallback configs: 2 candidates",
+          "Fallback #1: sample_rate=48000, channels=1, format=F32 (score=315)",
           "Fallback #1 failed: Failed to build input stream: format not supported",
           "Fallback #2: sample_rate=16000, channels=1, format=I16 (score=80)", "Fallback #2 succeeded! Total init="}},
-        {"equal scores keep the listing order; the last error is returned", {"Mic", def, two_equal}, std::nullopt,
-         "Failed to build input stream: format not supported", {def, {48000, 2, SampleFormat::I16}, {48000, 2, SampleFormat::I16}},
+        {"equal scores keep the listing order; the last error is returned",
+         {"Mic", def, two_equal},
+         std::nullopt,
+         "Failed to build input stream: format not supported",
+         {def, {48000, 2, SampleFormat::I16}, {48000, 2, SampleFormat::I16}},
          {"All configurations failed. Returning error: Failed to build input stream: format not supported"}},
-        {"default fails to build, nothing listed", {"Mic", def, std::vector<os::SupportedInputRange>{}}, std::nullopt,
-         "Failed to build input stream: All configurations failed", {def}, {}},
+        {"default fails to build, nothing listed",
+         {"Mic", def, std::vector<os::SupportedInputRange>{}},
+         std::nullopt,
+         "Failed to build input stream: All configurations failed",
+         {def},
+         {}},
         {"no default and nothing listed",
-         {"Mic", std::unexpected(Error("no default")), std::vector<os::SupportedInputRange>{}}, std::nullopt,
-         "Failed to get default input config: no default", {}, {"default_input_config() failed: no default, trying fallbacks..."}},
+         {"Mic", std::unexpected(Error("no default")), std::vector<os::SupportedInputRange>{}},
+         std::nullopt,
+         "Failed to get default input config: no default",
+         {},
+         {"default_input_config() failed: no default, trying fallbacks..."}},
         {"the list cannot be read",
-         {"Mic", std::unexpected(Error("no default")), std::unexpected(Error("busy"))}, std::nullopt,
-         "Failed to get default input config: Cannot enumerate configs: busy", {}, {}},
-        {"a nameless device", {"", def, std::vector<os::SupportedInputRange>{}, false}, def, "", {def},
+         {"Mic", std::unexpected(Error("no default")), std::unexpected(Error("busy"))},
+         std::nullopt,
+         "Failed to get default input config: Cannot enumerate configs: busy",
+         {},
+         {}},
+        {"a nameless device",
+         {"", def, std::vector<os::SupportedInputRange>{}, false},
+         def,
+         "",
+         {def},
          {"[init_audio_stream] Using device: Unknown"}},
     };
     for (auto const& c : cases) {
@@ -124,9 +149,11 @@ TEST(ListAudioInputDevices, ListsUsableDevicesAndMarksTheDefault)
 {
     Fixture f;
     f.engine.add_input_device({"USB Mic"});
-    f.engine.add_input_device({"Line In", os::InputConfig{48000, 1, SampleFormat::F32}, std::vector<os::SupportedInputRange>{}});
+    f.engine.add_input_device(
+        {"Line In", os::InputConfig{48000, 1, SampleFormat::F32}, std::vector<os::SupportedInputRange>{}});
     f.engine.add_input_device({"Broken", os::InputConfig{48000, 1, SampleFormat::F32}, std::unexpected(Error("gone"))});
-    f.engine.add_input_device({"", os::InputConfig{48000, 1, SampleFormat::F32}, std::vector<os::SupportedInputRange>{{8000, 48000, 1, SampleFormat::I16}}, false});
+    f.engine.add_input_device({"", os::InputConfig{48000, 1, SampleFormat::F32},
+                               std::vector<os::SupportedInputRange>{{8000, 48000, 1, SampleFormat::I16}}, false});
     f.engine.add_input_device({"USB Mic"});
     auto const devices = list_audio_input_devices(f.engine);
     ASSERT_TRUE(devices.has_value());

@@ -8,7 +8,10 @@
 namespace tovi::audio {
 namespace {
 
-std::uint32_t u32_at(Bytes const& b, std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24; }
+std::uint32_t u32_at(Bytes const& b, std::size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
 
 TEST(EncodeWav, MonoSecondIsA44ByteHeaderAndTheData)
 {
@@ -18,8 +21,8 @@ TEST(EncodeWav, MonoSecondIsA44ByteHeaderAndTheData)
     EXPECT_EQ(wav->size(), 96044u);
     EXPECT_EQ(std::string(wav->begin(), wav->begin() + 4), "RIFF");
     EXPECT_EQ(u32_at(*wav, 4), 96036u);
-    EXPECT_EQ(u32_at(*wav, 16), 16u);          // PCM "fmt " chunk
-    EXPECT_EQ(u32_at(*wav, 28), 96000u);       // byte rate
+    EXPECT_EQ(u32_at(*wav, 16), 16u);     // PCM "fmt " chunk
+    EXPECT_EQ(u32_at(*wav, 28), 96000u);  // byte rate
     EXPECT_EQ(std::string(wav->begin() + 36, wav->begin() + 40), "data");
     EXPECT_EQ(u32_at(*wav, 40), 96000u);
 }
@@ -42,7 +45,7 @@ TEST(EncodeWav, ThreeChannelsUseTheExtensibleForm)
     EXPECT_EQ(u32_at(wav, 16), 40u);
     EXPECT_EQ(wav[20] | wav[21] << 8, 0xFFFE);
     EXPECT_EQ(wav[36] | wav[37] << 8, 22);
-    EXPECT_EQ(u32_at(wav, 40), 0b111u);   // channel mask
+    EXPECT_EQ(u32_at(wav, 40), 0b111u);  // channel mask
     EXPECT_EQ(wav.size(), 68u + 60u);
     auto const decoded = decode_wav(wav);
     ASSERT_TRUE(decoded.has_value());

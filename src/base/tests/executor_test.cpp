@@ -76,7 +76,7 @@ TEST(Executor, DictationTasksNeverQueueBehindBlockedSharedWorkers)
     Executor executor(system_clock(), 2);
     std::promise<void> release;
     auto const released = release.get_future().share();
-    for (int i = 0; i < 4; ++i)   // more stuck calls than shared workers
+    for (int i = 0; i < 4; ++i)  // more stuck calls than shared workers
         executor.spawn([released] { released.wait(); });
     std::promise<void> ran;
     executor.spawn([&] { ran.set_value(); }, Lane::Dictation);

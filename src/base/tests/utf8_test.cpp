@@ -11,10 +11,19 @@ TEST(ReplaceInvalidUtf8, KeepsValidTextAndReplacesEachBrokenSequenceOnce)
     };
     Case const cases[] = {
         {"ascii", "hello", "hello"},
-        {"multi-byte", "gr\xC3\xBC\xC3\x9F \xE4\xBD\xA0 \xF0\x9F\x98\x80", "gr\xC3\xBC\xC3\x9F \xE4\xBD\xA0 \xF0\x9F\x98\x80"},
-        {"lone continuation", "a\x80" "b", "a\xEF\xBF\xBD" "b"},
+        {"multi-byte", "gr\xC3\xBC\xC3\x9F \xE4\xBD\xA0 \xF0\x9F\x98\x80",
+         "gr\xC3\xBC\xC3\x9F \xE4\xBD\xA0 \xF0\x9F\x98\x80"},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"truncated at end", "a\xE4\xBD", "a\xEF\xBF\xBD"},
-        {"truncated before ascii", "\xE4\xBD" "a", "\xEF\xBF\xBD" "a"},
+        {"truncated before ascii",
+         "\xE4\xBD"
+         "a",
+         "\xEF\xBF\xBD"
+         "a"},
         {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -30,8 +39,8 @@ TEST(Utf8, DecodesEncodesAndValidates)
 {
     struct Case {
         std::string_view name, bytes;
-        char32_t first;        // the first code point decoded
-        std::size_t length;    // its length in bytes
+        char32_t first;      // the first code point decoded
+        std::size_t length;  // its length in bytes
         bool valid;
     };
     Case const cases[] = {
@@ -58,13 +67,13 @@ TEST(Utf8, DecodesEncodesAndValidates)
         }
     }
     std::string replaced;
-    utf8::encode(0xD800, replaced);   // a surrogate has no UTF-8 form
+    utf8::encode(0xD800, replaced);  // a surrogate has no UTF-8 form
     EXPECT_EQ(replaced, "\xEF\xBF\xBD");
 }
 
 TEST(Utf8, CountsAndCutsWholeCharacters)
 {
-    std::string_view const text = "a\xC3\xBC\xE4\xBD\xA0\xF0\x9F\x98\x80";   // four characters, ten bytes
+    std::string_view const text = "a\xC3\xBC\xE4\xBD\xA0\xF0\x9F\x98\x80";  // four characters, ten bytes
     EXPECT_EQ(utf8::count(text), 4u);
     EXPECT_EQ(utf8::truncate(text, 2), "a\xC3\xBC");
     EXPECT_EQ(utf8::truncate(text, 4), text);

@@ -23,9 +23,8 @@ struct Scene {
     }
     FocusCheckResult check(bool check_ui_automation = true)
     {
-        return run_on_clock(desk.clock(), [&] {
-            return check_focus_before_paste(desk.services(), desk.clock(), check_ui_automation);
-        });
+        return run_on_clock(
+            desk.clock(), [&] { return check_focus_before_paste(desk.services(), desk.clock(), check_ui_automation); });
     }
     sim::Desktop desk;
     log::test::LogCapture log{desk.clock()};
@@ -45,7 +44,7 @@ TEST(CheckFocusBeforePaste, JudgesTheFocusedElement)
         UiaNode focused;
         std::optional<os::Rect> caret;
         std::uint32_t cursor;
-        std::optional<std::string> reason;   // none: the paste may go ahead
+        std::optional<std::string> reason;  // none: the paste may go ahead
         std::optional<std::string> control_type;
     };
     UiaNode const no_value_custom{.control_type = custom_control};
@@ -54,27 +53,52 @@ TEST(CheckFocusBeforePaste, JudgesTheFocusedElement)
     os::Rect const caret{10, 10, 11, 26};
     Case const cases[] = {
         {"writable edit", {.control_type = os::UIA_EditControlTypeId, .value_pattern = present}, {}, arrow, {}, "Edit"},
-        {"disabled button", {.control_type = os::UIA_ButtonControlTypeId, .enabled = false}, caret, ibeam,
-         "Control is disabled (type=Button)", "Button"},
+        {"disabled button",
+         {.control_type = os::UIA_ButtonControlTypeId, .enabled = false},
+         caret,
+         ibeam,
+         "Control is disabled (type=Button)",
+         "Button"},
         {"read-only document with a caret",
-         {.control_type = os::UIA_DocumentControlTypeId, .value_pattern = present, .read_only = true}, caret, arrow, {},
+         {.control_type = os::UIA_DocumentControlTypeId, .value_pattern = present, .read_only = true},
+         caret,
+         arrow,
+         {},
          "Document"},
         {"read-only with an I-beam",
-         {.control_type = os::UIA_DocumentControlTypeId, .value_pattern = present, .read_only = true}, {}, ibeam, {},
+         {.control_type = os::UIA_DocumentControlTypeId, .value_pattern = present, .read_only = true},
+         {},
+         ibeam,
+         {},
          "Document"},
         {"read-only without signals",
-         {.control_type = os::UIA_EditControlTypeId, .value_pattern = present, .read_only = true}, {}, arrow,
-         "Explicitly readonly (type=Edit, ValuePattern.IsReadOnly=true)", "Edit"},
+         {.control_type = os::UIA_EditControlTypeId, .value_pattern = present, .read_only = true},
+         {},
+         arrow,
+         "Explicitly readonly (type=Edit, ValuePattern.IsReadOnly=true)",
+         "Edit"},
         {"ARIA textbox in any case", {.control_type = custom_control, .aria_role = "TextBox"}, {}, arrow, {}, "Custom"},
-        {"ARIA role of two words", {.control_type = custom_control, .aria_role = "text input"}, {}, arrow,
-         "No editable signals (type=Custom, no ValuePattern, no I-Beam, no Caret)", "Custom"},
+        {"ARIA role of two words",
+         {.control_type = custom_control, .aria_role = "text input"},
+         {},
+         arrow,
+         "No editable signals (type=Custom, no ValuePattern, no I-Beam, no Caret)",
+         "Custom"},
         {"no value pattern, caret", no_value_custom, caret, arrow, {}, "Custom"},
-        {"I-beam over 85 %", {.control_type = custom_control, .bounds = covering(85)}, {}, ibeam,
-         "Large area with no ValuePattern (type=Custom, area=85.0%)", "Custom"},
+        {"I-beam over 85 %",
+         {.control_type = custom_control, .bounds = covering(85)},
+         {},
+         ibeam,
+         "Large area with no ValuePattern (type=Custom, area=85.0%)",
+         "Custom"},
         {"I-beam over 79.9 %", {.control_type = custom_control, .bounds = covering(79.9)}, {}, ibeam, {}, "Custom"},
         {"I-beam, bounds unavailable", {.control_type = custom_control}, {}, ibeam, {}, "Custom"},
-        {"type outside the standard range", {.control_type = 60000}, {}, arrow,
-         "No editable signals (type=Unknown, no ValuePattern, no I-Beam, no Caret)", std::nullopt},
+        {"type outside the standard range",
+         {.control_type = 60000},
+         {},
+         arrow,
+         "No editable signals (type=Unknown, no ValuePattern, no I-Beam, no Caret)",
+         std::nullopt},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,8 +151,9 @@ TEST(CheckFocusBeforePaste, AllowsWhateverLayerTwoCannotTell)
         {"layer 2 not asked for", [](sim::Desktop&) {}, false, "[FocusTracker] Layer 2 SKIPPED: disabled by parameter"},
         {"COM refused", [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::CoInitialize, os::E_FAIL); },
          true, "UIA error: Failed to initialize COM: Unspecified error (0x80004005)"},
-        {"no automation", [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::E_FAIL); },
-         true, "UIA error: Failed to create UIAutomation: Unspecified error (0x80004005)"},
+        {"no automation",
+         [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::E_FAIL); }, true,
+         "UIA error: Failed to create UIAutomation: Unspecified error (0x80004005)"},
         {"no focused element",
          [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::FocusedElement, os::E_FAIL); }, true,
          "UIA error: Failed to get focused element: Unspecified error (0x80004005)"},
@@ -157,8 +182,11 @@ TEST(CheckFocusBeforePaste, AllowsWhateverLayerTwoCannotTell)
 TEST(CheckFocusBeforePaste, LogsTheFactsGathered)
 {
     Scene scene;
-    auto blueprint = app_with({.control_type = os::UIA_EditControlTypeId, .aria_role = "textbox",
-                          .aria_properties = "multiline=true", .bounds = covering(50), .value_pattern = present});
+    auto blueprint = app_with({.control_type = os::UIA_EditControlTypeId,
+                               .aria_role = "textbox",
+                               .aria_properties = "multiline=true",
+                               .bounds = covering(50),
+                               .value_pattern = present});
     blueprint.caret = os::Rect{10, 10, 11, 26};
     scene.desk.launch_focused(blueprint);
     record_foreground_window(scene.desk.windows());

@@ -18,10 +18,12 @@ using namespace test;
 using platform::test::run_on_clock;
 using sim::UiaNode;
 
-UiaNode const selected_edit{.control_type = os::UIA_EditControlTypeId, .value_pattern = present,
-                            .text_pattern = present};
-UiaNode const empty_selection_edit{.control_type = os::UIA_EditControlTypeId, .value_pattern = present,
-                                   .text_pattern = present, .selection = std::vector<std::string>{}};
+UiaNode const selected_edit{
+    .control_type = os::UIA_EditControlTypeId, .value_pattern = present, .text_pattern = present};
+UiaNode const empty_selection_edit{.control_type = os::UIA_EditControlTypeId,
+                                   .value_pattern = present,
+                                   .text_pattern = present,
+                                   .selection = std::vector<std::string>{}};
 
 struct Scene {
     Scene() { reset_selection_stores(); }
@@ -59,8 +61,11 @@ TEST(SelectionProbe, FillsTheStoresThenSetsTheFlag)
          Editability::Confirmed},
         {"empty result window text", empty_selection_edit, "", std::nullopt, Editability::Confirmed},
         {"nothing", empty_selection_edit, std::nullopt, std::nullopt, Editability::Confirmed},
-        {"fallback keeps the focused control's judgement", {.control_type = custom_control, .enabled = false},
-         "answer", "answer", Editability::NonEditable},
+        {"fallback keeps the focused control's judgement",
+         {.control_type = custom_control, .enabled = false},
+         "answer",
+         "answer",
+         Editability::NonEditable},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,7 +22,8 @@ struct Read {
 
 Read read_selection(sim::Desktop& desk, log::test::LogCapture& log)
 {
-    Read read{.info = run_on_clock(desk.clock(), [&] { return get_selected_text_with_info(desk.services(), desk.clock()); })};
+    Read read{
+        .info = run_on_clock(desk.clock(), [&] { return get_selected_text_with_info(desk.services(), desk.clock()); })};
     read.copy_probe_ran = log.logged("[Selection] Attempting clipboard Ctrl+C fallback...");
     platform::restore_pending_clipboard_now();
     return read;
@@ -41,8 +42,10 @@ TEST(GetSelectedTextWithInfo, AppliesTheApplicationRulesAndTheCopyProbe)
     UiaNode const text_only_custom{.control_type = custom_control, .text_pattern = present};
     UiaNode const pane{.control_type = os::UIA_PaneControlTypeId};
     UiaNode const text_control{.control_type = os::UIA_TextControlTypeId};
-    UiaNode const both_patterns{.control_type = os::UIA_EditControlTypeId, .value_pattern = present,
-                                .text_pattern = present, .selection = std::vector<std::string>{}};
+    UiaNode const both_patterns{.control_type = os::UIA_EditControlTypeId,
+                                .value_pattern = present,
+                                .text_pattern = present,
+                                .selection = std::vector<std::string>{}};
     UiaNode const edit_without_value{.control_type = os::UIA_EditControlTypeId};
     UiaNode const disabled_selected{.control_type = custom_control, .enabled = false, .text_pattern = present};
     Case const cases[] = {
@@ -50,14 +53,16 @@ TEST(GetSelectedTextWithInfo, AppliesTheApplicationRulesAndTheCopyProbe)
         {"editor named Code.exe", app_with(custom, "Code.exe"), Editability::Confirmed, "pick", true},
         {"mini-program host stays Assumed", app_with(custom, "WeChatAppEx.exe"), Editability::Assumed, "pick", true},
         {"unknown app stays Assumed", app_with(custom), Editability::Assumed, "pick", true},
-        {"yuanbao with text pattern", app_with(UiaNode{.control_type = custom_control, .text_pattern = present,
-                                                       .selection = std::vector<std::string>{}},
-                                               "yuanbao.exe"),
+        {"yuanbao with text pattern",
+         app_with(
+             UiaNode{.control_type = custom_control, .text_pattern = present, .selection = std::vector<std::string>{}},
+             "yuanbao.exe"),
          Editability::Confirmed, "pick", true},
         {"yuanbao without text pattern", app_with(custom, "yuanbao.exe"), Editability::Assumed, "pick", true},
-        {"longer name containing yuanbao", app_with(UiaNode{.control_type = custom_control, .text_pattern = present,
-                                                            .selection = std::vector<std::string>{}},
-                                                    "yuanbao.exe.helper.exe"),
+        {"longer name containing yuanbao",
+         app_with(
+             UiaNode{.control_type = custom_control, .text_pattern = present, .selection = std::vector<std::string>{}},
+             "yuanbao.exe.helper.exe"),
          Editability::Assumed, "pick", true},
         {"pane without text: a terminal, no probe", app_with(pane), Editability::Assumed, std::nullopt, false},
         {"text control: no probe", app_with(text_control), Editability::Assumed, std::nullopt, false},
@@ -101,7 +106,8 @@ TEST(GetSelectedTextWithInfo, WithoutUiAutomationFallsBackToTheCopyProbe)
     for (auto const call : {sim::UiaCall::CreateAutomation, sim::UiaCall::FocusedElement}) {
         sim::Desktop desk;
         log::test::LogCapture log{desk.clock()};
-        desk.launch_focused(app_with({.control_type = os::UIA_EditControlTypeId, .value_pattern = present}, "winword.exe"));
+        desk.launch_focused(
+            app_with({.control_type = os::UIA_EditControlTypeId, .value_pattern = present}, "winword.exe"));
         desk.ui_automation().fail_next(call, os::E_FAIL);
         auto const read = read_selection(desk, log);
         EXPECT_EQ(read.info.editability, Editability::Assumed) << "no application rule on this path";
@@ -128,8 +134,8 @@ TEST(GetSelectedText, AnswersTheTextOrNothing)
 {
     sim::Desktop desk;
     log::test::LogCapture log{desk.clock()};
-    desk.launch_focused(app_with({.control_type = os::UIA_EditControlTypeId, .value_pattern = present,
-                                  .text_pattern = present}));
+    desk.launch_focused(
+        app_with({.control_type = os::UIA_EditControlTypeId, .value_pattern = present, .text_pattern = present}));
     EXPECT_EQ(get_selected_text(desk.services(), desk.clock()), "pick");
     EXPECT_TRUE(log.logged("[Selection] Got 4 characters"));
     desk.focus_nothing();

@@ -9,15 +9,17 @@
 namespace tovi::focus::test {
 
 inline sim::AppBlueprint app_with(sim::UiaNode focused, std::string process = "notepad.exe",
-                             std::string window_class = "Notepad", std::string title = "Untitled")
+                                  std::string window_class = "Notepad", std::string title = "Untitled")
 {
     auto blueprint = sim::edit_box("pick me", 0, 4);
     blueprint.image_path = R"(C:\Apps\)" + process;
     blueprint.window_class = std::move(window_class);
     blueprint.title = std::move(title);
     focused.focused = true;
-    blueprint.uia = sim::UiaNode{.control_type = os::UIA_WindowControlTypeId, .class_name = blueprint.window_class,
-                            .keyboard_focusable = false, .children = {std::move(focused)}};
+    blueprint.uia = sim::UiaNode{.control_type = os::UIA_WindowControlTypeId,
+                                 .class_name = blueprint.window_class,
+                                 .keyboard_focusable = false,
+                                 .children = {std::move(focused)}};
     return blueprint;
 }
 

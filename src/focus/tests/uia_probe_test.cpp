@@ -20,9 +20,10 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
         bool has_value_pattern;
     };
     UiaNode const writable_edit{.control_type = os::UIA_EditControlTypeId, .value_pattern = present};
-    UiaNode const read_only_edit{.control_type = os::UIA_EditControlTypeId, .value_pattern = present, .read_only = true};
-    UiaNode const read_only_document{.control_type = os::UIA_DocumentControlTypeId, .value_pattern = present,
-                                     .read_only = true};
+    UiaNode const read_only_edit{
+        .control_type = os::UIA_EditControlTypeId, .value_pattern = present, .read_only = true};
+    UiaNode const read_only_document{
+        .control_type = os::UIA_DocumentControlTypeId, .value_pattern = present, .read_only = true};
     UiaNode const custom{.control_type = custom_control};
     UiaNode const unfocusable_pane{.control_type = os::UIA_PaneControlTypeId, .keyboard_focusable = false};
     UiaNode const unfocusable_group{.control_type = group_control, .keyboard_focusable = false};
@@ -33,20 +34,20 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
     auto browser_with_address = [&](std::string address) {
         auto blueprint = app_with(unfocusable_group, "chrome.exe", "Chrome_WidgetWin_1", "Document");
         blueprint.uia.children.insert(blueprint.uia.children.begin(),
-                                 UiaNode{.control_type = group_control,
-                                         .children = {UiaNode{.control_type = os::UIA_EditControlTypeId,
-                                                              .class_name = "OmniboxViewViews",
-                                                              .value_pattern = present,
-                                                              .value = std::move(address)}}});
+                                      UiaNode{.control_type = group_control,
+                                              .children = {UiaNode{.control_type = os::UIA_EditControlTypeId,
+                                                                   .class_name = "OmniboxViewViews",
+                                                                   .value_pattern = present,
+                                                                   .value = std::move(address)}}});
         return blueprint;
     };
     Case const cases[] = {
         {"writable edit", app_with(writable_edit), Editability::Confirmed, true},
-        {"writable value pattern on a custom control", app_with(UiaNode{.control_type = custom_control,
-                                                                         .value_pattern = present}),
-         Editability::Confirmed, true},
+        {"writable value pattern on a custom control",
+         app_with(UiaNode{.control_type = custom_control, .value_pattern = present}), Editability::Confirmed, true},
         {"read-only edit", app_with(read_only_edit), Editability::NonEditable, true},
-        {"read-only document, known Electron app", app_with(read_only_document, "Slack.exe"), Editability::Assumed, true},
+        {"read-only document, known Electron app", app_with(read_only_document, "Slack.exe"), Editability::Assumed,
+         true},
         {"read-only document, known app", app_with(read_only_document, "winword.exe"), Editability::Assumed, true},
         {"read-only document elsewhere", app_with(read_only_document), Editability::NonEditable, true},
         {"edit without value pattern", app_with(UiaNode{.control_type = os::UIA_EditControlTypeId}),
@@ -59,7 +60,8 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
          app_with(UiaNode{.control_type = custom_control, .value_pattern = UiaNode::Pattern::Null}),
          Editability::Assumed, false},
         {"read-only flag unreadable",
-         app_with(UiaNode{.control_type = custom_control, .value_pattern = present,
+         app_with(UiaNode{.control_type = custom_control,
+                          .value_pattern = present,
                           .failures = {{sim::UiaCall::IsReadOnly, os::E_FAIL}}}),
          Editability::Assumed, false},
         {"other control", app_with(custom), Editability::Assumed, false},
@@ -67,11 +69,12 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
         {"Explorer desktop", app_with(custom, "explorer.exe", "Progman"), Editability::NonEditable, false},
         {"Explorer taskbar", app_with(custom, "explorer.exe", "Shell_TrayWnd"), Editability::NonEditable, false},
         {"Explorer folder window", app_with(custom, "explorer.exe", "CabinetWClass"), Editability::Assumed, false},
-        {"disabled writable edit", app_with(UiaNode{.control_type = os::UIA_EditControlTypeId, .enabled = false,
-                                                    .value_pattern = present}),
+        {"disabled writable edit",
+         app_with(UiaNode{.control_type = os::UIA_EditControlTypeId, .enabled = false, .value_pattern = present}),
          Editability::NonEditable, false},
         {"enabled flag unreadable counts as enabled",
-         app_with(UiaNode{.control_type = os::UIA_EditControlTypeId, .value_pattern = present,
+         app_with(UiaNode{.control_type = os::UIA_EditControlTypeId,
+                          .value_pattern = present,
                           .failures = {{sim::UiaCall::IsEnabled, os::E_FAIL}}}),
          Editability::Confirmed, true},
         {"Chromium content pane in any process", app_with(with_class(unfocusable_pane, "Chrome_RenderWidgetHostHWND")),
@@ -81,19 +84,19 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
         {"unfocusable pane in a known Electron app", app_with(unfocusable_pane, "notion.exe"), Editability::Assumed,
          false},
         {"unfocusable pane elsewhere", app_with(unfocusable_pane), Editability::NonEditable, false},
-        {"browser, text pattern", app_with(UiaNode{.control_type = group_control, .keyboard_focusable = false,
-                                                   .text_pattern = present},
-                                           "msedge.exe"),
+        {"browser, text pattern",
+         app_with(UiaNode{.control_type = group_control, .keyboard_focusable = false, .text_pattern = present},
+                  "msedge.exe"),
          Editability::Assumed, false},
         {"browser on the online documents host", browser_with_address("https://docs.qq.com/doc/abc"),
          Editability::Assumed, false},
         {"browser on another address", browser_with_address("https://example.org/"), Editability::NonEditable, false},
-        {"browser, document title in any case", app_with(unfocusable_group, "firefox.exe", "MozillaWindowClass",
-                                                         "Plan - TENCENT Docs"),
-         Editability::Assumed, false},
-        {"browser, Chinese document title", app_with(unfocusable_group, "chrome.exe", "Chrome_WidgetWin_1",
-                                                     "计划 - 腾讯文档"),
-         Editability::Assumed, false},
+        {"browser, document title in any case",
+         app_with(unfocusable_group, "firefox.exe", "MozillaWindowClass", "Plan - TENCENT Docs"), Editability::Assumed,
+         false},
+        {"browser, Chinese document title",
+         app_with(unfocusable_group, "chrome.exe", "Chrome_WidgetWin_1", "计划 - 腾讯文档"), Editability::Assumed,
+         false},
         {"DirectUI chat app", app_with(unfocusable_group, "QQ.exe"), Editability::Assumed, false},
         {"name merely containing qq", app_with(unfocusable_group, "qqmusic.exe"), Editability::NonEditable, false},
     };
@@ -119,11 +122,13 @@ TEST(ProbeUiaSelection, ReadsTheSelectedRanges)
     Case const cases[] = {
         {"the application's selection", {.text_pattern = present}, "pick"},
         {"two ranges", {.text_pattern = present, .selection = std::vector<std::string>{"A", "B"}}, "A\nB"},
-        {"an empty range between adds nothing", {.text_pattern = present,
-                                                 .selection = std::vector<std::string>{"A", "", "B"}}, "A\nB"},
+        {"an empty range between adds nothing",
+         {.text_pattern = present, .selection = std::vector<std::string>{"A", "", "B"}},
+         "A\nB"},
         {"no ranges", {.text_pattern = present, .selection = std::vector<std::string>{}}, std::nullopt},
         {"no text pattern", {}, std::nullopt},
-        {"selection unreadable", {.text_pattern = present, .failures = {{sim::UiaCall::Selection, os::E_FAIL}}},
+        {"selection unreadable",
+         {.text_pattern = present, .failures = {{sim::UiaCall::Selection, os::E_FAIL}}},
          std::nullopt},
         {"disabled element still gives its selection", {.enabled = false, .text_pattern = present}, "pick"},
     };
@@ -159,7 +164,7 @@ TEST(ProbeUiaSelection, AddressSearchStopsAtTheDepthLimit)
     sim::Desktop desk;
     UiaNode omnibox{.class_name = "OmniboxViewViews", .value_pattern = present, .value = "https://docs.qq.com/x"};
     auto blueprint = app_with({});
-    blueprint.uia.children.push_back(UiaNode{.children = {omnibox}});   // window -> group -> address bar
+    blueprint.uia.children.push_back(UiaNode{.children = {omnibox}});  // window -> group -> address bar
     auto& app = desk.launch_focused(blueprint);
     Com com(desk.ui_automation());
     auto automation = desk.ui_automation().create_automation();

@@ -52,9 +52,8 @@ constexpr char const* bridge_body = R"JS(
 
 std::string bridge_script(PageMetadata const& page)
 {
-    Json const metadata{{"label", page.label},
-                        {"platform", page.platform},
-                        {"siteUrl", json_or_null<Json>(page.site_url)}};
+    Json const metadata{
+        {"label", page.label}, {"platform", page.platform}, {"siteUrl", json_or_null<Json>(page.site_url)}};
     return "(() => {\n  const metadata = " + dump_json(metadata) + ";" + bridge_body + "})();\n";
 }
 

@@ -12,7 +12,7 @@ inline constexpr char const* message_handler_name = "tovi";
 struct PageMetadata {
     std::string label;
     std::string platform;
-    std::optional<std::string> site_url;   // null in the page when absent
+    std::optional<std::string> site_url;  // null in the page when absent
 };
 
 std::string bridge_script(PageMetadata const& metadata);

@@ -68,7 +68,7 @@ GObject* message_dialog(GtkWindow* parent, MessageDialog const& request)
 GObject* file_dialog(GtkWindow* parent, FileDialog const& request)
 {
     bool const saving = request.mode == FileDialog::Mode::Save;
-    auto const action = saving ? GTK_FILE_CHOOSER_ACTION_SAVE
+    auto const action = saving              ? GTK_FILE_CHOOSER_ACTION_SAVE
                         : request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
     auto* native = gtk_file_chooser_native_new(request.title.c_str(), parent, action, nullptr, nullptr);
@@ -105,12 +105,14 @@ GObject* file_dialog(GtkWindow* parent, FileDialog const& request)
 
 }  // namespace
 
-void OpenDialogs::show(std::string label, GtkWindow* parent, DialogRequest request, std::function<void(DialogAnswer)> done)
+void OpenDialogs::show(std::string label, GtkWindow* parent, DialogRequest request,
+                       std::function<void(DialogAnswer)> done)
 {
     bool const native = std::holds_alternative<FileDialog>(request);
     auto* dialog = native ? file_dialog(parent, std::get<FileDialog>(request))
                           : message_dialog(parent, std::get<MessageDialog>(request));
-    auto& open = *m_open.emplace_back(std::make_unique<Open>(Open{this, std::move(label), dialog, native, std::move(done)}));
+    auto& open =
+        *m_open.emplace_back(std::make_unique<Open>(Open{this, std::move(label), dialog, native, std::move(done)}));
     if (native) {
         g_signal_connect(dialog, "response", G_CALLBACK(on_file_response), &open);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

@@ -46,7 +46,7 @@ struct GtkHost::State {
     HostEvents* events = nullptr;
     AssetTable assets;
     std::optional<std::string> content_security_policy;
-    GdkPixbuf* window_icon = nullptr;   // every window's icon, from the context
+    GdkPixbuf* window_icon = nullptr;  // every window's icon, from the context
     std::optional<std::string> site_url;
     WebKitWebContext* web_context = nullptr;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
@@ -85,12 +85,13 @@ void refresh_monitors(GtkHost::State& state)
         gdk_monitor_get_workarea(monitor, &work_area);
         int const scale = gdk_monitor_get_scale_factor(monitor);
         auto const* model = gdk_monitor_get_model(monitor);
-        Monitor entry{model ? std::optional<std::string>{model} : std::nullopt,
-                      {geometry.x * scale, geometry.y * scale},
-                      {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
-                      {work_area.x * scale, work_area.y * scale},
-                      {static_cast<std::uint32_t>(work_area.width * scale), static_cast<std::uint32_t>(work_area.height * scale)},
-                      static_cast<double>(scale)};
+        Monitor entry{
+            model ? std::optional<std::string>{model} : std::nullopt,
+            {geometry.x * scale, geometry.y * scale},
+            {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
+            {work_area.x * scale, work_area.y * scale},
+            {static_cast<std::uint32_t>(work_area.width * scale), static_cast<std::uint32_t>(work_area.height * scale)},
+            static_cast<double>(scale)};
         if (monitor == primary)
             result.insert(result.begin(), std::move(entry));
         else
@@ -137,7 +138,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
     if (state.content_security_policy) {
         auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(headers, "Content-Security-Policy", state.content_security_policy->c_str());
-        webkit_uri_scheme_response_set_http_headers(response, headers);   // takes ownership
+        webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     }
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -197,7 +198,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
     auto& window = *static_cast<Window*>(data);
     if (window.state->events)
         window.state->events->close_requested(window.model->label());
-    return TRUE;   // the framework decides; it destroys the window through apply()
+    return TRUE;  // the framework decides; it destroys the window through apply()
 }
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
@@ -269,11 +270,11 @@ std::expected<std::unique_ptr<GtkHost>, Error> GtkHost::create(GtkHostOptions op
     state->options = std::move(options);
     state->pointer_display = XOpenDisplay(gdk_display_get_name(gdk_display_get_default()));
 
-    auto* data_manager = state->options.data_folder.empty()
-                             ? webkit_website_data_manager_new_ephemeral()
-                             : webkit_website_data_manager_new("base-data-directory", state->options.data_folder.c_str(),
-                                                               "base-cache-directory", state->options.data_folder.c_str(),
-                                                               nullptr);
+    auto* data_manager =
+        state->options.data_folder.empty()
+            ? webkit_website_data_manager_new_ephemeral()
+            : webkit_website_data_manager_new("base-data-directory", state->options.data_folder.c_str(),
+                                              "base-cache-directory", state->options.data_folder.c_str(), nullptr);
     state->web_context = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
     webkit_web_context_register_uri_scheme(state->web_context, "app", serve_asset, state.get(), nullptr);
@@ -282,8 +283,8 @@ std::expected<std::unique_ptr<GtkHost>, Error> GtkHost::create(GtkHostOptions op
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
 
     refresh_monitors(*state);
-    g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed", G_CALLBACK(+[](State* s) { refresh_monitors(*s); }),
-                             state.get());
+    g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
+                             G_CALLBACK(+[](State* s) { refresh_monitors(*s); }), state.get());
     return std::unique_ptr<GtkHost>(new GtkHost(std::move(state)));
 }
 
@@ -351,8 +352,9 @@ void GtkHost::attach(HostEvents& events, Context const& context)
     auto const& icon = context.default_window_icon;
     if (icon.valid() && !m_state->window_icon) {
         auto* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-        m_state->window_icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                         static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+        m_state->window_icon =
+            gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                      static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
         g_bytes_unref(bytes);
     }
     m_state->site_url = context.site_url;
@@ -409,7 +411,8 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
 
     int const scale = gtk_widget_get_scale_factor(window);
     auto const state = model->state();
-    gtk_window_set_default_size(gtk_window, to_gtk_units(state.size.width, scale), to_gtk_units(state.size.height, scale));
+    gtk_window_set_default_size(gtk_window, to_gtk_units(state.size.width, scale),
+                                to_gtk_units(state.size.height, scale));
     gtk_window_move(gtk_window, to_gtk_units(state.position.x, scale), to_gtk_units(state.position.y, scale));
     if (config.min_size) {
         GdkGeometry hints{};
@@ -437,10 +440,10 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     // run in one process. Each view still has its own content manager (its label's bridge) and
     // its own settings.
     auto* related = m_state->windows.empty() ? nullptr : m_state->windows.begin()->second->view;
-    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                                        "user-content-manager", content, nullptr)
-                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_state->web_context,
-                                                        "user-content-manager", content, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(
+        related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content, nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_state->web_context, "user-content-manager",
+                               content, nullptr));
     g_object_unref(content);
     entry->view = view;
     auto* settings = webkit_web_view_get_settings(view);
@@ -457,7 +460,7 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), entry.get());
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    gtk_widget_show(GTK_WIDGET(view));   // the window itself stays hidden until the program shows it
+    gtk_widget_show(GTK_WIDGET(view));  // the window itself stays hidden until the program shows it
     webkit_web_view_load_uri(view, (std::string{app_origin} + window_start_path(config)).c_str());
     m_state->windows[config.label] = std::move(entry);
     return {};
@@ -534,7 +537,8 @@ void GtkHost::answer(std::string const&, ReplyId reply, OrderedJson const& envel
 
 void GtkHost::deliver(std::string const& label, std::uint32_t handler, OrderedJson const& message)
 {
-    auto const script = fmt::format("window.__tovi_bridge && window.__tovi_bridge.deliver({}, {})", handler, dump_json(message));
+    auto const script =
+        fmt::format("window.__tovi_bridge && window.__tovi_bridge.deliver({}, {})", handler, dump_json(message));
     apply(label, op::Eval{script});
 }
 
@@ -567,7 +571,7 @@ bool GtkHost::request_close(std::string const& label)
     auto* entry = m_state->find(label);
     if (!entry)
         return false;
-    gtk_widget_realize(entry->window);   // GTK ignores a close request for a window never realized
+    gtk_widget_realize(entry->window);  // GTK ignores a close request for a window never realized
     gtk_window_close(GTK_WINDOW(entry->window));
     return true;
 }
@@ -597,8 +601,8 @@ std::optional<NativeWindowFlags> GtkHost::native_flags(std::string const& label)
         GdkAtom type;
         gint format = 0, length = 0;
         guchar* data = nullptr;
-        if (gdk_property_get(gdk_window, gdk_atom_intern_static_string("_NET_WM_STATE"), gdk_atom_intern_static_string("ATOM"),
-                             0, 64, FALSE, &type, &format, &length, &data)) {
+        if (gdk_property_get(gdk_window, gdk_atom_intern_static_string("_NET_WM_STATE"),
+                             gdk_atom_intern_static_string("ATOM"), 0, 64, FALSE, &type, &format, &length, &data)) {
             auto const* atoms = reinterpret_cast<GdkAtom const*>(data);
             auto const above = gdk_atom_intern_static_string("_NET_WM_STATE_ABOVE");
             for (gint i = 0; i < length / static_cast<gint>(sizeof(GdkAtom)); ++i)

@@ -30,8 +30,8 @@ struct NativeWindowFlags {
     bool rgba_visual = false;
     bool transparent_background = false;
     bool accepts_focus = true;
-    std::pair<int, int> icon_size{0, 0};   // width, height; zero without an icon
-    std::pair<int, int> size{0, 0};        // width, height as GTK last configured the window
+    std::pair<int, int> icon_size{0, 0};  // width, height; zero without an icon
+    std::pair<int, int> size{0, 0};       // width, height as GTK last configured the window
 };
 
 class GtkHost final : public Host {

@@ -32,8 +32,7 @@ GtkWidget* build_menu(std::vector<MenuEntry> const& entries, std::function<void(
     auto* menu = gtk_menu_new();
     auto const connect = [&](GtkWidget* item, std::string const& id) {
         g_signal_connect_data(
-            item, "activate",
-            G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+            item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
                 auto const& activation = *static_cast<Activation*>(data);
                 if (*activation.handler)
                     (*activation.handler)(activation.id);
@@ -49,7 +48,7 @@ GtkWidget* build_menu(std::vector<MenuEntry> const& entries, std::function<void(
             connect(item, plain->id);
         } else if (auto const* check = std::get_if<CheckMenuItem>(&entry)) {
             item = gtk_check_menu_item_new_with_label(check->text.c_str());
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), check->checked);   // before connecting
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), check->checked);  // before connecting
             gtk_widget_set_sensitive(item, check->enabled);
             connect(item, check->id);
         } else if (std::holds_alternative<MenuSeparator>(entry)) {
@@ -82,9 +81,9 @@ bool name_has_owner(char const* name)
     auto* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus)
         return false;
-    auto* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                              "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
-                                              G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    auto* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
+                                              G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
     g_object_unref(bus);
     gboolean owned = FALSE;
     if (reply) {
@@ -104,7 +103,8 @@ bool tray_host_runs()
     if (!GDK_IS_X11_DISPLAY(display))
         return false;
     auto* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-    auto const selection = fmt::format("_NET_SYSTEM_TRAY_S{}", gdk_x11_screen_get_screen_number(gdk_screen_get_default()));
+    auto const selection =
+        fmt::format("_NET_SYSTEM_TRAY_S{}", gdk_x11_screen_get_screen_number(gdk_screen_get_default()));
     return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
 }
 
@@ -150,8 +150,9 @@ std::expected<void, Error> IndicatorTrays::create(TrayConfig config)
         g_free(folder);
     }
     auto const& icon = config.icon;
-    auto* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                            static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
+    auto* pixbuf =
+        gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                 static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
     auto const icon_name = "tray-" + config.id;
     auto const path = (std::filesystem::path{m_icon_folder} / (icon_name + ".png")).string();
     GError* error = nullptr;
@@ -170,7 +171,8 @@ std::expected<void, Error> IndicatorTrays::create(TrayConfig config)
     // The icon goes by its full path, not by name in a theme folder: given a theme folder, the
     // library's fallback icon (used while no status-notifier host runs) reads past the end of the
     // icon theme's search-path array and crashes.
-    tray->indicator = app_indicator_new(tray->config.id.c_str(), path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    tray->indicator =
+        app_indicator_new(tray->config.id.c_str(), path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
     app_indicator_set_title(tray->indicator, tray->config.tooltip.c_str());
     app_indicator_set_menu(tray->indicator, GTK_MENU(build_menu(tray->config.menu, tray->config.on_menu_event)));

@@ -7,10 +7,7 @@
 
 namespace tovi::framework::headless {
 
-Monitor default_monitor()
-{
-    return Monitor{"headless-1", {0, 0}, {1920, 1080}, {0, 0}, {1920, 1040}, 1.0};
-}
+Monitor default_monitor() { return Monitor{"headless-1", {0, 0}, {1920, 1080}, {0, 0}, {1920, 1040}, 1.0}; }
 
 // ---- Page --------------------------------------------------------------------------------------
 
@@ -321,7 +318,10 @@ std::optional<std::uintptr_t> HeadlessHost::native_handle(std::string const& lab
 
 namespace tovi::framework::headless {
 
-void HeadlessHost::script_dialog(std::optional<DialogAnswer> answer) { m_scripted_dialogs.push_back(std::move(answer)); }
+void HeadlessHost::script_dialog(std::optional<DialogAnswer> answer)
+{
+    m_scripted_dialogs.push_back(std::move(answer));
+}
 
 bool HeadlessHost::answer_open_dialog(DialogAnswer answer)
 {

@@ -19,7 +19,7 @@ namespace tovi::framework::headless {
 
 struct ReceivedEvent {
     std::string event;
-    OrderedJson message;   // {event, id, payload}
+    OrderedJson message;  // {event, id, payload}
 };
 
 class HeadlessHost;
@@ -91,10 +91,10 @@ public:
     bool has_window(std::string const& label) const;
     // The close button of the window.
     void request_close(std::string const& label);
-    void set_monitors(std::vector<Monitor> monitors);   // any thread
-    void set_cursor(std::optional<PhysicalPosition> position);   // any thread
+    void set_monitors(std::vector<Monitor> monitors);           // any thread
+    void set_cursor(std::optional<PhysicalPosition> position);  // any thread
     // The handle a window answers as its native one (a simulated desktop's window, say).
-    void set_native_handle(std::string const& label, std::uintptr_t handle);   // any thread
+    void set_native_handle(std::string const& label, std::uintptr_t handle);  // any thread
     TrayModel const* tray(std::string const& id) const;
     // Chooses a menu entry as the user would: disabled or missing entries answer false.
     bool click_menu(std::string const& tray_id, std::string const& menu_id);
@@ -149,7 +149,7 @@ private:
     std::optional<PhysicalPosition> m_cursor;
     std::map<std::string, std::uintptr_t, std::less<>> m_native_handles;
 
-    std::map<std::string, Page, std::less<>> m_pages;   // main thread
+    std::map<std::string, Page, std::less<>> m_pages;  // main thread
     std::map<std::string, TrayModel, std::less<>> m_trays;
     std::optional<std::string> m_no_tray_host;
     std::vector<ShownDialog> m_dialogs;

@@ -10,7 +10,9 @@ namespace tovi::framework::plugins {
 class AutostartPlugin final : public Plugin {
 public:
     AutostartPlugin(os::StartAtLogin& entry, std::vector<std::string> launch_arguments)
-        : m_entry(entry), m_arguments(std::move(launch_arguments)) {}
+        : m_entry(entry), m_arguments(std::move(launch_arguments))
+    {
+    }
     std::string_view name() const override { return "autostart"; }
     void invoke(std::string_view command, Invoke call) override;
 

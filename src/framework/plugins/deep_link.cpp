@@ -17,7 +17,8 @@ bool is_valid_scheme(std::string_view scheme)
 
 std::optional<int> DeepLinkPlugin::start(AppHandle const&, Json const& config)
 {
-    auto const schemes = config.is_object() ? config.value("/desktop/schemes"_json_pointer, Json::array()) : Json::array();
+    auto const schemes =
+        config.is_object() ? config.value("/desktop/schemes"_json_pointer, Json::array()) : Json::array();
     for (auto const& scheme : schemes)
         if (scheme.is_string())
             m_configured.push_back(scheme.get<std::string>());

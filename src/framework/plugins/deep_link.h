@@ -13,7 +13,7 @@
 namespace tovi::framework::plugins {
 
 inline constexpr char const* new_url_event = "deep-link://new-url";
-inline constexpr char const* link_window = "main";   // the page whose listener releases held links
+inline constexpr char const* link_window = "main";  // the page whose listener releases held links
 
 class DeepLinkPlugin final : public Plugin {
 public:

@@ -49,7 +49,8 @@ Parsed<MessageDialog> read_message(Invoke const& call, std::string_view command)
     auto reject = *reject_key ? optional_text(call.args, call, reject_key) : Parsed<std::optional<std::string>>{};
     if (!reject)
         return std::unexpected(reject.error());
-    return MessageDialog{title->value_or(""), std::move(*message), *kind, buttons, std::move(*accept), std::move(*reject)};
+    return MessageDialog{title->value_or(""), std::move(*message), *kind, buttons,
+                         std::move(*accept),  std::move(*reject)};
 }
 
 Parsed<std::vector<FileFilter>> read_filters(Json const& options, Invoke const& call)
@@ -64,8 +65,8 @@ Parsed<std::vector<FileFilter>> read_filters(Json const& options, Invoke const& 
     if (!found->is_array())
         return invalid();
     for (auto const& entry : *found) {
-        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("extensions") ||
-            !entry["extensions"].is_array())
+        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+            !entry.contains("extensions") || !entry["extensions"].is_array())
             return invalid();
         FileFilter filter{entry["name"].get<std::string>(), {}};
         for (auto const& extension : entry["extensions"]) {
@@ -127,7 +128,8 @@ void DialogPlugin::invoke(std::string_view command, Invoke call)
     if (command == "message" || command == "ask" || command == "confirm")
         request = as_request(read_message(call, command));
     else if (command == "save" || command == "open")
-        request = as_request(read_file_dialog(call, command == "save" ? FileDialog::Mode::Save : FileDialog::Mode::Open));
+        request =
+            as_request(read_file_dialog(call, command == "save" ? FileDialog::Mode::Save : FileDialog::Mode::Open));
     else
         return Plugin::invoke(command, std::move(call));
     if (!request)

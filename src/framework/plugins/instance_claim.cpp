@@ -55,7 +55,7 @@ int connect_to(sockaddr_un const& address)
 
 int listen_on(sockaddr_un const& address, std::filesystem::path const& path)
 {
-    ::unlink(path.c_str());   // left by an instance that died: the lock says nobody uses it
+    ::unlink(path.c_str());  // left by an instance that died: the lock says nobody uses it
     int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -86,7 +86,8 @@ std::optional<std::string> read_answer(int fd)
     std::string answer;
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(acknowledge_wait_ms);
     for (;;) {
-        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{fd, POLLIN, 0};
         int const polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
         if (polled < 0 && errno == EINTR)
@@ -109,7 +110,7 @@ std::optional<std::string> read_answer(int fd)
 
 bool private_folder(std::filesystem::path const& folder)
 {
-    struct stat info{};
+    struct stat info {};
     return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
            (info.st_mode & 077) == 0;
 }
@@ -199,12 +200,12 @@ std::optional<InstanceClaim> InstanceClaim::inherited()
     if (!passed)
         return std::nullopt;
     std::string const value = passed;
-    ::unsetenv(passed_claim_variable);   // not for the programs this one starts
+    ::unsetenv(passed_claim_variable);  // not for the programs this one starts
     int lock = -1, listener = -1, used = 0;
     if (std::sscanf(value.c_str(), "%d %d %n", &lock, &listener, &used) < 2 || used <= 0)
         return std::nullopt;
     // Only descriptors that are what the launcher said: the locked file and a listening socket.
-    struct stat lock_info{};
+    struct stat lock_info {};
     int accepting = 0;
     socklen_t size = sizeof(accepting);
     if (::fstat(lock, &lock_info) != 0 || !S_ISREG(lock_info.st_mode) ||
@@ -228,7 +229,8 @@ std::variant<InstanceClaim, HandedOver> claim_or_hand_over(std::filesystem::path
     for (;;) {
         int const lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (lock < 0) {
-            std::fprintf(stderr, "single instance: cannot open the lock file (%s); running alone\n", std::strerror(errno));
+            std::fprintf(stderr, "single instance: cannot open the lock file (%s); running alone\n",
+                         std::strerror(errno));
             return InstanceClaim{};
         }
         if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {

@@ -58,6 +58,7 @@ std::optional<std::filesystem::path> default_instance_socket(std::string const& 
 
 // Claims the first instance at `socket_path`, or hands `args` and `cwd` to the one that holds it.
 std::variant<InstanceClaim, HandedOver> claim_or_hand_over(std::filesystem::path const& socket_path,
-                                                           std::vector<std::string> const& args, std::string const& cwd);
+                                                           std::vector<std::string> const& args,
+                                                           std::string const& cwd);
 
 }  // namespace tovi::framework::plugins

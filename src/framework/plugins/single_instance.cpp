@@ -21,7 +21,10 @@ struct Connection {
     Connection(Connection const&) = delete;
     Connection& operator=(Connection const&) = delete;
     ~Connection() { ::close(fd); }
-    void answer(std::string_view text) const { [[maybe_unused]] auto const n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    void answer(std::string_view text) const
+    {
+        [[maybe_unused]] auto const n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    }
     int fd;
 };
 
@@ -101,7 +104,7 @@ std::optional<int> SingleInstancePlugin::start(AppHandle const& app, Json const&
         m_claim = std::move(std::get<InstanceClaim>(outcome));
     }
     if (m_claim->listener() < 0)
-        return std::nullopt;   // running alone; the claim said why
+        return std::nullopt;  // running alone; the claim said why
     if (::pipe2(m_wake, O_CLOEXEC) != 0) {
         stop();
         return std::nullopt;
@@ -126,14 +129,15 @@ void SingleInstancePlugin::serve(AppHandle app)
         if (peer < 0)
             continue;
         auto connection = std::make_shared<Connection>(peer);
-        timeval limit{1, 0};   // a peer that connects and says nothing must not stall the next launch
+        timeval limit{1, 0};  // a peer that connects and says nothing must not stall the next launch
         ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
         if (!same_user(peer))
             continue;
         std::string data;
         auto const received = receive_all(peer, data);
         if (received == Received::TooLarge) {
-            connection->answer(fmt::format("refused: the launch exceeds the limit of {} bytes (1 MiB)", launch_message_limit));
+            connection->answer(
+                fmt::format("refused: the launch exceeds the limit of {} bytes (1 MiB)", launch_message_limit));
             continue;
         }
         auto launch = received == Received::Complete ? parse_launch(data) : std::nullopt;

@@ -18,7 +18,8 @@ namespace tovi::framework::plugins {
 
 class SingleInstancePlugin final : public Plugin {
 public:
-    using Callback = std::function<void(AppHandle const&, std::vector<std::string> const& args, std::string const& cwd)>;
+    using Callback =
+        std::function<void(AppHandle const&, std::vector<std::string> const& args, std::string const& cwd)>;
 
     // `socket_path`: where to meet; empty derives it from the context's identifier. The claim is
     // made when the plugin starts.

@@ -33,7 +33,7 @@ public:
 private:
     struct File {
         Json values = Json::object();
-        bool kept_aside_at_save = false;   // what is on disk did not parse: never overwrite it
+        bool kept_aside_at_save = false;  // what is on disk did not parse: never overwrite it
     };
     struct Handle {
         std::string window;
@@ -45,7 +45,7 @@ private:
     std::expected<void, Error> save(std::string const& path, File& file);
 
     std::filesystem::path const m_folder;
-    std::map<std::string, File, std::less<>> m_files;   // by normalised relative path
+    std::map<std::string, File, std::less<>> m_files;  // by normalised relative path
     std::map<std::uint64_t, Handle> m_handles;         // by rid
     std::uint64_t m_next_rid = 1;
 };

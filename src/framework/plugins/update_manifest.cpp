@@ -50,7 +50,7 @@ std::optional<std::uint64_t> version_number(std::string_view text)
 std::strong_ordering compare_identifier(std::string const& a, std::string const& b)
 {
     bool const a_number = all_digits(a), b_number = all_digits(b);
-    if (a_number && b_number)   // no leading zeros, so the longer one is the larger
+    if (a_number && b_number)  // no leading zeros, so the longer one is the larger
         return a.size() != b.size() ? a.size() <=> b.size() : a.compare(b) <=> 0;
     if (a_number != b_number)
         return a_number ? std::strong_ordering::less : std::strong_ordering::greater;
@@ -124,7 +124,8 @@ std::expected<UpdateManifest, Error> parse_update_manifest(std::string_view text
         return std::unexpected(Error("the update manifest has no version"));
     auto const release = ReleaseVersion::parse(*version);
     if (!release)
-        return std::unexpected(Error(fmt::format("the update manifest's version \"{}\" is not a semantic version", *version)));
+        return std::unexpected(
+            Error(fmt::format("the update manifest's version \"{}\" is not a semantic version", *version)));
     manifest.version = *version;
     manifest.release = *release;
 

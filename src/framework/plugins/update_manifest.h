@@ -36,7 +36,7 @@ struct ReleaseVersion {
 
 struct UpdatePackage {
     std::string url;
-    std::string signature;   // Base64 of the signature file
+    std::string signature;  // Base64 of the signature file
 };
 
 struct UpdateManifest {
@@ -44,7 +44,7 @@ struct UpdateManifest {
     ReleaseVersion release;
     std::optional<std::string> date;
     std::optional<std::string> body;
-    std::optional<UpdatePackage> package;   // none: the release has no package for this platform
+    std::optional<UpdatePackage> package;  // none: the release has no package for this platform
     Json raw;
 };
 

@@ -153,7 +153,7 @@ std::expected<ContentDigest, Error> verify_update_file(UpdatePublicKey const& ke
     if (!in)
         return std::unexpected(Error("the downloaded update cannot be read back"));
     ContentHasher hasher;
-    std::string whole;   // "Ed" signs the file itself, which the check then needs in one piece
+    std::string whole;  // "Ed" signs the file itself, which the check then needs in one piece
     std::vector<char> block(read_block);
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));

@@ -22,7 +22,7 @@
 namespace tovi::framework::plugins {
 
 using KeyId = std::array<std::uint8_t, 8>;
-using ContentDigest = std::array<std::uint8_t, 64>;   // BLAKE2b-512
+using ContentDigest = std::array<std::uint8_t, 64>;  // BLAKE2b-512
 
 struct UpdatePublicKey {
     KeyId key_id{};
@@ -32,7 +32,7 @@ struct UpdatePublicKey {
 };
 
 struct UpdateSignature {
-    bool prehashed = false;   // "ED": the signature covers the file's BLAKE2b-512 hash
+    bool prehashed = false;  // "ED": the signature covers the file's BLAKE2b-512 hash
     KeyId key_id{};
     std::array<std::uint8_t, 64> signature{};
     std::string trusted_comment;

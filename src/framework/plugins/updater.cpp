@@ -89,7 +89,10 @@ struct UpdaterPlugin::Shared {
     };
     enum class Activity { Idle, Downloading, Installing };
 
-    Shared(std::shared_ptr<UpdaterHttp> client, fs::path cache) : http(std::move(client)), cache_folder(std::move(cache)) {}
+    Shared(std::shared_ptr<UpdaterHttp> client, fs::path cache)
+        : http(std::move(client)), cache_folder(std::move(cache))
+    {
+    }
 
     std::expected<UpdateManifest, Error> fetch_manifest(std::string const& url);
     std::expected<OrderedJson, Error> check(std::string const& window);
@@ -121,7 +124,7 @@ struct UpdaterPlugin::Shared {
     fs::path program;
     CancelSource stopping;
 
-    std::mutex mutex;   // guards what follows
+    std::mutex mutex;  // guards what follows
     std::map<std::uint64_t, Update> updates;
     std::optional<Bytes> bytes;
     Activity activity = Activity::Idle;
@@ -151,7 +154,8 @@ std::expected<OrderedJson, Error> UpdaterPlugin::Shared::check(std::string const
 {
     auto const current = ReleaseVersion::parse(current_version);
     if (!current)
-        return std::unexpected(Error(fmt::format("the program's version \"{}\" is not a semantic version", current_version)));
+        return std::unexpected(
+            Error(fmt::format("the program's version \"{}\" is not a semantic version", current_version)));
     std::expected<UpdateManifest, Error> manifest = std::unexpected(Error("the updater has no endpoint configured"));
     for (auto const& endpoint : endpoints) {
         manifest = fetch_manifest(endpoint);
@@ -185,8 +189,8 @@ std::expected<OrderedJson, Error> UpdaterPlugin::Shared::check(std::string const
     return record;
 }
 
-std::expected<std::uint64_t, Error> UpdaterPlugin::Shared::download(std::uint64_t update_rid, UpdatePackage const& package,
-                                                                    Channel const& channel)
+std::expected<std::uint64_t, Error>
+UpdaterPlugin::Shared::download(std::uint64_t update_rid, UpdatePackage const& package, Channel const& channel)
 {
     // The key and the signature are read before any byte is fetched: neither changes with them.
     auto const key = UpdatePublicKey::parse(pubkey);
@@ -199,12 +203,14 @@ std::expected<std::uint64_t, Error> UpdaterPlugin::Shared::download(std::uint64_
     std::error_code error;
     fs::create_directories(cache_folder, error);
     if (error)
-        return std::unexpected(Error(fmt::format("cannot make the folder {}: {}", cache_folder.string(), error.message())));
+        return std::unexpected(
+            Error(fmt::format("cannot make the folder {}: {}", cache_folder.string(), error.message())));
     auto created = create_new_file(cache_folder, cache_prefix, cache_suffix);
     if (!created)
-        return std::unexpected(Error(fmt::format("cannot create a file in {}: {}", cache_folder.string(), created.error())));
+        return std::unexpected(
+            Error(fmt::format("cannot create a file in {}: {}", cache_folder.string(), created.error())));
     FileGuard file(created->path);
-    auto out = std::move(created->out);   // closed before the guard removes the file
+    auto out = std::move(created->out);  // closed before the guard removes the file
 
     auto answer = http->get(package.url, download_limit, stopping.token());
     if (!answer)
@@ -271,7 +277,8 @@ std::optional<int> UpdaterPlugin::start(AppHandle const& app, Json const& config
     shared.pubkey = string_member(config, "pubkey").value_or("");
     if (auto const windows = config.find("windows"); windows != config.end())
         if (auto const mode = string_member(*windows, "installMode"))
-            debug_log(fmt::format("[Updater] Install mode \"{}\" is not used: the update replaces the program file", *mode));
+            debug_log(
+                fmt::format("[Updater] Install mode \"{}\" is not used: the update replaces the program file", *mode));
     debug_log(fmt::format("[Updater] {} endpoint(s); updates replace {}", shared.endpoints.size(),
                           shared.program.empty() ? "(unknown program file)" : shared.program.string()));
 
@@ -290,7 +297,7 @@ void UpdaterPlugin::stop()
     if (!m_worker)
         return;
     m_shared->stopping.cancel();
-    m_worker.reset();   // waits for the commands in flight, which the cancellation ends soon
+    m_worker.reset();  // waits for the commands in flight, which the cancellation ends soon
     std::lock_guard lock(m_shared->mutex);
     m_shared->drop_bytes();
     m_shared->updates.clear();
@@ -376,11 +383,12 @@ void UpdaterPlugin::install(Invoke call)
         if (!held || held->rid != *bytes_rid || held->window != call.window)
             return call.reject(invalid_rid(*bytes_rid));
         if (held->update_rid != *update_rid)
-            return call.reject(fmt::format("cannot install the update over {}: the downloaded bytes are those of another update",
-                                           program.string()));
+            return call.reject(
+                fmt::format("cannot install the update over {}: the downloaded bytes are those of another update",
+                            program.string()));
         if (m_shared->activity != Shared::Activity::Idle)
             return call.reject(m_shared->activity == Shared::Activity::Downloading ? "an update download is running"
-                                                                                    : "an update is being installed");
+                                                                                   : "an update is being installed");
         m_shared->activity = Shared::Activity::Installing;
         bytes = *held;
     }

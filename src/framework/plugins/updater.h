@@ -75,7 +75,7 @@ public:
     void invoke(std::string_view command, Invoke call) override;
     void page_gone(std::string_view label) override;
 
-    struct Shared;   // what the command threads share with the main thread
+    struct Shared;  // what the command threads share with the main thread
 
 private:
     void check(Invoke call);

@@ -14,7 +14,7 @@ std::string text_of(std::optional<Asset> const& asset)
 
 TEST(Assets, EveryRouteAndUnknownPathFallsBackToTheIndexPage)
 {
-    auto const& table = embedded_assets();   // the test fixture folder, embedded at build time
+    auto const& table = embedded_assets();  // the test fixture folder, embedded at build time
     auto const index = table.resolve("/index.html");
     ASSERT_TRUE(index);
     EXPECT_EQ(index->content_type, "text/html");
@@ -45,8 +45,10 @@ TEST(Assets, ResolvesHtmlAndFolderIndexesBeforeFallingBack)
     };
     auto const index = compress("index"), about = compress("about"), docs = compress("docs");
     std::vector<std::uint8_t> const corrupt{1, 2, 3};
-    AssetEntry const entries[] = {
-        {"/index.html", index, 5}, {"/about.html", about, 5}, {"/docs/index.html", docs, 4}, {"/broken.css", corrupt, 10}};
+    AssetEntry const entries[] = {{"/index.html", index, 5},
+                                  {"/about.html", about, 5},
+                                  {"/docs/index.html", docs, 4},
+                                  {"/broken.css", corrupt, 10}};
     AssetTable const table{entries};
 
     EXPECT_EQ(text_of(table.resolve("/about")), "about");

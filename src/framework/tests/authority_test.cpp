@@ -14,9 +14,9 @@ TEST(Glob, MatchesStarsAgainstAnyRun)
         bool matches;
     };
     Case const cases[] = {
-        {"main", "main", true},          {"main", "main2", false},        {"*", "", true},
-        {"*", "login-prompt", true},     {"feature-*", "feature-tip", true}, {"feature-*", "feature", false},
-        {"a*b*c", "aXbYbZc", true},       {"a*b*c", "aXcYb", false},
+        {"main", "main", true},      {"main", "main2", false},           {"*", "", true},
+        {"*", "login-prompt", true}, {"feature-*", "feature-tip", true}, {"feature-*", "feature", false},
+        {"a*b*c", "aXbYbZc", true},  {"a*b*c", "aXcYb", false},
     };
     for (auto const& c : cases)
         EXPECT_EQ(glob_matches(c.pattern, c.text), c.matches) << c.pattern << " vs " << c.text;
@@ -113,7 +113,7 @@ TEST(CommandAuthority, AdmitsByWindowPatternOriginAndScope)
     authority.allow("plugin:autostart|enable", {{"main"}, std::nullopt});
     authority.allow("plugin:window|show", {six, std::nullopt});
     authority.allow("plugin:http|fetch", {six, 1});
-    authority.allow("plugin:http|fetch_send", {six, 9});   // a scope the context never defined
+    authority.allow("plugin:http|fetch_send", {six, 9});  // a scope the context never defined
     authority.allow("plugin:opener|open_url", {six, std::nullopt});
     authority.allow("plugin:opener|open_path", {{"main"}, 2});
     authority.allow("plugin:store|load", {six, std::nullopt});

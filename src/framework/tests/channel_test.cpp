@@ -105,11 +105,11 @@ TEST_F(ChannelTest, MalformedChannelIsAnArgumentError)
 {
     std::string const error =
         R"(invalid args `onEvent` for command `start`: expected a channel {"__channel": <callback id>})";
-    for (auto const& bad : {Json::object(), Json{{"onEvent", 3}}, Json{{"onEvent", "__CHANNEL__:3"}},
-                            Json{{"onEvent", {{"__channel", "3"}}}}, Json{{"onEvent", {{"__channel", 0}}}},
-                            Json{{"onEvent", {{"__channel", -1}}}}, Json{{"onEvent", {{"__channel", 1.5}}}},
-                            Json{{"onEvent", {{"__channel", 4294967296}}}},
-                            Json{{"onEvent", {{"__channel", 3}, {"extra", true}}}}}) {
+    for (auto const& bad :
+         {Json::object(), Json{{"onEvent", 3}}, Json{{"onEvent", "__CHANNEL__:3"}},
+          Json{{"onEvent", {{"__channel", "3"}}}}, Json{{"onEvent", {{"__channel", 0}}}},
+          Json{{"onEvent", {{"__channel", -1}}}}, Json{{"onEvent", {{"__channel", 1.5}}}},
+          Json{{"onEvent", {{"__channel", 4294967296}}}}, Json{{"onEvent", {{"__channel", 3}, {"extra", true}}}}}) {
         SCOPED_TRACE(bad.dump());
         auto const answer = test.page("main").invoke("plugin:stream|start", bad);
         ASSERT_TRUE(answer);

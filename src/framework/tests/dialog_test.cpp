@@ -32,9 +32,14 @@ struct DialogTest : ::testing::Test {
 
 TEST_F(DialogTest, EachDialogAnswersWhatTheUserChose)
 {
-    Json const question{{"message", "Found new version 0.2.0, update now?"}, {"title", "New Version Found"},
-                        {"kind", "info"}, {"yesButtonLabel", "Download and Install"}, {"noButtonLabel", "Cancel"}};
-    Json const save{{"options", {{"defaultPath", "hotwords.txt"}, {"filters", {{{"name", "Dictionary"}, {"extensions", {"txt"}}}}}}}};
+    Json const question{{"message", "Found new version 0.2.0, update now?"},
+                        {"title", "New Version Found"},
+                        {"kind", "info"},
+                        {"yesButtonLabel", "Download and Install"},
+                        {"noButtonLabel", "Cancel"}};
+    Json const save{
+        {"options",
+         {{"defaultPath", "hotwords.txt"}, {"filters", {{{"name", "Dictionary"}, {"extensions", {"txt"}}}}}}}};
     struct Case {
         std::string name, command;
         Json args;
@@ -42,17 +47,30 @@ TEST_F(DialogTest, EachDialogAnswersWhatTheUserChose)
         std::string answer;
     };
     Case const cases[] = {
-        {"message", "message", {{"message", "You are already on the latest version!"}, {"title", "Check for Updates"}}, {true, {}},
+        {"message",
+         "message",
+         {{"message", "You are already on the latest version!"}, {"title", "Check for Updates"}},
+         {true, {}},
          R"({"ok":true,"value":null})"},
         {"ask: yes", "ask", question, {true, {}}, R"({"ok":true,"value":true})"},
         {"ask: no", "ask", question, {false, {}}, R"({"ok":true,"value":false})"},
-        {"confirm: OK", "confirm", {{"message", "Restart?"}, {"okButtonLabel", "Restart"}}, {true, {}}, R"({"ok":true,"value":true})"},
+        {"confirm: OK",
+         "confirm",
+         {{"message", "Restart?"}, {"okButtonLabel", "Restart"}},
+         {true, {}},
+         R"({"ok":true,"value":true})"},
         {"confirm: cancel", "confirm", {{"message", "Restart?"}}, {false, {}}, R"({"ok":true,"value":false})"},
         {"save: chosen", "save", save, {true, {"/home/u/words.txt"}}, R"({"ok":true,"value":"/home/u/words.txt"})"},
         {"save: cancelled", "save", save, {}, R"({"ok":true,"value":null})"},
-        {"open: one file", "open", {{"options", {{"filters", {{{"name", "Text"}, {"extensions", {"txt"}}}}}}}},
-         {true, {"/home/u/in.txt"}}, R"({"ok":true,"value":"/home/u/in.txt"})"},
-        {"open: several", "open", {{"options", {{"multiple", true}}}}, {true, {"/a.txt", "/b.txt"}},
+        {"open: one file",
+         "open",
+         {{"options", {{"filters", {{{"name", "Text"}, {"extensions", {"txt"}}}}}}}},
+         {true, {"/home/u/in.txt"}},
+         R"({"ok":true,"value":"/home/u/in.txt"})"},
+        {"open: several",
+         "open",
+         {{"options", {{"multiple", true}}}},
+         {true, {"/a.txt", "/b.txt"}},
          R"({"ok":true,"value":["/a.txt","/b.txt"]})"},
         {"open: cancelled", "open", {{"options", {{"directory", true}}}}, {}, R"({"ok":true,"value":null})"},
     };
@@ -121,12 +139,19 @@ TEST_F(DialogTest, MalformedArgumentsAreRefusedWithoutADialog)
     };
     Case const cases[] = {
         {"message", Json::object(), "invalid args `message` for command `message`: missing required key message"},
-        {"ask", {{"message", "?"}, {"kind", "question"}}, "invalid args `kind` for command `ask`: expected one of info, warning, error"},
-        {"confirm", {{"message", "?"}, {"cancelButtonLabel", 3}}, "invalid args `cancelButtonLabel` for command `confirm`: expected a string"},
+        {"ask",
+         {{"message", "?"}, {"kind", "question"}},
+         "invalid args `kind` for command `ask`: expected one of info, warning, error"},
+        {"confirm",
+         {{"message", "?"}, {"cancelButtonLabel", 3}},
+         "invalid args `cancelButtonLabel` for command `confirm`: expected a string"},
         {"save", {{"options", "hotwords.txt"}}, "invalid args `options` for command `save`: expected a map"},
-        {"open", {{"options", {{"filters", {{{"name", "Text"}}}}}}},
+        {"open",
+         {{"options", {{"filters", {{{"name", "Text"}}}}}}},
          "invalid args `options` for command `open`: filters must be a list of {name, extensions}"},
-        {"open", {{"options", {{"multiple", "yes"}}}}, "invalid args `multiple` for command `open`: expected a boolean"},
+        {"open",
+         {{"options", {{"multiple", "yes"}}}},
+         "invalid args `multiple` for command `open`: expected a boolean"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.command + " " + c.args.dump());

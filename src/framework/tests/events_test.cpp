@@ -18,7 +18,9 @@ struct EventsTest : ::testing::Test {
     std::vector<std::string> heard;
     headless::Page::Listener recorder(std::string window)
     {
-        return [this, window](OrderedJson const& message) { heard.push_back(window + ":" + dump_json(message["payload"])); };
+        return [this, window](OrderedJson const& message) {
+            heard.push_back(window + ":" + dump_json(message["payload"]));
+        };
     }
     std::uint32_t listen(std::string const& window, std::string const& event, Json target = {{"kind", "Any"}})
     {
@@ -35,7 +37,8 @@ TEST_F(EventsTest, EmitReachesEveryListeningWindowIncludingTheSender)
     listen("main", "language-changed");
     listen("toast", "language-changed");
     listen("result", "other-event");
-    auto answer = test.page("main").invoke("plugin:event|emit", {{"event", "language-changed"}, {"payload", {{"lang", "de"}}}});
+    auto answer =
+        test.page("main").invoke("plugin:event|emit", {{"event", "language-changed"}, {"payload", {{"lang", "de"}}}});
     EXPECT_EQ(dump_json(*answer), R"({"ok":true,"value":null})");
     EXPECT_EQ(heard, (std::vector<std::string>{R"(main:{"lang":"de"})", R"(toast:{"lang":"de"})"}));
 }
@@ -47,9 +50,12 @@ TEST_F(EventsTest, EmitToReachesOnlyTheTargetWindowAndListenersNamingIt)
     listen("toast", "result-show", {{"kind", "AnyLabel"}, {"label", "result"}});
     ASSERT_TRUE(test.handle().emit_to("result", "result-show", "core"));
     test.host->run_until_idle();
-    test.page("login-prompt").invoke("plugin:event|emit_to",
-                                     {{"target", {{"kind", "AnyLabel"}, {"label", "result"}}}, {"event", "result-show"}, {"payload", "page"}});
-    EXPECT_EQ(heard, (std::vector<std::string>{R"(result:"core")", R"(toast:"core")", R"(result:"page")", R"(toast:"page")"}));
+    test.page("login-prompt")
+        .invoke(
+            "plugin:event|emit_to",
+            {{"target", {{"kind", "AnyLabel"}, {"label", "result"}}}, {"event", "result-show"}, {"payload", "page"}});
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{R"(result:"core")", R"(toast:"core")", R"(result:"page")", R"(toast:"page")"}));
 }
 
 TEST_F(EventsTest, MessageCarriesEventNameListenerIdAndPayload)
@@ -59,7 +65,8 @@ TEST_F(EventsTest, MessageCarriesEventNameListenerIdAndPayload)
     test.page("main").listen("deep-link://new-url", [&](OrderedJson const& m) { message = m; });
     ASSERT_TRUE(test.handle().emit("deep-link://new-url", OrderedJson::array({"qorn-tovi://auth?x=1"})));
     test.host->run_until_idle();
-    EXPECT_EQ(dump_json(message), fmt::format(R"({{"event":"deep-link://new-url","id":{},"payload":["qorn-tovi://auth?x=1"]}})", id + 1));
+    EXPECT_EQ(dump_json(message),
+              fmt::format(R"({{"event":"deep-link://new-url","id":{},"payload":["qorn-tovi://auth?x=1"]}})", id + 1));
 }
 
 TEST_F(EventsTest, UnlistenReloadAndClosingDropListeners)

@@ -8,8 +8,8 @@
 #include "os/linux/clipboard.h"
 
 #include <fmt/format.h>
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -46,7 +46,8 @@ Context fixture_context()
     // The program's policy, with a site origin of its own: own scripts only, connections to the
     // application and the site only.
     context.content_security_policy =
-        "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: http: https:; "
+        "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: http: "
+        "https:; "
         "font-src 'self' data:; media-src 'self' blob: data:; connect-src 'self' https://site.test; object-src 'none'; "
         "base-uri 'none'; frame-src 'none'";
     for (auto const* command : {"listen", "unlisten", "emit", "emit_to"})
@@ -70,7 +71,8 @@ public:
     explicit Watchdog(AppHandle app) : m_app(std::move(app))
     {
         m_source = g_timeout_add_seconds(
-            20, +[](gpointer data) -> gboolean {
+            20,
+            +[](gpointer data) -> gboolean {
                 auto& self = *static_cast<Watchdog*>(data);
                 self.m_app.exit(2);
                 self.m_source = 0;
@@ -93,7 +95,8 @@ private:
 void every(guint interval_ms, std::function<bool()>& tick)
 {
     g_timeout_add(
-        interval_ms, +[](gpointer data) -> gboolean {
+        interval_ms,
+        +[](gpointer data) -> gboolean {
             return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
         },
         &tick);
@@ -123,7 +126,8 @@ TEST(GtkHost, UnderThePolicyTheFixturePageInvokesReceivesEventAndEvalAndTheWindo
             if (call.window == "toast" && step == "listening") {
                 (void)call.app.emit_to("toast", "ping", OrderedJson{{"n", 1}});
             } else if (call.window == "toast" && step == "event") {
-                (void)window->eval(R"(window.__updateResultContent && window.__updateResultContent("hi", null, "en", false))");
+                (void)window->eval(
+                    R"(window.__updateResultContent && window.__updateResultContent("hi", null, "en", false))");
             } else if (call.window == "toast" && step == "eval") {
                 toast_shown = host->native_flags("toast");
             } else if (step == "failed") {
@@ -244,7 +248,8 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
     int const code = app->run();
     ASSERT_EQ(code, 0) << "the close requests were not handled in time; window events: " << window_events.size();
     EXPECT_TRUE(worker_finished);
-    EXPECT_EQ(window_events, (std::vector<std::string>{"main:close-requested", "onboarding:close-requested", "onboarding:destroyed"}));
+    EXPECT_EQ(window_events,
+              (std::vector<std::string>{"main:close-requested", "onboarding:close-requested", "onboarding:destroyed"}));
     EXPECT_EQ(main_exists, true);
     EXPECT_EQ(main_visible, false);
     EXPECT_EQ(onboarding_exists, false);
@@ -259,7 +264,8 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     auto* host = created->get();
 
     auto context = fixture_context();
-    context.windows[1] = WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
+    context.windows[1] =
+        WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
     context.windows[1].resizable = false;
     context.windows[1].decorations = false;
     std::optional<gtk::NativeWindowFlags> recreated;
@@ -291,7 +297,7 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
         case 1:
             resized = host->native_flags("onboarding")->size;
             if (resized != std::pair{800, 500} && ++size_waits < 40)
-                --step;   // the X server configures the window in its own time
+                --step;  // the X server configures the window in its own time
             return false;
         case 2: return done(!main->minimize());
         case 3: return done(!main->unminimize());
@@ -365,25 +371,24 @@ TEST(GtkHost, DialogsAreAnsweredWhenTheUserClosesThem)
     bool message_transient = false;
     std::string message_title;
     Builder builder;
-    builder.plugin(std::make_unique<plugins::DialogPlugin>())
-        .invoke_handler([&](Invoke call) {
-            if (call.command != "fixture_report")
-                return call.reject("not here");
-            reports.push_back({call.window, call.args.value("step", ""), call.args.value("detail", Json{})});
-            call.resolve(nullptr);
-            auto const& step = reports.back().step;
-            if (call.window == "main" && step == "loaded")
-                (void)call.app.get_window("main")->eval(fmt::format(R"((async () => {{
+    builder.plugin(std::make_unique<plugins::DialogPlugin>()).invoke_handler([&](Invoke call) {
+        if (call.command != "fixture_report")
+            return call.reject("not here");
+        reports.push_back({call.window, call.args.value("step", ""), call.args.value("detail", Json{})});
+        call.resolve(nullptr);
+        auto const& step = reports.back().step;
+        if (call.window == "main" && step == "loaded")
+            (void)call.app.get_window("main")->eval(fmt::format(R"((async () => {{
                     const b = window.__tovi_bridge;
                     const r = (step, detail) => b.invoke('fixture_report', {{ step, detail }});
                     await r('message', await b.invoke('plugin:dialog|message', {{ message: 'Exported 3 terms', title: 'Export' }}));
                     await r('save', await b.invoke('plugin:dialog|save', {{ options: {{ defaultPath: {}, title: 'Export words',
                         filters: [{{ name: 'Text', extensions: ['txt'] }}] }} }}));
                 }})().catch((e) => r('failed', String(e)));)",
-                                                                  Json(chosen).dump()));
-            if (step == "save" || step == "failed")
-                call.app.exit(step == "save" ? 0 : 3);
-        });
+                                                                Json(chosen).dump()));
+        if (step == "save" || step == "failed")
+            call.app.exit(step == "save" ? 0 : 3);
+    });
     auto app = builder.build(std::move(context), std::move(*created));
     ASSERT_TRUE(app);
     Watchdog const watchdog{app->handle()};
@@ -426,12 +431,12 @@ TEST(GtkHost, ADialogWhoseWindowIsDestroyedClosesAndAnswersTheDefault)
     bool destroyed_while_open = false;
     Builder builder;
     builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
-        app.get_window("toast")->show_dialog(MessageDialog{.title = "Leave?", .message = "Leave the page?",
-                                                           .buttons = MessageDialog::Buttons::YesNo},
-                                             [&, app](DialogAnswer given) {
-                                                 answer = std::move(given);
-                                                 app.exit(0);
-                                             });
+        app.get_window("toast")->show_dialog(
+            MessageDialog{.title = "Leave?", .message = "Leave the page?", .buttons = MessageDialog::Buttons::YesNo},
+            [&, app](DialogAnswer given) {
+                answer = std::move(given);
+                app.exit(0);
+            });
         return {};
     });
     auto app = builder.build(fixture_context(), std::move(*created));

@@ -5,8 +5,8 @@
 #include "framework/gtk/gtk_host.h"
 #include "framework/headless/headless_host.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -26,7 +26,9 @@ std::vector<HostKind> host_kinds()
     return {
         {"headless", [] { return std::make_unique<headless::HeadlessHost>(); },
          [](Host& host) { static_cast<headless::HeadlessHost&>(host).run_until_idle(); },
-         [](Host& host, std::string const& label) { return static_cast<headless::HeadlessHost&>(host).page(label).shown(); }},
+         [](Host& host, std::string const& label) {
+             return static_cast<headless::HeadlessHost&>(host).page(label).shown();
+         }},
         {"gtk",
          []() -> std::unique_ptr<Host> {
              if (!std::getenv("DISPLAY"))
@@ -68,11 +70,24 @@ TEST_P(HostContract, FocusNeverChangesWhetherAWindowIsShown)
         bool focused;
     };
     std::vector<Step> const steps{
-        {[&] { (void)main.set_focus(); }, false, false},   // the start-up of a launch at login
-        {[&] { (void)main.show(); (void)main.set_focus(); }, true, true},
+        {[&] { (void)main.set_focus(); }, false, false},  // the start-up of a launch at login
+        {[&] {
+             (void)main.show();
+             (void)main.set_focus();
+         },
+         true, true},
         {[&] { (void)main.set_focus(); }, true, true},
-        {[&] { (void)main.hide(); (void)main.set_focus(); }, false, false},
-        {[&] { (void)main.set_always_on_top(true); (void)main.set_always_on_top(false); (void)main.set_focus(); }, false, false},
+        {[&] {
+             (void)main.hide();
+             (void)main.set_focus();
+         },
+         false, false},
+        {[&] {
+             (void)main.set_always_on_top(true);
+             (void)main.set_always_on_top(false);
+             (void)main.set_focus();
+         },
+         false, false},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i].act();

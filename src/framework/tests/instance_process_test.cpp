@@ -25,7 +25,9 @@ struct Child {
 
     Child() = default;
     Child(Child&& other) noexcept
-        : pid(std::exchange(other.pid, -1)), output(std::exchange(other.output, -1)), seen(std::move(other.seen)) {}
+        : pid(std::exchange(other.pid, -1)), output(std::exchange(other.output, -1)), seen(std::move(other.seen))
+    {
+    }
     Child& operator=(Child&&) = delete;
 
     static Child spawn(std::vector<std::string> args)
@@ -69,7 +71,7 @@ struct Child {
     // The exit status once the output has ended (the child closed it by exiting).
     int wait_exit()
     {
-        read_until("\x01");   // to the end of the output
+        read_until("\x01");  // to the end of the output
         int status = 0;
         ::waitpid(pid, &status, 0);
         pid = -1;
@@ -103,8 +105,8 @@ TEST(SingleInstanceProcesses, SecondLaunchHandsOverItsArgumentsAndExitsZeroBefor
     EXPECT_EQ(second.seen, "exit 0\n") << "the second launch ran its setup or did more";
 
     ASSERT_TRUE(first.read_until("exit 0\n")) << first.seen;
-    EXPECT_NE(first.seen.find(fmt::format(R"(received ["{}","qorn-tovi://auth?ticket=abc","quit-first"] {})", INSTANCE_PROBE,
-                                          std::filesystem::current_path().string())),
+    EXPECT_NE(first.seen.find(fmt::format(R"(received ["{}","qorn-tovi://auth?ticket=abc","quit-first"] {})",
+                                          INSTANCE_PROBE, std::filesystem::current_path().string())),
               std::string::npos)
         << first.seen;
     EXPECT_EQ(first.wait_exit(), 0);
@@ -143,7 +145,7 @@ TEST(SingleInstanceProcesses, LaunchesAtTheSameMomentEndWithExactlyOneFirstInsta
     std::size_t received = 0;
     for (auto at = seen.find("received "); at != std::string::npos; at = seen.find("received ", at + 1))
         ++received;
-    EXPECT_EQ(received, launches) << seen;   // five launches and the last one
+    EXPECT_EQ(received, launches) << seen;  // five launches and the last one
     std::filesystem::remove_all(folder);
 }
 

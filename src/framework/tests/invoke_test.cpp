@@ -50,19 +50,40 @@ TEST(Invoke, RoutesEachCommandAndAnswersOneEnvelope)
         std::string envelope;
     };
     Case const cases[] = {
-        {"application command, label from the web view not the page", "toast", "get_state", {{"label", "main"}},
+        {"application command, label from the web view not the page",
+         "toast",
+         "get_state",
+         {{"label", "main"}},
          R"({"ok":true,"value":{"command":"get_state","window":"toast"}})"},
-        {"an error text reaches the page as the raw text", "main", "fails", {},
+        {"an error text reaches the page as the raw text",
+         "main",
+         "fails",
+         {},
          R"({"ok":false,"error":"Recorder is not recording"})"},
-        {"a throwing handler still answers", "main", "throws", {},
+        {"a throwing handler still answers",
+         "main",
+         "throws",
+         {},
          R"({"ok":false,"error":"the command ended without an answer"})"},
-        {"a handler that drops the call still answers", "main", "forgets", {},
+        {"a handler that drops the call still answers",
+         "main",
+         "forgets",
+         {},
          R"({"ok":false,"error":"the command ended without an answer"})"},
-        {"admitted plugin command", "toast", "plugin:echo|say", {{"x", 1}},
+        {"admitted plugin command",
+         "toast",
+         "plugin:echo|say",
+         {{"x", 1}},
          R"({"ok":true,"value":{"plugin":"echo","window":"toast","args":{"x":1}}})"},
-        {"plugin command refused for this window", "result", "plugin:echo|say", {},
+        {"plugin command refused for this window",
+         "result",
+         "plugin:echo|say",
+         {},
          R"({"ok":false,"error":"plugin:echo|say is not allowed in window \"result\""})"},
-        {"unknown plugin command is refused before any plugin sees it", "main", "plugin:echo|shout", {},
+        {"unknown plugin command is refused before any plugin sees it",
+         "main",
+         "plugin:echo|shout",
+         {},
          R"({"ok":false,"error":"plugin:echo|shout is not allowed in window \"main\""})"},
         {"malformed plugin name", "main", "plugin:echo", {}, R"({"ok":false,"error":"command plugin:echo not found"})"},
     };
@@ -79,7 +100,8 @@ TEST(Invoke, AdmittedCommandOfAMissingPluginIsAnError)
     context.authority.allow("plugin:store|load", {{"*"}, std::nullopt});
     auto test = TestApp::build(builder, std::move(context));
     test.start();
-    EXPECT_EQ(dumped(test.page("main").invoke("plugin:store|load")), R"({"ok":false,"error":"plugin store not found"})");
+    EXPECT_EQ(dumped(test.page("main").invoke("plugin:store|load")),
+              R"({"ok":false,"error":"plugin store not found"})");
     EXPECT_EQ(dumped(test.page("main").invoke("anything")), R"({"ok":false,"error":"command anything not found"})");
 }
 

@@ -36,7 +36,7 @@ TEST(PermissionCatalogue, ExpandsEveryCommandIntoAnAllowAndADenyEntry)
     EXPECT_TRUE(deny->allow.empty());
 
     auto const& opener = catalogue.at("opener");
-    EXPECT_EQ(opener.permissions.size(), 5u);   // two pairs and the URL entry, which has no deny twin
+    EXPECT_EQ(opener.permissions.size(), 5u);  // two pairs and the URL entry, which has no deny twin
     auto const* urls = opener.find("allow-default-urls");
     ASSERT_TRUE(urls && urls->scope);
     EXPECT_TRUE(urls->allow.empty());
@@ -55,7 +55,8 @@ TEST(PermissionCatalogue, RefusesARepeatedCommandAndMalformedText)
 TEST(ResolveGrants, ExpandsDefaultSetsAndJoinsWindowsAndScopes)
 {
     auto const catalogue = fixture_catalogue();
-    auto const authority = resolve_grants(catalogue, R"({
+    auto const authority =
+        resolve_grants(catalogue, R"({
       "capabilities": [
         {"identifier": "all", "windows": ["main", "toast"],
          "permissions": ["core:default", "core:window:allow-show", "opener:default",
@@ -64,17 +65,18 @@ TEST(ResolveGrants, ExpandsDefaultSetsAndJoinsWindowsAndScopes)
          "permissions": ["core:window:allow-show", {"identifier": "http:allow-fetch", "allow": [{"url": "http://*"}]}]}
       ],
       "main_only": [{"command": "plugin:opener|open_path", "scope": "logs"}, {"command": "plugin:window|set_size"}]
-    })", {.placeholders = {{"site_host", "site.test"}}, .named_scopes = {{"logs", LabelScope{{"x"}}}}});
+    })",
+                       {.placeholders = {{"site_host", "site.test"}}, .named_scopes = {{"logs", LabelScope{{"x"}}}}});
     ASSERT_TRUE(authority) << authority.error().text();
 
     auto const& allowed = authority->allowed();
     std::vector<std::string> keys;
     for (auto const& [key, command] : allowed)
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"plugin:event|emit", "plugin:event|listen", "plugin:http|fetch",
-                                              "plugin:http|fetch_send", "plugin:opener|open_path",
-                                              "plugin:opener|open_url", "plugin:window|set_size", "plugin:window|show",
-                                              "plugin:window|title"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"plugin:event|emit", "plugin:event|listen", "plugin:http|fetch",
+                                        "plugin:http|fetch_send", "plugin:opener|open_path", "plugin:opener|open_url",
+                                        "plugin:window|set_size", "plugin:window|show", "plugin:window|title"}));
     EXPECT_EQ(allowed.at("plugin:window|show").windows, (std::vector<std::string>{"main", "toast", "extra"}));
     EXPECT_EQ(allowed.at("plugin:window|set_size").windows, std::vector<std::string>{"main"});
     EXPECT_TRUE(authority->denied().empty());

@@ -56,7 +56,10 @@ struct FakeUrlSchemes final : os::UrlSchemes {
         registered.emplace_back(scheme);
         return {};
     }
-    bool is_registered(std::string_view scheme) override { return std::ranges::find(registered, scheme) != registered.end(); }
+    bool is_registered(std::string_view scheme) override
+    {
+        return std::ranges::find(registered, scheme) != registered.end();
+    }
 };
 
 std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope ? dump_json(*envelope) : "<none>"; }
@@ -71,13 +74,15 @@ struct PluginsTest : ::testing::Test {
         context.authority.add_global_scope("opener", {{"mailto:*", "tel:*", "http://*", "https://*"}, {}});
         context.authority.allow("plugin:opener|open_path", {{"main"}, 7});
         context.authority.add_command_scope(
-            7, FolderScope{[] { return std::vector<std::filesystem::path>{"/home/u/.local/share/com.tovi.app/logs"}; }});
+            7,
+            FolderScope{[] { return std::vector<std::filesystem::path>{"/home/u/.local/share/com.tovi.app/logs"}; }});
         for (auto const* command : {"version", "name", "identifier", "framework_version", "bundle_type"})
             context.authority.allow(std::string("plugin:app|") + command, {{"*"}, std::nullopt});
         context.authority.allow("plugin:process|restart", {{"*"}, std::nullopt});
         context.authority.allow("plugin:process|exit", {{"main"}, std::nullopt});
         context.plugin_config["deep-link"] = {{"desktop", {{"schemes", {"qorn-tovi"}}}}};
-        builder.plugin(std::make_unique<plugins::AutostartPlugin>(start_at_login, std::vector<std::string>{"--autostart"}))
+        builder
+            .plugin(std::make_unique<plugins::AutostartPlugin>(start_at_login, std::vector<std::string>{"--autostart"}))
             .plugin(std::make_unique<plugins::OpenerPlugin>(shell))
             .plugin(std::make_unique<plugins::ProcessPlugin>())
             .plugin(std::make_unique<plugins::DeepLinkPlugin>(schemes))
@@ -114,7 +119,8 @@ TEST_F(PluginsTest, AutostartRegistersTheLaunchArgumentsFromPagesAndNatively)
 TEST_F(PluginsTest, OpenerOpensOnlyWhatItsScopeAdmits)
 {
     auto& result = test.page("result");
-    EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {{"url", "https://example.com/terms"}})), R"({"ok":true,"value":null})");
+    EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {{"url", "https://example.com/terms"}})),
+              R"({"ok":true,"value":null})");
     EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {{"url", "file:///etc/passwd"}})),
               R"({"ok":false,"error":"the URL is not allowed by the opener's scope"})");
     EXPECT_EQ(dumped(result.invoke("plugin:opener|open_url", {})), R"({"ok":false,"error":"missing url"})");
@@ -146,7 +152,8 @@ TEST_F(PluginsTest, OpenPathOpensOnlyTheFolderItsScopeNames)
         EXPECT_EQ(shell.folders, c.opened ? std::vector<std::filesystem::path>{"/home/u/.local/share/com.tovi.app/logs"}
                                           : std::vector<std::filesystem::path>{});
     }
-    EXPECT_EQ(dumped(test.page("result").invoke("plugin:opener|open_path", {{"path", "/home/u/.local/share/com.tovi.app/logs"}})),
+    EXPECT_EQ(dumped(test.page("result").invoke("plugin:opener|open_path",
+                                                {{"path", "/home/u/.local/share/com.tovi.app/logs"}})),
               R"({"ok":false,"error":"plugin:opener|open_path is not allowed in window \"result\""})");
 }
 
@@ -158,7 +165,8 @@ TEST_F(PluginsTest, AppReportsThePackageFromTheContext)
     EXPECT_EQ(dumped(toast.invoke("plugin:app|identifier")), R"({"ok":true,"value":"com.tovi.test"})");
     EXPECT_EQ(dumped(toast.invoke("plugin:app|framework_version")),
               fmt::format(R"({{"ok":true,"value":"{}"}})", plugins::framework_version));
-    EXPECT_EQ(dumped(toast.invoke("plugin:app|bundle_type")), R"({"ok":false,"error":"command bundle_type not found"})");
+    EXPECT_EQ(dumped(toast.invoke("plugin:app|bundle_type")),
+              R"({"ok":false,"error":"command bundle_type not found"})");
 }
 
 TEST_F(PluginsTest, ProcessExitAndRestartEndTheLoop)
@@ -196,7 +204,7 @@ TEST_F(PluginsTest, LinksThatComeBeforeTheMainPageListensAreHeldAndFollowInOrder
 
     deep_link->emit_new_url(test.handle(), "qorn-tovi://auth?ticket=1");
     test.host->run_until_idle();
-    toast.listen("deep-link://new-url", collect(&toast_links));   // another page listening releases nothing
+    toast.listen("deep-link://new-url", collect(&toast_links));  // another page listening releases nothing
     deep_link->emit_new_url(test.handle(), "tovimark://note/2");
     test.host->run_until_idle();
     EXPECT_TRUE(toast_links.empty());

@@ -59,7 +59,7 @@ TEST_F(SingleInstanceTest, SecondLaunchIsAcknowledgedOnceTheFirstTookIt)
     auto first = launch({"tovi"}, &first_received, &first_setup);
     first.start();
     ASSERT_TRUE(first_setup);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(socket.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -71,7 +71,7 @@ TEST_F(SingleInstanceTest, SecondLaunchIsAcknowledgedOnceTheFirstTookIt)
     ASSERT_TRUE(first.host->wait_and_run());
     EXPECT_EQ(second_exit.get(), 0);
     EXPECT_FALSE(second_setup);
-    EXPECT_FALSE(second.host->has_window("main"));   // it never made a window
+    EXPECT_FALSE(second.host->has_window("main"));  // it never made a window
 
     ASSERT_EQ(first_received.size(), 1u);
     EXPECT_EQ(first_received[0].args, (std::vector<std::string>{"tovi", "qorn-tovi://auth?ticket=1", "--flag"}));
@@ -104,7 +104,8 @@ TEST_F(SingleInstanceTest, ALaunchTheFirstDoesNotTakeEndsNonZeroAndSaysWhy)
         std::string answer;
     };
     std::vector<Case> const cases{
-        {std::string(plugins::launch_message_limit + 1, ' '), "refused: the launch exceeds the limit of 1048576 bytes (1 MiB)"},
+        {std::string(plugins::launch_message_limit + 1, ' '),
+         "refused: the launch exceeds the limit of 1048576 bytes (1 MiB)"},
         {"not json", "refused: the launch message was incomplete or malformed"},
         {R"({"args": "tovi"})", "refused: the launch message was incomplete or malformed"},
     };
@@ -118,7 +119,7 @@ TEST_F(SingleInstanceTest, ALaunchTheFirstDoesNotTakeEndsNonZeroAndSaysWhy)
         while (sent < c.sent.size()) {
             auto const n = ::send(peer, c.sent.data() + sent, c.sent.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)
-                break;   // the first instance stopped reading at the limit
+                break;  // the first instance stopped reading at the limit
             sent += static_cast<std::size_t>(n);
         }
         ::shutdown(peer, SHUT_WR);
@@ -160,7 +161,7 @@ TEST(SingleInstanceSocket, LivesInAFolderOnlyTheUserCanEnter)
 {
     auto const path = plugins::default_instance_socket("com.tovi.test");
     ASSERT_TRUE(path);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::lstat(path->parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, ::getuid());
     EXPECT_EQ(info.st_mode & 077, 0u);

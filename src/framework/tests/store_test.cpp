@@ -73,10 +73,13 @@ TEST_F(StoreTest, WindowsShareValuesAtOnceAndSaveKeepsThemPrivate)
 {
     auto const main = load(test, "main");
     auto const onboarding = load(test, "onboarding");
-    EXPECT_EQ(call(test, "main", "set", {{"rid", main}, {"key", "auth_sid"}, {"value", "sid-1"}}), R"({"ok":true,"value":null})");
-    EXPECT_EQ(call(test, "onboarding", "get", {{"rid", onboarding}, {"key", "auth_sid"}}), R"({"ok":true,"value":["sid-1",true]})");
-    EXPECT_EQ(call(test, "onboarding", "get", {{"rid", onboarding}, {"key", "auth_uid"}}), R"({"ok":true,"value":[null,false]})");
-    EXPECT_FALSE(fs::exists(folder / "settings.json"));   // nothing reaches the disk before save
+    EXPECT_EQ(call(test, "main", "set", {{"rid", main}, {"key", "auth_sid"}, {"value", "sid-1"}}),
+              R"({"ok":true,"value":null})");
+    EXPECT_EQ(call(test, "onboarding", "get", {{"rid", onboarding}, {"key", "auth_sid"}}),
+              R"({"ok":true,"value":["sid-1",true]})");
+    EXPECT_EQ(call(test, "onboarding", "get", {{"rid", onboarding}, {"key", "auth_uid"}}),
+              R"({"ok":true,"value":[null,false]})");
+    EXPECT_FALSE(fs::exists(folder / "settings.json"));  // nothing reaches the disk before save
 
     // A file already there is replaced, not written over: a link to the old one keeps the old text.
     fs::create_directories(folder);
@@ -88,20 +91,24 @@ TEST_F(StoreTest, WindowsShareValuesAtOnceAndSaveKeepsThemPrivate)
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(folder / "settings.json").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);   // no temporary left
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no temporary left
 
     // The next run reads what was saved.
     auto next = launch();
     auto const again = load(next, "result");
-    EXPECT_EQ(call(next, "result", "get", {{"rid", again}, {"key", "auth_sid"}}), R"({"ok":true,"value":["sid-1",true]})");
+    EXPECT_EQ(call(next, "result", "get", {{"rid", again}, {"key", "auth_sid"}}),
+              R"({"ok":true,"value":["sid-1",true]})");
     EXPECT_EQ(call(next, "result", "keys", {{"rid", again}}), R"({"ok":true,"value":["auth_sid"]})");
     EXPECT_EQ(call(next, "result", "delete", {{"rid", again}, {"key", "auth_sid"}}), R"({"ok":true,"value":true})");
     EXPECT_EQ(call(next, "result", "delete", {{"rid", again}, {"key", "auth_sid"}}), R"({"ok":true,"value":false})");
-    EXPECT_EQ(call(next, "result", "set", {{"rid", again}, {"key", "a"}, {"value", {1, 2}}}), R"({"ok":true,"value":null})");
+    EXPECT_EQ(call(next, "result", "set", {{"rid", again}, {"key", "a"}, {"value", {1, 2}}}),
+              R"({"ok":true,"value":null})");
     EXPECT_EQ(call(next, "result", "clear", {{"rid", again}}), R"({"ok":true,"value":null})");
     EXPECT_EQ(call(next, "result", "keys", {{"rid", again}}), R"({"ok":true,"value":[]})");
-    EXPECT_EQ(call(next, "result", "set", {{"rid", again}, {"key", "a"}}), R"({"ok":false,"error":"missing store value"})");
-    EXPECT_EQ(call(next, "result", "has", {{"rid", again}, {"key", "a"}}), R"({"ok":false,"error":"command has not found"})");
+    EXPECT_EQ(call(next, "result", "set", {{"rid", again}, {"key", "a"}}),
+              R"({"ok":false,"error":"missing store value"})");
+    EXPECT_EQ(call(next, "result", "has", {{"rid", again}, {"key", "a"}}),
+              R"({"ok":false,"error":"command has not found"})");
 }
 
 TEST_F(StoreTest, PathsThatLeaveTheFolderOrNameNoFileAreRefused)
@@ -121,7 +128,8 @@ TEST_F(StoreTest, PathsThatLeaveTheFolderOrNameNoFileAreRefused)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(call(test, "main", "load", {{"path", c.path}}), fmt::format(R"({{"ok":false,"error":"{}"}})", c.error));
+        EXPECT_EQ(call(test, "main", "load", {{"path", c.path}}),
+                  fmt::format(R"({{"ok":false,"error":"{}"}})", c.error));
     }
     EXPECT_EQ(call(test, "main", "load", Json::object()), R"({"ok":false,"error":"missing store path"})");
     // Spellings of one file are one file.
@@ -151,10 +159,10 @@ TEST_F(StoreTest, AFileThatDoesNotParseStartsEmptyAndIsKeptAsideAtTheFirstSave)
 TEST_F(StoreTest, RidsBelongToOnePageLoad)
 {
     auto const first = load(test, "main");
-    EXPECT_EQ(load(test, "main"), first);   // one rid per path per page load
+    EXPECT_EQ(load(test, "main"), first);  // one rid per path per page load
     ASSERT_EQ(call(test, "main", "set", {{"rid", first}, {"key", "k"}, {"value", "v"}}), R"({"ok":true,"value":null})");
     auto const invalid = fmt::format(R"({{"ok":false,"error":"resource id {} is invalid"}})", first);
-    EXPECT_EQ(call(test, "toast", "get", {{"rid", first}, {"key", "k"}}), invalid);   // another page's rid
+    EXPECT_EQ(call(test, "toast", "get", {{"rid", first}, {"key", "k"}}), invalid);  // another page's rid
 
     test.page("main").reload();
     EXPECT_EQ(call(test, "main", "get", {{"rid", first}, {"key", "k"}}), invalid);

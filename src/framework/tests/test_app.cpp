@@ -27,8 +27,9 @@ std::vector<WindowConfig> six_windows()
     WindowConfig onboarding{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
     onboarding.resizable = false;
     onboarding.decorations = false;
-    return {main, floating("toast", "/toast", {160, 80}), result, floating("login-prompt", "/login-prompt", {340, 180}),
-            tip, onboarding};
+    return {main,   floating("toast", "/toast", {160, 80}),
+            result, floating("login-prompt", "/login-prompt", {340, 180}),
+            tip,    onboarding};
 }
 
 Context test_context()
@@ -73,7 +74,7 @@ bool finishes_within(std::function<void()> work, std::chrono::milliseconds limit
     if (finished_in_time)
         worker.join();
     else
-        worker.detach();   // a hung call must not hang the test run too; the test fails instead
+        worker.detach();  // a hung call must not hang the test run too; the test fails instead
     return finished_in_time;
 }
 

@@ -16,7 +16,7 @@ std::vector<WindowConfig> six_windows();
 Context test_context();
 
 struct TestApp {
-    headless::HeadlessHost* host = nullptr;   // owned by the app
+    headless::HeadlessHost* host = nullptr;  // owned by the app
     std::optional<App> app;
 
     static TestApp build(Builder& builder, Context context = test_context());

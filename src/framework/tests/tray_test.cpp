@@ -26,22 +26,27 @@ TEST(Tray, MenuAndIconEventsReachTheHandlersOnTheMainThread)
     auto const app = test.handle();
     std::vector<std::string> chosen;
     std::vector<TrayIconEvent::Kind> clicks;
-    TrayConfig config{.id = "main-tray", .icon = icon(), .tooltip = "Tovi - Voice Input", .menu = menu_with_mics({"A", "B"}, "A"),
+    TrayConfig config{.id = "main-tray",
+                      .icon = icon(),
+                      .tooltip = "Tovi - Voice Input",
+                      .menu = menu_with_mics({"A", "B"}, "A"),
                       .show_menu_on_left_click = false,
-                      .on_menu_event = [&](std::string const& id) {
-                          chosen.push_back(id);
-                          if (id.starts_with("mic:"))
-                              (void)app.set_tray_menu("main-tray", menu_with_mics({"A", "B"}, id.substr(4)));
-                      },
+                      .on_menu_event =
+                          [&](std::string const& id) {
+                              chosen.push_back(id);
+                              if (id.starts_with("mic:"))
+                                  (void)app.set_tray_menu("main-tray", menu_with_mics({"A", "B"}, id.substr(4)));
+                          },
                       .on_icon_event = [&](TrayIconEvent const& event) { clicks.push_back(event.kind); }};
     ASSERT_TRUE(app.create_tray(std::move(config)));
     EXPECT_TRUE(app.has_tray("main-tray"));
 
     EXPECT_TRUE(test.host->click_menu("main-tray", "mic:B"));
     EXPECT_TRUE(test.host->click_menu("main-tray", "settings"));
-    EXPECT_FALSE(test.host->click_menu("main-tray", "version"));   // disabled: cannot be chosen
+    EXPECT_FALSE(test.host->click_menu("main-tray", "version"));  // disabled: cannot be chosen
     EXPECT_FALSE(test.host->click_menu("main-tray", "nothing"));
-    EXPECT_TRUE(test.host->click_icon("main-tray", {TrayIconEvent::Kind::Click, MouseButton::Left, MouseButtonState::Up}));
+    EXPECT_TRUE(
+        test.host->click_icon("main-tray", {TrayIconEvent::Kind::Click, MouseButton::Left, MouseButtonState::Up}));
     EXPECT_EQ(chosen, (std::vector<std::string>{"mic:B", "settings"}));
     EXPECT_EQ(clicks, std::vector<TrayIconEvent::Kind>{TrayIconEvent::Kind::Click});
 

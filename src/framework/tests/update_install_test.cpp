@@ -86,7 +86,7 @@ TEST_F(UpdateInstallTest, FailureNamesPathAndReasonAndLeavesTheProgramAlone)
 {
     struct Case {
         std::string_view name;
-        std::function<fs::path()> target;   // prepares the target and answers it
+        std::function<fs::path()> target;  // prepares the target and answers it
         std::string_view reason;
         ContentDigest verified = digest_of("new program");
     };
@@ -115,8 +115,9 @@ TEST_F(UpdateInstallTest, FailureNamesPathAndReasonAndLeavesTheProgramAlone)
         EXPECT_EQ(read_file(target), before);
         EXPECT_EQ(read_file(program), "old program");
         auto const left = names_in(target.parent_path());
-        EXPECT_TRUE(std::ranges::none_of(left, [](auto const& name) { return name.find(".update-") != std::string::npos; }))
-            << "a temporary file was left";
+        EXPECT_TRUE(std::ranges::none_of(left, [](auto const& name) {
+            return name.find(".update-") != std::string::npos;
+        })) << "a temporary file was left";
     }
 }
 

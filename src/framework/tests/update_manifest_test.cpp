@@ -8,9 +8,18 @@ namespace {
 TEST(ReleaseVersion, OrdersByPrecedence)
 {
     // Each version is older than the next one.
-    char const* const ascending[] = {"0.1.3",         "0.1.20",        "0.2.0-alpha",  "0.2.0-alpha.1",
-                                     "0.2.0-alpha.beta", "0.2.0-beta.2", "0.2.0-beta.11", "0.2.0-rc.1",
-                                     "0.2.0",         "0.10.0",        "1.0.0",        "18446744073709551615.0.0"};
+    char const* const ascending[] = {"0.1.3",
+                                     "0.1.20",
+                                     "0.2.0-alpha",
+                                     "0.2.0-alpha.1",
+                                     "0.2.0-alpha.beta",
+                                     "0.2.0-beta.2",
+                                     "0.2.0-beta.11",
+                                     "0.2.0-rc.1",
+                                     "0.2.0",
+                                     "0.10.0",
+                                     "1.0.0",
+                                     "18446744073709551615.0.0"};
     for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
         SCOPED_TRACE(std::string(ascending[i]) + " < " + ascending[i + 1]);
         auto const older = ReleaseVersion::parse(ascending[i]), newer = ReleaseVersion::parse(ascending[i + 1]);

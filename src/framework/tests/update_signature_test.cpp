@@ -28,7 +28,9 @@ TEST(UpdateSignature, AcceptsOnlyTheMakersSignatureOverTheseBytes)
 {
     auto const key = TestSigningKey::generate();
     auto const other_key = TestSigningKey::generate();
-    std::string const package = "\x7f" "ELF new program bytes\n" + std::string(100000, 'x');
+    std::string const package = "\x7f"
+                                "ELF new program bytes\n" +
+                                std::string(100000, 'x');
     auto flipped = package;
     flipped[5000] ^= 0x01;
     auto const edited_comment = [&] {
@@ -40,9 +42,9 @@ TEST(UpdateSignature, AcceptsOnlyTheMakersSignatureOverTheseBytes)
 
     struct Case {
         std::string_view name;
-        std::function<std::string()> signature;   // Base64 of the signature file
+        std::function<std::string()> signature;  // Base64 of the signature file
         std::string on_disk;
-        std::string error;   // empty: accepted
+        std::string error;  // empty: accepted
     };
     Case const cases[] = {
         {"Ed over the file", [&] { return key.signature(package, "Ed"); }, package, ""},
@@ -54,7 +56,8 @@ TEST(UpdateSignature, AcceptsOnlyTheMakersSignatureOverTheseBytes)
          "the update's signature does not match the downloaded file"},
         {"one flipped byte, ED", [&] { return key.signature(package, "ED"); }, flipped,
          "the update's signature does not match the downloaded file"},
-        {"edited trusted comment", edited_comment, package, "the update's trusted comment does not match its signature"},
+        {"edited trusted comment", edited_comment, package,
+         "the update's trusted comment does not match its signature"},
         {"unknown algorithm", [&] { return key.signature(package, "Eb"); }, package,
          "the update's signature uses an unsupported algorithm"},
         {"bad Base64", [&] { return "not base64!" + key.signature(package); }, package,

@@ -9,10 +9,7 @@ namespace tovi::framework::test {
 
 namespace {
 
-std::string_view as_text(auto const& bytes)
-{
-    return {reinterpret_cast<char const*>(bytes.data()), bytes.size()};
-}
+std::string_view as_text(auto const& bytes) { return {reinterpret_cast<char const*>(bytes.data()), bytes.size()}; }
 
 std::string sign(std::array<std::uint8_t, 64> const& secret_key, std::string_view message)
 {

@@ -18,9 +18,9 @@ struct WindowPluginTest : ::testing::Test {
     void SetUp() override
     {
         auto context = test::test_context();
-        for (auto const* command : {"get_all_windows", "is_visible", "show", "hide", "center", "set_focus", "close",
-                                    "minimize", "unminimize", "maximize", "toggle_maximize", "start_dragging",
-                                    "set_size", "is_maximized"})
+        for (auto const* command :
+             {"get_all_windows", "is_visible", "show", "hide", "center", "set_focus", "close", "minimize", "unminimize",
+              "maximize", "toggle_maximize", "start_dragging", "set_size", "is_maximized"})
             context.authority.allow(std::string("plugin:window|") + command, {{"*"}, std::nullopt});
         context.authority.allow("plugin:webview|create_webview_window", {{"main"}, std::nullopt});
         builder.plugin(std::make_unique<plugins::WindowPlugin>()).plugin(std::make_unique<plugins::WebviewPlugin>());
@@ -42,11 +42,14 @@ TEST_F(WindowPluginTest, CommandsActOnTheWindowTheLabelNames)
         std::string caller, command;
         Json args;
         std::string answer;
-        std::vector<std::string> operations;   // what the host was asked to do with the named window
+        std::vector<std::string> operations;  // what the host was asked to do with the named window
     };
     Case const cases[] = {
-        {"main", "get_all_windows", Json::object(),
-         R"({"ok":true,"value":["main","toast","result","login-prompt","feature-tip","onboarding"]})", {}},
+        {"main",
+         "get_all_windows",
+         Json::object(),
+         R"({"ok":true,"value":["main","toast","result","login-prompt","feature-tip","onboarding"]})",
+         {}},
         {"result", "is_visible", {{"label", "toast"}}, R"({"ok":true,"value":false})", {}},
         {"result", "show", {{"label", "toast"}}, R"({"ok":true,"value":null})", {"show"}},
         {"toast", "is_visible", {{"label", "toast"}}, R"({"ok":true,"value":true})", {}},
@@ -100,7 +103,7 @@ TEST_F(WindowPluginTest, APageThatListensDecidesAboutItsOwnCloseRequest)
     test.host->run_until_idle();
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(test.host->has_window("result"));
-    EXPECT_EQ(test.window("result").is_visible(), true);   // the page decides: it hides itself
+    EXPECT_EQ(test.window("result").is_visible(), true);  // the page decides: it hides itself
     EXPECT_TRUE(main.received().empty());
 
     // After a reload nobody listens any more: the plain close destroys the window.
@@ -120,8 +123,9 @@ TEST_F(WindowPluginTest, CreateWebviewWindowRemakesOnlyADestroyedConfiguredWindo
     EXPECT_EQ(create({{"label", "elsewhere"}, {"url", "https://example.com"}}),
               R"({"ok":false,"error":"no window \"elsewhere\" is configured"})");
     EXPECT_EQ(create(Json::object()), R"({"ok":false,"error":"missing window label"})");
-    EXPECT_EQ(dumped(test.page("result").invoke("plugin:webview|create_webview_window", {{"options", {{"label", "x"}}}})),
-              R"({"ok":false,"error":"plugin:webview|create_webview_window is not allowed in window \"result\""})");
+    EXPECT_EQ(
+        dumped(test.page("result").invoke("plugin:webview|create_webview_window", {{"options", {{"label", "x"}}}})),
+        R"({"ok":false,"error":"plugin:webview|create_webview_window is not allowed in window \"result\""})");
     EXPECT_TRUE(created.empty());
 
     ASSERT_TRUE(test.window("onboarding").set_size(PhysicalSize{500, 400}));

@@ -22,7 +22,7 @@ TEST(Window, StartsHiddenWithItsConfiguredGeometryAndFlags)
     ASSERT_TRUE(main);
     EXPECT_FALSE(main->visible);
     EXPECT_EQ(main->size, (PhysicalSize{480, 680}));
-    EXPECT_EQ(main->position, (PhysicalPosition{720, 200}));   // centred on 1920x1080
+    EXPECT_EQ(main->position, (PhysicalPosition{720, 200}));  // centred on 1920x1080
     auto const toast = test.window("toast").state();
     EXPECT_TRUE(toast->always_on_top);
     EXPECT_EQ(toast->position, (PhysicalPosition{0, 0}));
@@ -49,14 +49,14 @@ TEST(Window, ChangesFromAnotherThreadNeverWaitForTheMainThread)
         visible_seen = toast.is_visible().value_or(false);
     }));
 
-    EXPECT_TRUE(visible_seen);   // answered from the model, before the host did anything
+    EXPECT_TRUE(visible_seen);  // answered from the model, before the host did anything
     EXPECT_TRUE(test.page("toast").operations().empty());
     test.host->run_until_idle();
-    EXPECT_EQ(test.page("toast").operations(),
-              (std::vector<std::string>{
-                  "set_size 280x80", "set_position 820,880", "show", "set_ignore_cursor_events true",
-                  "set_focusable false",
-                  R"(eval window.__updateResultContent && window.__updateResultContent("hi", null, "en", false))"}));
+    EXPECT_EQ(
+        test.page("toast").operations(),
+        (std::vector<std::string>{
+            "set_size 280x80", "set_position 820,880", "show", "set_ignore_cursor_events true", "set_focusable false",
+            R"(eval window.__updateResultContent && window.__updateResultContent("hi", null, "en", false))"}));
 }
 
 TEST(Window, GeometryFollowsTheMonitorItIsOn)
@@ -107,7 +107,8 @@ TEST(Window, CloseRequestMayBePreventedOtherwiseTheWindowIsDestroyed)
     ASSERT_TRUE(onboarding.close());
     test.host->run_until_idle();
 
-    EXPECT_EQ(events, (std::vector<std::string>{"main:close-requested", "onboarding:close-requested", "onboarding:destroyed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"main:close-requested", "onboarding:close-requested", "onboarding:destroyed"}));
     EXPECT_TRUE(test.handle().get_window("main").has_value());
     EXPECT_EQ(main.is_visible(), false);
     EXPECT_FALSE(test.handle().get_window("onboarding").has_value());

@@ -61,8 +61,9 @@ TEST_F(HotkeyCommands, CombinationSetsComboKeysAndKeepsTheLastPreset)
     EXPECT_TRUE((*hotkey_globals().pressed_keys.lock())->empty());
     EXPECT_EQ(events, (Events{{"hotkey-config-changed", R"({"key":"A","modifiers":["Ctrl","Shift"]})"}}));
     EXPECT_EQ(get_trigger_key(), "LeftAlt");
-    EXPECT_TRUE(log.logged("[HookWindows] Setting hotkey combo: trigger_vk=0x41, modifier_vks=[(162, 163), (160, 161)], "
-                           "display=Ctrl + Shift + A"));
+    EXPECT_TRUE(
+        log.logged("[HookWindows] Setting hotkey combo: trigger_vk=0x41, modifier_vks=[(162, 163), (160, 161)], "
+                   "display=Ctrl + Shift + A"));
     EXPECT_TRUE(log.logged("[Hotkey] Setting hotkey config: Ctrl + Shift + A (is_legacy=false, is_combo=true)"));
 }
 
@@ -76,7 +77,7 @@ TEST_F(HotkeyCommands, SetTriggerKeyValidatesTheExactName)
     ASSERT_TRUE(set_trigger_key("BothAlt", recorder()));
     EXPECT_EQ(hotkey_globals().primary_vk, 164u);
     EXPECT_EQ(hotkey_globals().secondary_vk, 165u);
-    EXPECT_EQ((*hotkey_globals().pressed_keys.lock())->size(), 1u);   // presets leave it alone
+    EXPECT_EQ((*hotkey_globals().pressed_keys.lock())->size(), 1u);  // presets leave it alone
     EXPECT_EQ(events, (Events{{"trigger-key-changed", R"("BothAlt")"}}));
     EXPECT_EQ(get_trigger_key_display_name(), "Alt (Both)");
     EXPECT_TRUE(log.logged("[HookWindows] Setting hotkey (legacy): primary=0xA4, secondary=0xA5"));
@@ -88,7 +89,7 @@ TEST_F(HotkeyCommands, PoisonedConfigReadsAsDefaultAndWritesAreSkipped)
     hotkey_globals().combo_config.poison();
     set_hotkey_config("B", {"Alt"}, recorder());
     EXPECT_EQ(load_hotkey_config(), HotkeyConfig::preset(TriggerKey::RightAlt));
-    EXPECT_EQ(hotkey_globals().primary_vk, 0u);   // the atomics are still written
+    EXPECT_EQ(hotkey_globals().primary_vk, 0u);  // the atomics are still written
     EXPECT_EQ(events.size(), 1u);
 }
 

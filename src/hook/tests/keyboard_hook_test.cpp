@@ -90,7 +90,8 @@ TEST(KeyboardHook, PresetPressIsSwallowedAndReportedOnce)
     EXPECT_EQ(bed.events(), (std::vector{HookEvent::hotkey_down(), HookEvent::hotkey_up(1000, false)}));
     EXPECT_EQ(hook_globals().hook_state, HookState::Idle);
     EXPECT_TRUE(bed.log.logged("[HookWindows] Hotkey DOWN: vk=0xA5, state: IDLE -> ACTIVE, sending HotkeyDown"));
-    EXPECT_TRUE(bed.log.logged("[HookWindows] Hotkey UP: vk=0xA5, held=1000ms, by_frontend=false, state: ACTIVE -> IDLE"));
+    EXPECT_TRUE(
+        bed.log.logged("[HookWindows] Hotkey UP: vk=0xA5, held=1000ms, by_frontend=false, state: ACTIVE -> IDLE"));
 }
 
 TEST(KeyboardHook, ShortCtrlTapIsGivenBackToTheApplication)
@@ -103,7 +104,9 @@ TEST(KeyboardHook, ShortCtrlTapIsGivenBackToTheApplication)
     };
     std::uint16_t const rctrl = right_control, lctrl = left_control;
     Case const cases[] = {
-        {"right ctrl 150 ms", TriggerKey::RightCtrl, 150ms,
+        {"right ctrl 150 ms",
+         TriggerKey::RightCtrl,
+         150ms,
          {marked(rctrl, os::KEYEVENTF_EXTENDEDKEY), marked(rctrl, os::KEYEVENTF_EXTENDEDKEY | os::KEYEVENTF_KEYUP)}},
         {"left ctrl 150 ms", TriggerKey::LeftCtrl, 150ms, {marked(lctrl, 0), marked(lctrl, os::KEYEVENTF_KEYUP)}},
         {"left ctrl 250 ms", TriggerKey::LeftCtrl, 250ms, {}},
@@ -163,7 +166,7 @@ TEST(KeyboardHook, FrontendRecordingReleasedElsewhereIsReportedAndPassed)
 {
     HookBed bed;
     bed.desk.focus_own_window("main");
-    bed.desk.input().key_down(right_menu);   // the web UI sees it and starts the recording
+    bed.desk.input().key_down(right_menu);  // the web UI sees it and starts the recording
     set_state_recording_by_frontend(bed.desk.clock());
     bed.desk.focus(bed.app);
     bed.desk.clock().advance(2s);
@@ -200,10 +203,15 @@ TEST(KeyboardHook, CombinationReleasesTheModifiersItHeld)
         std::vector<os::KeyInput> injected;
     };
     Case const cases[] = {
-        {"Ctrl+Shift+A", {"Ctrl", "Shift"}, {left_control, left_shift},
+        {"Ctrl+Shift+A",
+         {"Ctrl", "Shift"},
+         {left_control, left_shift},
          {marked(left_control, os::KEYEVENTF_KEYUP), marked(left_shift, os::KEYEVENTF_KEYUP)}},
-        {"Alt+A", {"Alt"}, {left_menu},
-         {marked(os::vk::control, 0), marked(os::vk::control, os::KEYEVENTF_KEYUP), marked(left_menu, os::KEYEVENTF_KEYUP)}},
+        {"Alt+A",
+         {"Alt"},
+         {left_menu},
+         {marked(os::vk::control, 0), marked(os::vk::control, os::KEYEVENTF_KEYUP),
+          marked(left_menu, os::KEYEVENTF_KEYUP)}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +226,7 @@ TEST(KeyboardHook, CombinationReleasesTheModifiersItHeld)
         auto const keys = bed.app_keys();
         EXPECT_EQ(std::ranges::count(keys, key_a), 0) << "the A key never reaches the application";
         for (auto vk : c.held)
-            bed.desk.input().key_up(vk);   // the real key-ups later pass
+            bed.desk.input().key_up(vk);  // the real key-ups later pass
         EXPECT_TRUE(bed.events().empty());
     }
 }
@@ -226,7 +234,7 @@ TEST(KeyboardHook, CombinationReleasesTheModifiersItHeld)
 TEST(KeyboardHook, ComboKeyReleasedInOwnWindowLeavesNoPressedKeyBehind)
 {
     HookBed bed(parse_hotkey_config("A", std::vector<std::string>{"Ctrl"}));
-    bed.desk.input().key_down(left_control);   // recorded outside
+    bed.desk.input().key_down(left_control);  // recorded outside
     bed.desk.focus_own_window("main");
     bed.desk.input().key_up(left_control);
     bed.desk.focus(bed.app);
@@ -251,8 +259,9 @@ TEST(KeyboardHook, ReleaseHelpers)
 TEST(KeyboardHook, StuckComboModifierIsReleasedWithAMenuGuard)
 {
     HookBed bed(parse_hotkey_config("A", std::vector<std::string>{"Alt"}));
-    bed.desk.input().key_down(left_menu);   // the combination is incomplete: the key reaches the application
-    auto released = std::async(std::launch::async, [&] { return ensure_hotkey_released(bed.desk.input(), bed.desk.clock()); });
+    bed.desk.input().key_down(left_menu);  // the combination is incomplete: the key reaches the application
+    auto released =
+        std::async(std::launch::async, [&] { return ensure_hotkey_released(bed.desk.input(), bed.desk.clock()); });
     // It pauses 20 ms on the clock after the key-ups; move the clock until it returns (watchdog: 5 s).
     for (int step = 0; step < 5000 && released.wait_for(1ms) != std::future_status::ready; ++step)
         bed.desk.clock().advance(5ms);
@@ -300,13 +309,13 @@ TEST(KeyboardHook, RestartedHookForgetsWhatTheOldOneSwallowed)
     };
     auto first = start_hook(desk, desk.clock());
     ASSERT_TRUE(desk.keyboard_hook().await_message_loop());
-    desk.input().key_down(right_menu);   // swallowed by the first hook
+    desk.input().key_down(right_menu);  // swallowed by the first hook
     restart();
-    desk.input().key_up(right_menu);     // no hook: the release reaches the application
-    desk.input().key_down(right_menu);   // ...and so does the next press
+    desk.input().key_up(right_menu);    // no hook: the release reaches the application
+    desk.input().key_down(right_menu);  // ...and so does the next press
     auto second = start_hook(desk, desk.clock());
     ASSERT_TRUE(desk.keyboard_hook().await_message_loop());
-    desk.input().key_up(right_menu);     // the new hook never saw this key go down
+    desk.input().key_up(right_menu);  // the new hook never saw this key go down
     EXPECT_EQ(desk.input().async_key_state(right_menu), 0) << "Right Alt left held down system-wide";
     EXPECT_EQ(app.received().back().code, right_menu);
     restart();
@@ -333,7 +342,8 @@ TEST(KeyboardHook, RunningHookIsToldTheKeysItMaySwallow)
     std::vector<std::string> const ctrl_shift{"Ctrl", "Shift"}, left_ctrl_left_alt{"Left Ctrl", "Left Alt"};
     Case const cases[] = {
         {"both Alt keys", HotkeyConfig::preset(TriggerKey::BothAlt), {left_menu, right_menu}},
-        {"a key with either-side modifiers", parse_hotkey_config("A", ctrl_shift),
+        {"a key with either-side modifiers",
+         parse_hotkey_config("A", ctrl_shift),
          {left_control, right_control, left_shift, os::vk::right_shift, key_a}},
         {"modifiers alone", parse_hotkey_config("Left Alt", left_ctrl_left_alt), {left_control, left_menu}},
         {"a preset with no key here", HotkeyConfig::preset(TriggerKey::Globe), {}},

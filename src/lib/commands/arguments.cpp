@@ -65,11 +65,20 @@ Decoded<double> read_value(json const& value)
 }
 
 template <>
-Decoded<std::int32_t> read_value(json const& value) { return read_integer<std::int32_t>(value, "i32"); }
+Decoded<std::int32_t> read_value(json const& value)
+{
+    return read_integer<std::int32_t>(value, "i32");
+}
 template <>
-Decoded<std::uint32_t> read_value(json const& value) { return read_integer<std::uint32_t>(value, "u32"); }
+Decoded<std::uint32_t> read_value(json const& value)
+{
+    return read_integer<std::uint32_t>(value, "u32");
+}
 template <>
-Decoded<std::uint64_t> read_value(json const& value) { return read_integer<std::uint64_t>(value, "u64"); }
+Decoded<std::uint64_t> read_value(json const& value)
+{
+    return read_integer<std::uint64_t>(value, "u64");
+}
 
 template <>
 Decoded<std::vector<std::string>> read_value(json const& value)
@@ -88,9 +97,11 @@ Decoded<std::vector<std::string>> read_value(json const& value)
 }
 
 template <class T>
-struct IsOptional : std::false_type {};
+struct IsOptional : std::false_type {
+};
 template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 }  // namespace
 
@@ -103,7 +114,8 @@ std::string describe_json_value(json const& value)
     case json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
     case json::value_t::number_float: return fmt::format("floating point `{}`", value.get<double>());
     case json::value_t::string:
-        return fmt::format("string {}", json(value.get<std::string>()).dump(-1, ' ', false, json::error_handler_t::replace));
+        return fmt::format("string {}",
+                           json(value.get<std::string>()).dump(-1, ' ', false, json::error_handler_t::replace));
     case json::value_t::array: return "sequence";
     case json::value_t::object: return "map";
     case json::value_t::binary: return "byte array";
@@ -115,8 +127,9 @@ std::string describe_json_value(json const& value)
 Decoded<json const*> Arguments::member(std::string_view key, bool optional) const
 {
     if (std::holds_alternative<RawBytes>(m_payload))
-        return std::unexpected(invalid(
-            key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", m_command, key)));
+        return std::unexpected(
+            invalid(key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                                     m_command, key)));
     static json const null_value;
     auto const& object = std::get<json>(m_payload);
     json const* found = nullptr;
@@ -127,7 +140,7 @@ Decoded<json const*> Arguments::member(std::string_view key, bool optional) cons
         return found;
     if (optional)
         return &null_value;
-    if (found)   // present but null: the type is wrong, not the key missing
+    if (found)  // present but null: the type is wrong, not the key missing
         return found;
     return std::unexpected(invalid(key, fmt::format("command {} missing required key {}", m_command, key)));
 }

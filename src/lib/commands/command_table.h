@@ -42,19 +42,40 @@ struct Arg {
 // whether it may be absent or null.
 struct ArgSpec {
     std::string_view key;
-    std::string_view type;   // "string", "boolean", "number", "i32", "u32", "u64", "string[]"
+    std::string_view type;  // "string", "boolean", "number", "i32", "u32", "u64", "string[]"
     bool optional;
 };
 
 template <class T>
 struct ArgType;
-template <> struct ArgType<std::string> { static constexpr std::string_view name = "string"; };
-template <> struct ArgType<bool> { static constexpr std::string_view name = "boolean"; };
-template <> struct ArgType<double> { static constexpr std::string_view name = "number"; };
-template <> struct ArgType<std::int32_t> { static constexpr std::string_view name = "i32"; };
-template <> struct ArgType<std::uint32_t> { static constexpr std::string_view name = "u32"; };
-template <> struct ArgType<std::uint64_t> { static constexpr std::string_view name = "u64"; };
-template <> struct ArgType<std::vector<std::string>> { static constexpr std::string_view name = "string[]"; };
+template <>
+struct ArgType<std::string> {
+    static constexpr std::string_view name = "string";
+};
+template <>
+struct ArgType<bool> {
+    static constexpr std::string_view name = "boolean";
+};
+template <>
+struct ArgType<double> {
+    static constexpr std::string_view name = "number";
+};
+template <>
+struct ArgType<std::int32_t> {
+    static constexpr std::string_view name = "i32";
+};
+template <>
+struct ArgType<std::uint32_t> {
+    static constexpr std::string_view name = "u32";
+};
+template <>
+struct ArgType<std::uint64_t> {
+    static constexpr std::string_view name = "u64";
+};
+template <>
+struct ArgType<std::vector<std::string>> {
+    static constexpr std::string_view name = "string[]";
+};
 
 template <class T>
 struct ArgType<std::optional<T>> {
@@ -84,7 +105,7 @@ struct CommandEntry {
     std::string_view name;
     CommandKind kind;
     Answer (*run)(Context&, Arguments const&);
-    std::span<ArgSpec const> args;   // in the order they are read
+    std::span<ArgSpec const> args;  // in the order they are read
 };
 
 template <class Context, auto Body, class... Args>
@@ -92,7 +113,8 @@ Answer run_command(Context& context, Arguments const& arguments)
 {
     std::tuple<std::optional<typename Args::type>...> values;
     std::string error;
-    bool const decoded = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    bool const decoded = [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         [[maybe_unused]] auto decode_one = [&]<std::size_t Index, class A>() {
             auto value = arguments.get<typename A::type>(A::key);
             if (!value) {
@@ -103,7 +125,8 @@ Answer run_command(Context& context, Arguments const& arguments)
             return true;
         };
         return (decode_one.template operator()<I, Args>() && ...);
-    }(std::index_sequence_for<Args...>{});
+    }
+    (std::index_sequence_for<Args...>{});
     if (!decoded)
         return std::unexpected(std::move(error));
 

@@ -37,8 +37,7 @@ int run(std::vector<std::string> arguments)
 bool PulseDictation::available() { return std::getenv("PULSE_SERVER") != nullptr; }
 
 PulseDictation::PulseDictation(std::string const& client_name)
-    : services(desk, client_name),
-      shell({.start = false, .services = &services}),
+    : services(desk, client_name), shell({.start = false, .services = &services}),
       m_folder(fs::temp_directory_path() / ("tovi-pulse-" + std::to_string(::getpid())))
 {
     fs::create_directories(m_folder);

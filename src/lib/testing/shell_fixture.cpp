@@ -45,9 +45,9 @@ void ShellFixture::start()
     m_started = true;
     run();
     for (auto const* label : {"main", "toast", "result", "login-prompt", "feature-tip", "onboarding"})
-        for (auto const* event : {"toast-status", "result-show", "result-hide", "login-prompt-shown",
-                                  "feature-tip-shown", "mic-selected", "check-for-updates", "open-feedback",
-                                  "open-homepage", "open-settings", "deep-link://new-url"})
+        for (auto const* event :
+             {"toast-status", "result-show", "result-hide", "login-prompt-shown", "feature-tip-shown", "mic-selected",
+              "check-for-updates", "open-feedback", "open-homepage", "open-settings", "deep-link://new-url"})
             page(label).listen(event, [](auto const&) {});
 }
 

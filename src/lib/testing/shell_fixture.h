@@ -4,9 +4,9 @@
 // app (the exit event) when it goes away.
 
 #include "base/executor.h"
+#include "dictation/dictation.h"
 #include "framework/app.h"
 #include "framework/headless/headless_host.h"
-#include "dictation/dictation.h"
 #include "lib/app_state.h"
 #include "lib/platform.h"
 #include "lib/startup.h"
@@ -26,9 +26,9 @@ void with_clock_moving(ManualClock& clock, std::function<void()> const& work);
 
 struct ShellOptions {
     std::vector<std::string> arguments = {"/usr/bin/tovi"};
-    bool start = true;   // run setup (the ready event) in the constructor
-    Clock* clock = nullptr;   // the desktop's and the program's clock; the system clock when none
-    os::Services* services = nullptr;   // what the program uses in place of the simulated desktop
+    bool start = true;                 // run setup (the ready event) in the constructor
+    Clock* clock = nullptr;            // the desktop's and the program's clock; the system clock when none
+    os::Services* services = nullptr;  // what the program uses in place of the simulated desktop
     // The clock of the service client's time limits and pauses; the program's clock when none.
     // A clock of its own that stands still leaves the program's limits as the only ones running.
     Clock* service_clock = nullptr;

@@ -46,7 +46,7 @@ TEST(AltMenuGuard, SwallowsKeyMenuAndPassesEverythingElse)
     commands_seen.clear();
 
     install_keymenu_blocker(windows, main);
-    install_keymenu_blocker(windows, main);   // guarded already: nothing happens
+    install_keymenu_blocker(windows, main);  // guarded already: nothing happens
     EXPECT_EQ(log.lines_containing("[WndProc] Installed SC_KEYMENU blocker").size(), 1u);
 
     EXPECT_EQ(windows.send_message(main, os::WM_SYSCOMMAND, os::SC_KEYMENU | 0x2, 0), 0);
@@ -62,7 +62,9 @@ TEST(AltMenuGuard, StartUpGuardsMainResultAndToastOnce)
     ShellFixture shell;
     ASSERT_TRUE(wait_for_line(shell, "[WndProc] Installed SC_KEYMENU blocker"));
     for (auto label : {"main", "result", "toast"})
-        EXPECT_EQ(shell.log.lines_containing(fmt::format("HWND=0x{:X} ", os::raw(shell.desktop.own_window(label)))).size(), 1u)
+        EXPECT_EQ(
+            shell.log.lines_containing(fmt::format("HWND=0x{:X} ", os::raw(shell.desktop.own_window(label)))).size(),
+            1u)
             << label;
     bring_main_window_to_front(shell.app());
     EXPECT_EQ(shell.log.lines_containing("[WndProc] Installed SC_KEYMENU blocker").size(), 3u);
@@ -81,7 +83,7 @@ TEST(AltMenuGuard, AltTapInAGuardedWindowOpensNoMenu)
 
 TEST(AltMenuGuard, PollGivesUpAfterTenSecondsWhenMainStaysHidden)
 {
-    ShellFixture shell(test::ShellOptions{.start = false});   // no start-up poll of its own
+    ShellFixture shell(test::ShellOptions{.start = false});  // no start-up poll of its own
     ManualClock clock;
     std::jthread poll([&](std::stop_token stop) { keymenu_blocker_poll_thread(shell.app(), clock, stop); });
     // Nine and a half seconds pass: still waiting.

@@ -38,14 +38,20 @@ TEST(PermissionCatalogue, HoldsEveryPluginsAllowDenyPairsAndDefaultSets)
     std::map<std::string, std::size_t> sizes;
     for (auto const& [key, manifest] : catalogue)
         sizes[key] = manifest.permissions.size();
-    std::map<std::string, std::size_t> const expected{
-        {"autostart", 6},   {"clipboard-manager", 12}, {"core", 0},          {"core:app", 28},   {"core:event", 8},
-        {"core:image", 10}, {"core:menu", 44},         {"core:path", 16},    {"core:resources", 2}, {"core:tray", 22},
-        {"core:webview", 36}, {"core:window", 152},    {"deep-link", 8},     {"dialog", 10},     {"http", 10},
-        {"notification", 32}, {"opener", 7},           {"os", 16},           {"process", 4},     {"store", 28},
-        {"updater", 8}};
+    std::map<std::string, std::size_t> const expected{{"autostart", 6},      {"clipboard-manager", 12},
+                                                      {"core", 0},           {"core:app", 28},
+                                                      {"core:event", 8},     {"core:image", 10},
+                                                      {"core:menu", 44},     {"core:path", 16},
+                                                      {"core:resources", 2}, {"core:tray", 22},
+                                                      {"core:webview", 36},  {"core:window", 152},
+                                                      {"deep-link", 8},      {"dialog", 10},
+                                                      {"http", 10},          {"notification", 32},
+                                                      {"opener", 7},         {"os", 16},
+                                                      {"process", 4},        {"store", 28},
+                                                      {"updater", 8}};
     EXPECT_EQ(sizes, expected);
-    EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}, [](auto sum, auto const& s) { return sum + s.second; }),
+    EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0},
+                              [](auto sum, auto const& s) { return sum + s.second; }),
               459u);
 
     for (auto const& [key, manifest] : catalogue) {
@@ -100,11 +106,13 @@ TEST(CommandAuthority, HoldsTheGrantedKeysWithTheirWindowsAndScopes)
         EXPECT_EQ(command.scope.has_value(), plugin == "http") << key;
     }
     EXPECT_EQ(total, 149u);
-    std::map<std::string, std::size_t> const expected{
-        {"app", 7},      {"autostart", 3}, {"clipboard-manager", 2}, {"dialog", 5}, {"event", 4},  {"http", 5},
-        {"image", 5},    {"menu", 22},     {"notification", 16},     {"opener", 2}, {"os", 7},     {"path", 8},
-        {"process", 1},  {"resources", 1}, {"store", 7},             {"tray", 11},  {"updater", 4}, {"webview", 4},
-        {"window", 35}};
+    std::map<std::string, std::size_t> const expected{{"app", 7},     {"autostart", 3}, {"clipboard-manager", 2},
+                                                      {"dialog", 5},  {"event", 4},     {"http", 5},
+                                                      {"image", 5},   {"menu", 22},     {"notification", 16},
+                                                      {"opener", 2},  {"os", 7},        {"path", 8},
+                                                      {"process", 1}, {"resources", 1}, {"store", 7},
+                                                      {"tray", 11},   {"updater", 4},   {"webview", 4},
+                                                      {"window", 35}};
     EXPECT_EQ(per_plugin, expected);
     for (auto const& key : main_only_keys)
         EXPECT_TRUE(authority.allowed().contains(key)) << key;
@@ -112,10 +120,14 @@ TEST(CommandAuthority, HoldsTheGrantedKeysWithTheirWindowsAndScopes)
 
     // One scope per fetch command, in the order the http default set names them, six patterns each.
     auto const site_host = std::string(TOVI_SITE_HOST);
-    std::vector<std::string> const fetch_patterns{
-        "http://localhost:*/*", "http://127.0.0.1:*/*", fmt::format("http://*.{}/*", site_host),
-        fmt::format("https://*.{}/*", site_host), "http://*:*/*", "https://*:*/*"};
-    std::vector<std::string> const fetch_commands{"fetch", "fetch_cancel", "fetch_send", "fetch_read_body", "fetch_cancel_body"};
+    std::vector<std::string> const fetch_patterns{"http://localhost:*/*",
+                                                  "http://127.0.0.1:*/*",
+                                                  fmt::format("http://*.{}/*", site_host),
+                                                  fmt::format("https://*.{}/*", site_host),
+                                                  "http://*:*/*",
+                                                  "https://*:*/*"};
+    std::vector<std::string> const fetch_commands{"fetch", "fetch_cancel", "fetch_send", "fetch_read_body",
+                                                  "fetch_cancel_body"};
     for (std::uint64_t id = 1; id <= fetch_commands.size(); ++id) {
         auto const key = "plugin:http|" + fetch_commands[id - 1];
         EXPECT_EQ(authority.allowed().at(key).scope, id) << key;
@@ -137,8 +149,8 @@ TEST(CommandAuthority, AnswersEachWindowAsTheGrantsSay)
 
     struct Case {
         std::string_view key;
-        std::vector<std::string> admitted_in;   // of the six windows
-        std::string target = {};                // checked against the scope the call gets
+        std::vector<std::string> admitted_in;  // of the six windows
+        std::string target = {};               // checked against the scope the call gets
         bool reaches = false;
     };
     std::vector<std::string> const main{"main"}, none{};
@@ -193,11 +205,14 @@ TEST(CommandAuthority, AnswersEachWindowAsTheGrantsSay)
 TEST(CommandAuthority, ThePluginsOfTheProgramAnswerTheGrantedWindowsOnly)
 {
     test::ShellFixture shell;
-    EXPECT_EQ(shell.invoke("main", "plugin:autostart|is_enabled"), (framework::OrderedJson{{"ok", true}, {"value", false}}));
+    EXPECT_EQ(shell.invoke("main", "plugin:autostart|is_enabled"),
+              (framework::OrderedJson{{"ok", true}, {"value", false}}));
     EXPECT_EQ(shell.invoke("onboarding", "plugin:autostart|enable"),
-              (framework::OrderedJson{{"ok", false}, {"error", "plugin:autostart|enable is not allowed in window \"onboarding\""}}));
-    EXPECT_EQ(shell.invoke("result", "plugin:process|exit"),
-              (framework::OrderedJson{{"ok", false}, {"error", "plugin:process|exit is not allowed in window \"result\""}}));
+              (framework::OrderedJson{{"ok", false},
+                                      {"error", "plugin:autostart|enable is not allowed in window \"onboarding\""}}));
+    EXPECT_EQ(
+        shell.invoke("result", "plugin:process|exit"),
+        (framework::OrderedJson{{"ok", false}, {"error", "plugin:process|exit is not allowed in window \"result\""}}));
     EXPECT_EQ(shell.invoke("toast", "plugin:opener|open_url", {{"url", "file:///etc/passwd"}}).at("ok"), false);
     EXPECT_TRUE(shell.desktop.shell().opened_urls().empty());
 }
@@ -212,12 +227,87 @@ TEST(GenerateContext, DeclaresTheSixWindows)
         std::optional<bool> devtools;
     };
     std::vector<Row> const table{
-        {"main", "index.html", "Palvex Tovi - 语音输入", 480, 680, {}, true, true, true, true, false, false, false, true, false, false},
+        {"main",
+         "index.html",
+         "Palvex Tovi - 语音输入",
+         480,
+         680,
+         {},
+         true,
+         true,
+         true,
+         true,
+         false,
+         false,
+         false,
+         true,
+         false,
+         false},
         {"toast", "/toast", "", 160, 80, {}, false, false, false, false, true, true, true, false, false, {}},
-        {"result", "/result", "语音结果", 520, 420, framework::LogicalSize{400, 150}, false, false, true, false, true, true, true, false, false, {}},
-        {"login-prompt", "/login-prompt", "", 340, 180, {}, false, false, false, false, true, true, true, false, false, {}},
-        {"feature-tip", "/feature-tip", "", 340, 160, {}, false, false, false, false, true, true, true, false, true, {}},
-        {"onboarding", "/onboarding-v2", "欢迎使用Palvex Tovi", 960, 640, {}, true, false, true, false, false, false, false, true, false, {}},
+        {"result",
+         "/result",
+         "语音结果",
+         520,
+         420,
+         framework::LogicalSize{400, 150},
+         false,
+         false,
+         true,
+         false,
+         true,
+         true,
+         true,
+         false,
+         false,
+         {}},
+        {"login-prompt",
+         "/login-prompt",
+         "",
+         340,
+         180,
+         {},
+         false,
+         false,
+         false,
+         false,
+         true,
+         true,
+         true,
+         false,
+         false,
+         {}},
+        {"feature-tip",
+         "/feature-tip",
+         "",
+         340,
+         160,
+         {},
+         false,
+         false,
+         false,
+         false,
+         true,
+         true,
+         true,
+         false,
+         true,
+         {}},
+        {"onboarding",
+         "/onboarding-v2",
+         "欢迎使用Palvex Tovi",
+         960,
+         640,
+         {},
+         true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         false,
+         true,
+         false,
+         {}},
     };
     auto const& windows = context().windows;
     ASSERT_EQ(windows.size(), table.size());
@@ -257,15 +347,16 @@ TEST(GenerateContext, CarriesIdentityPackagePluginsPolicyAndIcon)
     auto const& updater = c.plugin_config.at("updater");
     EXPECT_EQ(updater.at("endpoints"), framework::Json::array({TOVI_UPDATER_ENDPOINT}));
     EXPECT_EQ(updater.at("windows"), (framework::Json{{"installMode", "quiet"}}));
-    EXPECT_EQ(updater.size(), 3u);   // endpoints, pubkey, windows
+    EXPECT_EQ(updater.size(), 3u);  // endpoints, pubkey, windows
     EXPECT_EQ(c.plugin_config.at("deep-link"), (framework::Json{{"desktop", {{"schemes", {"qorn-tovi"}}}}}));
     EXPECT_EQ(c.plugin_config.size(), 2u);
 
-    EXPECT_EQ(c.content_security_policy,
-              fmt::format("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-                          "img-src 'self' data: blob: http: https:; font-src 'self' data:; media-src 'self' blob: data:; "
-                          "connect-src 'self' {}; object-src 'none'; base-uri 'none'; frame-src 'none'",
-                          TOVI_SITE_ORIGIN));
+    EXPECT_EQ(
+        c.content_security_policy,
+        fmt::format("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+                    "img-src 'self' data: blob: http: https:; font-src 'self' data:; media-src 'self' blob: data:; "
+                    "connect-src 'self' {}; object-src 'none'; base-uri 'none'; frame-src 'none'",
+                    TOVI_SITE_ORIGIN));
     EXPECT_EQ(c.default_window_icon.width, 32u);
     EXPECT_EQ(c.default_window_icon.height, 32u);
     EXPECT_EQ(c.default_window_icon.rgba.size(), 4096u);

@@ -190,23 +190,42 @@ TEST(CommandRegistry, RoutesByExactNameAndAnswersInOneEnvelope)
         {"capitals", "Get_App_Version", Json::object(), rejected("Command Get_App_Version not found")},
         {"sync", "get_app_version", Json::object(), ok("0.1.20")},
         {"fixed, whatever the payload", "check_accessibility_granted", Json::parse("[1]"), ok(true)},
-        {"argument error", "set_debug_mode", {{"enabled", "yes"}},
-         rejected("invalid args `enabled` for command `set_debug_mode`: invalid type: string \"yes\", expected a boolean")},
-        {"body error", "set_opus_bitrate", {{"bitrate", 5999}},
+        {"argument error",
+         "set_debug_mode",
+         {{"enabled", "yes"}},
+         rejected(
+             "invalid args `enabled` for command `set_debug_mode`: invalid type: string \"yes\", expected a boolean")},
+        {"body error",
+         "set_opus_bitrate",
+         {{"bitrate", 5999}},
          rejected("Invalid bitrate: 5999. Must be between 6000 and 510000 bps")},
-        {"negative value is the body's error too", "set_opus_bitrate", {{"bitrate", -1}},
+        {"negative value is the body's error too",
+         "set_opus_bitrate",
+         {{"bitrate", -1}},
          rejected("Invalid bitrate: -1. Must be between 6000 and 510000 bps")},
         {"object answer", "get_hotkey_config", Json::object(),
          ok(OrderedJson::parse(R"({"display_name":"Right Alt","is_legacy":true,"key":"Right Alt","modifiers":[]})"))},
-        {"async argument error arrives from the task", "send_to_asr_v2", {{"apiUrl", "https://x.example"}},
-         rejected("invalid args `selectedText` for command `send_to_asr_v2`: command send_to_asr_v2 missing required key selectedText")},
-        {"async body error", "send_to_asr_v2", {{"apiUrl", "https://x.example"}, {"selectedText", ""}},
+        {"async argument error arrives from the task",
+         "send_to_asr_v2",
+         {{"apiUrl", "https://x.example"}},
+         rejected("invalid args `selectedText` for command `send_to_asr_v2`: command send_to_asr_v2 missing required "
+                  "key selectedText")},
+        {"async body error",
+         "send_to_asr_v2",
+         {{"apiUrl", "https://x.example"}, {"selectedText", ""}},
          rejected("No recording available")},
-        {"negative u64", "report_event",
+        {"negative u64",
+         "report_event",
          {{"apiUrl", "x"}, {"eventName", "e"}, {"text", ""}, {"projectName", "p"}, {"tid", "t"}, {"timestamp", -1}},
          rejected("invalid args `timestamp` for command `report_event`: invalid value: integer `-1`, expected u64")},
-        {"fraction for u32", "report_event",
-         {{"apiUrl", "x"}, {"eventName", "e"}, {"text", ""}, {"projectName", "p"}, {"tid", "t"}, {"timestamp", 1},
+        {"fraction for u32",
+         "report_event",
+         {{"apiUrl", "x"},
+          {"eventName", "e"},
+          {"text", ""},
+          {"projectName", "p"},
+          {"tid", "t"},
+          {"timestamp", 1},
           {"value", 1.5}},
          rejected("invalid args `value` for command `report_event`: invalid type: floating point `1.5`, expected u32")},
     };
@@ -233,7 +252,8 @@ TEST(CommandRegistry, WriteTextFileOnlyWhereTheUserChoseInTheSaveDialog)
     auto const write = [&](std::filesystem::path const& target) {
         return shell.invoke("main", "write_text_file", {{"path", target.string()}, {"content", "a\nb"}});
     };
-    EXPECT_EQ(write(path), rejected(fmt::format("Refusing to write {}: the file was not chosen in a save dialog", path.string())));
+    EXPECT_EQ(write(path),
+              rejected(fmt::format("Refusing to write {}: the file was not chosen in a save dialog", path.string())));
     EXPECT_FALSE(std::filesystem::exists(path));
 
     // The dialog plugin as the export calls it; the user picks the file.
@@ -241,16 +261,20 @@ TEST(CommandRegistry, WriteTextFileOnlyWhereTheUserChoseInTheSaveDialog)
     ASSERT_NE(dialogs, nullptr);
     std::optional<OrderedJson> answer;
     shell.host().script_dialog(framework::DialogAnswer{true, {(path.parent_path() / "." / "words.txt").string()}});
-    dialogs->invoke("save", {shell.app(), "main", "plugin:dialog|save", {{"options", {{"defaultPath", "hotwords.txt"}}}},
-                             framework::Responder{[&](OrderedJson envelope) { answer = std::move(envelope); }}, std::nullopt});
+    dialogs->invoke("save", {shell.app(),
+                             "main",
+                             "plugin:dialog|save",
+                             {{"options", {{"defaultPath", "hotwords.txt"}}}},
+                             framework::Responder{[&](OrderedJson envelope) { answer = std::move(envelope); }},
+                             std::nullopt});
     shell.run();
     ASSERT_TRUE(answer);
     EXPECT_EQ((*answer)["ok"], true);
 
     EXPECT_EQ(write(path), ok(nullptr));
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(write(sibling),
-              rejected(fmt::format("Refusing to write {}: the file was not chosen in a save dialog", sibling.string())));
+    EXPECT_EQ(write(sibling), rejected(fmt::format("Refusing to write {}: the file was not chosen in a save dialog",
+                                                   sibling.string())));
     EXPECT_FALSE(std::filesystem::exists(sibling));
 }
 

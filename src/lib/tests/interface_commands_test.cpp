@@ -36,7 +36,8 @@ protected:
 
     std::expected<void, std::string> write(fs::path const& path, std::string const& content)
     {
-        return write_text_file(path.string(), content, [&](fs::path const& candidate) { return chosen.contains(candidate); });
+        return write_text_file(path.string(), content,
+                               [&](fs::path const& candidate) { return chosen.contains(candidate); });
     }
     std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(root), {})); }
 
@@ -55,11 +56,11 @@ TEST_F(WriteTextFile, ReplacesTheWholeFileWithTheContentAsGiven)
     EXPECT_EQ(read_file(path), "new\r\nlines 中文");
     struct stat info {};
     ::stat(path.c_str(), &info);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);   // the user's permissions survive
+    EXPECT_EQ(info.st_mode & 0777, 0640u);  // the user's permissions survive
 
     ASSERT_TRUE(write(path, ""));
     EXPECT_EQ(read_file(path), "");
-    EXPECT_EQ(entries(), 1u);   // no temporary file left behind
+    EXPECT_EQ(entries(), 1u);  // no temporary file left behind
 }
 
 TEST_F(WriteTextFile, RefusesPathsTheUserDidNotChoose)
@@ -67,7 +68,8 @@ TEST_F(WriteTextFile, RefusesPathsTheUserDidNotChoose)
     auto const path = root / "other.txt";
     auto const result = write(path, "x");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), fmt::format("Refusing to write {}: the file was not chosen in a save dialog", path.string()));
+    EXPECT_EQ(result.error(),
+              fmt::format("Refusing to write {}: the file was not chosen in a save dialog", path.string()));
     EXPECT_FALSE(fs::exists(path));
 }
 

@@ -22,14 +22,9 @@ TEST(LaunchArguments, DeepLinksOfOurSchemesOnly)
         bool link;
     };
     Case const cases[] = {
-        {"qorn-tovi://auth?ticket=x", true},
-        {"tovimark://anything", true},
-        {"qorn-tovi://", true},
-        {"qorn-tovi:/auth", false},
-        {"QORN-TOVI://auth", false},
-        {"qorn-tovi:", false},
-        {"https://example.com", false},
-        {"xqorn-tovi://auth", false},
+        {"qorn-tovi://auth?ticket=x", true}, {"tovimark://anything", true}, {"qorn-tovi://", true},
+        {"qorn-tovi:/auth", false},          {"QORN-TOVI://auth", false},   {"qorn-tovi:", false},
+        {"https://example.com", false},      {"xqorn-tovi://auth", false},
     };
     for (auto const& c : cases)
         EXPECT_EQ(is_deep_link(c.argument), c.link) << c.argument;

@@ -54,7 +54,7 @@ TEST(SettingsCommands, AudioFormatByNameInAnyCase)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.format);
         sim::AudioEngine engine;
-    AppState state(engine);
+        AppState state(engine);
         auto const result = set_audio_format(state, c.format);
         EXPECT_EQ(result ? "" : result.error(), c.error);
         EXPECT_EQ(get_audio_format(state), c.answer);
@@ -84,7 +84,7 @@ TEST(SettingsCommands, ApiBaseUrlLosesTrailingSlashesAndMustBeSafeForTheCookie)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.url);
         sim::AudioEngine engine;
-    AppState state(engine);
+        AppState state(engine);
         auto const result = set_api_base_url(state, c.url);
         EXPECT_EQ(result.has_value(), c.accepted);
         EXPECT_EQ(get_api_base_url_cmd(state), c.accepted ? c.stored : std::string(default_api_base_url));
@@ -96,7 +96,8 @@ TEST(SettingsCommands, ApiBaseUrlNeverCarriesACredentialIntoTheLogOrTheAnswer)
     log::test::LogCapture log;
     sim::AudioEngine engine;
     AppState state(engine);
-    for (auto const* url : {"http://user:secret@voice.example.com", "https://user:secret@voice.example.com/?key=secret"}) {
+    for (auto const* url :
+         {"http://user:secret@voice.example.com", "https://user:secret@voice.example.com/?key=secret"}) {
         SCOPED_TRACE(url);
         auto const result = set_api_base_url(state, url);
         if (!result) {

@@ -17,8 +17,12 @@ using test::ShellFixture;
 
 Monitor monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height, double scale)
 {
-    return Monitor{.name = std::nullopt, .position = {x, y}, .size = {width, height}, .work_area_position = {x, y},
-                   .work_area_size = {width, height}, .scale_factor = scale};
+    return Monitor{.name = std::nullopt,
+                   .position = {x, y},
+                   .size = {width, height},
+                   .work_area_position = {x, y},
+                   .work_area_size = {width, height},
+                   .scale_factor = scale};
 }
 
 // Two monitors of different scale side by side, the cursor on the second.
@@ -56,8 +60,8 @@ TEST(Toast, ShowsClickThroughAtTheBottomOfTheCursorsMonitor)
     shell.run();
     auto const toast = shell.window_state("toast");
     EXPECT_TRUE(toast.visible);
-    EXPECT_EQ(toast.size, (PhysicalSize{420, 120}));                  // 280 x 80 at 1.5
-    EXPECT_EQ(toast.position, (PhysicalPosition{1920 + 1710, 1980}));   // top 120 logical above the bottom
+    EXPECT_EQ(toast.size, (PhysicalSize{420, 120}));                   // 280 x 80 at 1.5
+    EXPECT_EQ(toast.position, (PhysicalPosition{1920 + 1710, 1980}));  // top 120 logical above the bottom
     EXPECT_TRUE(toast.ignore_cursor_events);
     EXPECT_FALSE(toast.focusable);
     EXPECT_FALSE(toast.focused);
@@ -65,7 +69,7 @@ TEST(Toast, ShowsClickThroughAtTheBottomOfTheCursorsMonitor)
 
     show_toast(shell.app(), toast_status::recording_handsfree);
     shell.run();
-    EXPECT_FALSE(shell.window_state("toast").ignore_cursor_events);   // its buttons take clicks
+    EXPECT_FALSE(shell.window_state("toast").ignore_cursor_events);  // its buttons take clicks
 
     show_toast(shell.app(), toast_status::processing);
     shell.run();
@@ -104,7 +108,7 @@ TEST(ResultWindow, ShowsHiddenWindowFocusedAndUpdatesAVisibleOneInPlace)
     EXPECT_EQ(first.position, (PhysicalPosition{700, 1080 - 484}));
     EXPECT_EQ(shell.received("result", "result-show").at(0).dump(),
               R"({"text":"Answer","original_text":"answer","language":"en","is_search":false,"is_error":false})");
-    EXPECT_TRUE(shell.received("main", "result-show").empty());   // for the result window only
+    EXPECT_TRUE(shell.received("main", "result-show").empty());  // for the result window only
 
     shell.host().set_cursor(PhysicalPosition{10, 10});
     (void)shell.window("result").set_position({5, 5});
@@ -112,8 +116,9 @@ TEST(ResultWindow, ShowsHiddenWindowFocusedAndUpdatesAVisibleOneInPlace)
     show_result_content(shell.app(), "</script>\"); alert(1); //", std::nullopt, "en", true);
     shell.run();
     EXPECT_EQ(shell.window_state("result").position, (PhysicalPosition{5, 5}));
-    EXPECT_EQ(shell.page("result").scripts().back(),
-              R"(window.__updateResultContent && window.__updateResultContent("</script>\"); alert(1); //", null, "en", true))");
+    EXPECT_EQ(
+        shell.page("result").scripts().back(),
+        R"(window.__updateResultContent && window.__updateResultContent("</script>\"); alert(1); //", null, "en", true))");
 }
 
 TEST(ResultWindow, CommandStoresContentAndKeepsTheToastAboveIt)
@@ -200,12 +205,12 @@ TEST(LoginPrompt, ShowsOverTheDottedToastAndHidesWithIt)
     shell.run();
     EXPECT_FALSE(LOGIN_PROMPT_SHOWING);
     EXPECT_FALSE(shell.window_state("login-prompt").visible);
-    EXPECT_TRUE(shell.window_state("toast").visible);   // the dictation still needs it
+    EXPECT_TRUE(shell.window_state("toast").visible);  // the dictation still needs it
     EXPECT_TRUE(shell.log.logged("[LoginPrompt] Skipping hide_toast: recording or processing in progress"));
 
     auto const lines = shell.log.lines().size();
     dismiss_login_prompt(shell.app(), shell.state());
-    EXPECT_EQ(shell.log.lines().size(), lines);   // not up: nothing happens
+    EXPECT_EQ(shell.log.lines().size(), lines);  // not up: nothing happens
 }
 
 TEST(LoginPrompt, NothingShownLeavesNothingSuppressed)

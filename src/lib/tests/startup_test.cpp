@@ -35,13 +35,13 @@ TEST(Setup, ManualLaunchShowsMainAndCompletes)
 
     // The order of the start-up steps, as the log tells it.
     std::vector<std::string> const milestones{
-        "[App] Tovi client starting...", "[App] Main window shown (manual launch)",
-        "[FocusTracker] Module initialized", "[App] System tray created", "[App] Pre-warming audio device",
-        "[App] Setup complete"};
+        "[App] Tovi client starting...", "[App] Main window shown (manual launch)", "[FocusTracker] Module initialized",
+        "[App] System tray created",     "[App] Pre-warming audio device",          "[App] Setup complete"};
     auto const lines = shell.log.lines();
     auto at = lines.begin();
     for (auto const& milestone : milestones) {
-        at = std::find_if(at, lines.end(), [&](std::string const& line) { return line.find(milestone) != std::string::npos; });
+        at = std::find_if(at, lines.end(),
+                          [&](std::string const& line) { return line.find(milestone) != std::string::npos; });
         ASSERT_NE(at, lines.end()) << "missing or out of order: " << milestone;
     }
     auto const app_data = *shell.desktop.known_folders().folder(os::KnownFolder::LocalAppData);
@@ -52,7 +52,7 @@ TEST(Setup, AutostartLaunchStaysHiddenAndReRegisters)
 {
     ShellFixture shell(ShellOptions{.arguments = {"/usr/bin/tovi", "--autostart"}, .start = false});
     auto& entry = shell.desktop.start_at_login();
-    ASSERT_TRUE(entry.enable({}));   // an entry from an older version, without the flag
+    ASSERT_TRUE(entry.enable({}));  // an entry from an older version, without the flag
     shell.start();
     EXPECT_FALSE(shell.window_state("main").visible);
     EXPECT_TRUE(is_autostart_launch());
@@ -65,7 +65,7 @@ TEST(Setup, AutostartMatchesTheWholeArgumentOnly)
 {
     ShellFixture shell(ShellOptions{.arguments = {"/usr/bin/tovi", "--Autostart", "--autostart=1"}});
     EXPECT_TRUE(shell.window_state("main").visible);
-    EXPECT_FALSE(shell.desktop.start_at_login().command_line());   // not enabled: nothing registered
+    EXPECT_FALSE(shell.desktop.start_at_login().command_line());  // not enabled: nothing registered
 }
 
 TEST(Setup, WithoutATrayHostTheTrayDoesNotClaimToBeShownAndStartUpGoesOn)
@@ -114,7 +114,8 @@ TEST(Setup, OnboardingWindowFitsItsMonitor)
         {1280, 720, 1.0, 960, 576},
     };
     for (auto const& c : cases) {
-        auto const size = onboarding_target_size(framework::Monitor{.size = {c.width, c.height}, .scale_factor = c.scale});
+        auto const size =
+            onboarding_target_size(framework::Monitor{.size = {c.width, c.height}, .scale_factor = c.scale});
         EXPECT_NEAR(size.width, c.expected_width, 1e-9);
         EXPECT_NEAR(size.height, c.expected_height, 1e-9);
     }
@@ -176,8 +177,8 @@ TEST(WindowEvents, AClosedOnboardingStopsTheMicrophoneTestAndOnboardingMode)
     // At start the recorder pre-warms, and the device watcher's first look re-warms it: both play a
     // stream of their own for a moment. Let them finish first.
     auto const warming = [&] {
-        return !shell.log.logged("[App] Audio pre-warm successful") || !shell.log.logged("[RecorderThread] Reinit complete") ||
-               device->running_streams() > 0;
+        return !shell.log.logged("[App] Audio pre-warm successful") ||
+               !shell.log.logged("[RecorderThread] Reinit complete") || device->running_streams() > 0;
     };
     for (int i = 0; i < 500 && warming(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -192,7 +193,7 @@ TEST(WindowEvents, AClosedOnboardingStopsTheMicrophoneTestAndOnboardingMode)
     EXPECT_FALSE(shell.host().has_window("onboarding"));
     EXPECT_FALSE(shell.state().onboarding_mode.load());
     for (int i = 0; i < 200 && device->running_streams() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));   // the test's thread stops its stream
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the test's thread stops its stream
     EXPECT_EQ(device->running_streams(), 0u);
     EXPECT_TRUE(shell.window_state("main").visible);
     EXPECT_TRUE(shell.log.logged("[App] Onboarding window closed, showing main window"));
@@ -292,7 +293,7 @@ TEST(Shutdown, TrayQuitCleansUpThenTheExitEventCleansUpAgain)
     EXPECT_EQ(shutdown, (std::vector<std::string>{"[Tray] Quit requested", "[App] Stopping keyboard hook",
                                                   "[App] Cleanup completed", "[App] RunEvent::Exit",
                                                   "[App] Stopping keyboard hook", "[App] Cleanup completed"}));
-    EXPECT_EQ(shell.sessions.muted("player"), false);   // nobody is left silenced
+    EXPECT_EQ(shell.sessions.muted("player"), false);  // nobody is left silenced
 }
 
 TEST(Shutdown, ExitDoesNotWaitForWhatHangs)
@@ -305,7 +306,7 @@ TEST(Shutdown, ExitDoesNotWaitForWhatHangs)
         bool quit_from_tray = false;
     };
     auto const stuck_uia = [](ShellFixture& shell, sim::InputDevice&) {
-        shell.desktop.ui_automation().hang_next(sim::UiaCall::CreateAutomation);   // the start-up's warm-up
+        shell.desktop.ui_automation().hang_next(sim::UiaCall::CreateAutomation);  // the start-up's warm-up
     };
     auto const uia_hanging = [](ShellFixture& shell, sim::InputDevice&) {
         return shell.desktop.ui_automation().await_hanging(1);

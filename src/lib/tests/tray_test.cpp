@@ -89,14 +89,14 @@ TEST(Tray, LeftClickReleaseShowsMain)
     ShellFixture shell;
     (void)shell.window("main").hide();
     shell.run();
-    shell.host().click_icon("main-tray", {TrayIconEvent::Kind::Click, framework::MouseButton::Left,
-                                          framework::MouseButtonState::Down});
-    shell.host().click_icon("main-tray", {TrayIconEvent::Kind::Click, framework::MouseButton::Right,
-                                          framework::MouseButtonState::Up});
+    shell.host().click_icon(
+        "main-tray", {TrayIconEvent::Kind::Click, framework::MouseButton::Left, framework::MouseButtonState::Down});
+    shell.host().click_icon(
+        "main-tray", {TrayIconEvent::Kind::Click, framework::MouseButton::Right, framework::MouseButtonState::Up});
     shell.run();
     EXPECT_FALSE(shell.window_state("main").visible);
-    shell.host().click_icon("main-tray", {TrayIconEvent::Kind::Click, framework::MouseButton::Left,
-                                          framework::MouseButtonState::Up});
+    shell.host().click_icon(
+        "main-tray", {TrayIconEvent::Kind::Click, framework::MouseButton::Left, framework::MouseButtonState::Up});
     shell.run();
     EXPECT_TRUE(shell.window_state("main").visible);
 }
@@ -121,7 +121,7 @@ TEST(DeviceWatcher, ActsOnlyOnChangesAndReopensTheRecorderWhenNeeded)
     DeviceWatcher watcher(shell.app());
     auto count = [&](std::string_view line) { return shell.log.lines_containing(line).size(); };
 
-    watcher.pass();   // the first look always counts as a change; no device yet
+    watcher.pass();  // the first look always counts as a change; no device yet
     EXPECT_EQ(count("[Tray] Audio devices changed"), 1u);
     EXPECT_EQ(count("triggering recorder reinit"), 0u);
     watcher.pass();

@@ -44,8 +44,8 @@ int main(int argc, char** argv)
         return 2;
     std::filesystem::path const report_path = argv[3];
     std::ifstream earlier(report_path);
-    bool const second_run = std::string(std::istreambuf_iterator<char>(earlier), {}).find("old program started") !=
-                            std::string::npos;
+    bool const second_run =
+        std::string(std::istreambuf_iterator<char>(earlier), {}).find("old program started") != std::string::npos;
     std::ofstream report(report_path, std::ios::app);
     if (second_run) {
         // The restart brought this very program back instead of the installed one.
@@ -59,12 +59,12 @@ int main(int argc, char** argv)
     framework::Builder builder;
     builder.args({argv, argv + argc})
         .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client),
-                                                                     report_path.parent_path() / "cache"))
+                                                                    report_path.parent_path() / "cache"))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>());
     auto context = framework::test::test_context();
     context.version = "0.1.20";
-    for (auto const* command : {"plugin:updater|check", "plugin:updater|download", "plugin:updater|install",
-                                "plugin:process|restart"})
+    for (auto const* command :
+         {"plugin:updater|check", "plugin:updater|download", "plugin:updater|install", "plugin:process|restart"})
         context.authority.allow(command, {{"*"}, std::nullopt});
     context.plugin_config["updater"] = {{"endpoints", {argv[1]}}, {"pubkey", argv[2]}};
     auto host = std::make_unique<framework::headless::HeadlessHost>();
@@ -78,11 +78,13 @@ int main(int argc, char** argv)
     if (!update || !update->is_object())
         return 1;
     auto const channel = loop.page("main").register_callback([](OrderedJson const&) {});
-    auto const bytes = call(loop, "plugin:updater|download", {{"onEvent", {{"__channel", channel}}}, {"rid", (*update)["rid"]}}, report);
-    if (!bytes || !call(loop, "plugin:updater|install", {{"updateRid", (*update)["rid"]}, {"bytesRid", *bytes}}, report))
+    auto const bytes = call(loop, "plugin:updater|download",
+                            {{"onEvent", {{"__channel", channel}}}, {"rid", (*update)["rid"]}}, report);
+    if (!bytes ||
+        !call(loop, "plugin:updater|install", {{"updateRid", (*update)["rid"]}, {"bytesRid", *bytes}}, report))
         return 1;
     report << "installed\n" << std::flush;
     if (!call(loop, "plugin:process|restart", Json::object(), report))
         return 1;
-    return app->finish();   // starts the program file again: the installed one
+    return app->finish();  // starts the program file again: the installed one
 }

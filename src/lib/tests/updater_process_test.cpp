@@ -59,11 +59,12 @@ TEST(UpdaterProcess, RestartRunsTheInstalledProgram)
     std::string const new_program = "#!/bin/sh\necho \"new program started: $0\" >> \"$3\"\n";
     auto const key = framework::test::TestSigningKey::generate();
     api::test::FakeService service;
-    service.script("/latest.json",
-                   {Reply::json(200, nlohmann::json{{"version", "0.2.0"},
-                                                    {"platforms", {{"linux-x86_64", {{"url", service.base_url() + "/package.bin"},
-                                                                                     {"signature", key.signature(new_program)}}}}}}
-                                         .dump())});
+    service.script("/latest.json", {Reply::json(200, nlohmann::json{{"version", "0.2.0"},
+                                                                    {"platforms",
+                                                                     {{"linux-x86_64",
+                                                                       {{"url", service.base_url() + "/package.bin"},
+                                                                        {"signature", key.signature(new_program)}}}}}}
+                                                         .dump())});
     service.script("/package.bin", {{.status = 200, .body = new_program, .content_type = "application/octet-stream"}});
 
     std::vector<std::string> args{program.string(), service.base_url() + "/latest.json", key.pubkey(), report.string()};

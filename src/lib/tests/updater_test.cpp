@@ -24,10 +24,10 @@ namespace tovi {
 namespace {
 
 namespace fs = std::filesystem;
+using api::test::Reply;
 using framework::Json;
 using framework::OrderedJson;
 using framework::test::TestSigningKey;
-using api::test::Reply;
 using namespace std::chrono_literals;
 
 constexpr auto program_mode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -48,7 +48,10 @@ std::vector<fs::path> files_in(fs::path const& folder)
     return files;
 }
 
-Reply octets(std::string body) { return {.status = 200, .body = std::move(body), .content_type = "application/octet-stream"}; }
+Reply octets(std::string body)
+{
+    return {.status = 200, .body = std::move(body), .content_type = "application/octet-stream"};
+}
 
 // Bytes that arrive in many pieces.
 std::string package_of(std::size_t size, char seed)
@@ -84,7 +87,9 @@ protected:
     {
         test.app.reset();
         framework::Builder builder;
-        builder.plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client), cache))
+        builder
+            .plugin(
+                std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client), cache))
             .executable(program);
         auto context = framework::test::test_context();
         context.version = "0.1.20";
@@ -159,7 +164,7 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerReleaseWithALinuxPackage)
     struct Case {
         std::string_view name;
         Reply manifest;
-        std::string expected;   // the answer's value, or its error
+        std::string expected;  // the answer's value, or its error
         std::string endpoint = {};
         std::string_view logged = {};
     };
@@ -169,19 +174,26 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerReleaseWithALinuxPackage)
     auto const newer = manifest("0.2.0", service.base_url() + "/package.bin", key.signature("new"));
     Case const cases[] = {
         {"newer", with_version("0.2.0"),
-         OrderedJson{{"currentVersion", "0.1.20"}, {"version", "0.2.0"}, {"date", "2026-12-01T10:00:00Z"},
-                     {"body", "Faster dictation"}, {"rawJson", OrderedJson(Json::parse(newer))}}
+         OrderedJson{{"currentVersion", "0.1.20"},
+                     {"version", "0.2.0"},
+                     {"date", "2026-12-01T10:00:00Z"},
+                     {"body", "Faster dictation"},
+                     {"rawJson", OrderedJson(Json::parse(newer))}}
              .dump()},
         {"equal", with_version("0.1.20"), "null"},
         {"older, though its text sorts later", with_version("0.1.3"), "null"},
         {"no linux package",
-         Reply::json(200, manifest("0.2.0", service.base_url() + "/package.exe", "c2ln", "windows-x86_64")), "null",
-         {}, "Version 0.2.0 has no linux-x86_64 package; it is not offered"},
+         Reply::json(200, manifest("0.2.0", service.base_url() + "/package.exe", "c2ln", "windows-x86_64")),
+         "null",
+         {},
+         "Version 0.2.0 has no linux-x86_64 package; it is not offered"},
         {"invalid JSON", Reply::json(200, R"({"version": "0.2.0",)"), "the update manifest is not valid JSON"},
         {"not found", Reply::json(404, "{}"), "the update server answered HTTP 404"},
-        {"not a semantic version", with_version("0.2"), R"(the update manifest's version "0.2" is not a semantic version)"},
+        {"not a semantic version", with_version("0.2"),
+         R"(the update manifest's version "0.2" is not a semantic version)"},
         {"plain http to another host", with_version("0.2.0"),
-         "builder error for url (http://updates.tovi.invalid/latest.json): plain http is refused outside the loopback address",
+         "builder error for url (http://updates.tovi.invalid/latest.json): plain http is refused outside the loopback "
+         "address",
          "http://updates.tovi.invalid/latest.json"},
     };
     for (auto const& c : cases) {
@@ -250,7 +262,8 @@ TEST_F(UpdaterTest, DownloadFailureKeepsNoBytes)
     auto flipped = package;
     flipped[20'000] ^= 0x40;
     Case const cases[] = {
-        {"signature over other bytes", flipped, octets(package), "the update's signature does not match the downloaded file"},
+        {"signature over other bytes", flipped, octets(package),
+         "the update's signature does not match the downloaded file"},
         {"package not found", package, Reply::json(404, "{}"), "the update server answered HTTP 404"},
     };
     for (auto const& c : cases) {
@@ -273,14 +286,15 @@ TEST_F(UpdaterTest, OneDownloadAtATime)
     std::vector<OrderedJson> events;
     auto& page = test.page("main");
     auto const channel = page.register_callback([&](OrderedJson const& m) { events.push_back(m); });
-    auto const first = page.invoke_later("plugin:updater|download", {{"onEvent", {{"__channel", channel}}}, {"rid", rid}});
+    auto const first =
+        page.invoke_later("plugin:updater|download", {{"onEvent", {{"__channel", channel}}}, {"rid", rid}});
     for (int i = 0; i < 50 && events.empty(); ++i)
         test.host->wait_and_run(100ms);
     ASSERT_FALSE(events.empty()) << "the first download did not start";
 
     EXPECT_EQ(download(rid), (OrderedJson{{"ok", false}, {"error", "an update download is already running"}}));
 
-    service.stop();   // the first download's body breaks off
+    service.stop();  // the first download's body breaks off
     for (int i = 0; i < 50 && !page.answer(first); ++i)
         test.host->wait_and_run(100ms);
     ASSERT_TRUE(page.answer(first));
@@ -298,7 +312,8 @@ TEST_F(UpdaterTest, InstallReplacesTheProgramWithTheVerifiedBytes)
     auto const bytes = download(rid);
     ASSERT_EQ(bytes["ok"], true) << bytes.dump();
 
-    EXPECT_EQ(call("install", {{"updateRid", rid}, {"bytesRid", bytes["value"]}}), (OrderedJson{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(call("install", {{"updateRid", rid}, {"bytesRid", bytes["value"]}}),
+              (OrderedJson{{"ok", true}, {"value", nullptr}}));
     EXPECT_TRUE(read_file(program) == package);
     EXPECT_EQ(fs::status(program).permissions(), program_mode);
     EXPECT_EQ(files_in(root).size(), 2u) << "only the program and the cache folder";
@@ -319,7 +334,8 @@ TEST_F(UpdaterTest, InstallTakesOnlyTheBytesOfThatUpdate)
     };
     Case const cases[] = {
         {"another update's bytes", second, bytes, "main",
-         fmt::format("cannot install the update over {}: the downloaded bytes are those of another update", program.string())},
+         fmt::format("cannot install the update over {}: the downloaded bytes are those of another update",
+                     program.string())},
         {"unknown bytes", first, 999, "main", "resource id 999 is invalid"},
         {"from another page", first, bytes, "toast", fmt::format("resource id {} is invalid", first)},
     };

@@ -56,7 +56,7 @@ TEST(WebUi, ThePageNamesOneScriptAndOneStylesheetAndBothAreEmbedded)
 
     auto const script = table.resolve(scripts[0]);
     ASSERT_TRUE(script);
-    EXPECT_EQ(script->path, scripts[0]);   // the bundle itself, not the page
+    EXPECT_EQ(script->path, scripts[0]);  // the bundle itself, not the page
     EXPECT_EQ(script->content_type, "text/javascript");
     auto const stylesheet = table.resolve(stylesheets[0]);
     ASSERT_TRUE(stylesheet);

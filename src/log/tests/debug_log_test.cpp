@@ -93,14 +93,15 @@ TEST(DebugLog, CutsHugeMessagesAtACharacterBoundary)
     std::string const huge = std::string(log_message_limit - 1, 'a') + "\u00e9" + std::string(100000, 'b');
     auto const line = format_log_line(0, huge);
     EXPECT_EQ(line, "[00000000ms] " + std::string(log_message_limit - 1, 'a') + "... (100002 bytes cut)");
-    EXPECT_EQ(format_log_line(0, std::string(log_message_limit, 'a')), "[00000000ms] " + std::string(log_message_limit, 'a'));
+    EXPECT_EQ(format_log_line(0, std::string(log_message_limit, 'a')),
+              "[00000000ms] " + std::string(log_message_limit, 'a'));
 }
 
 TEST(DebugLog, TimesLinesFromTheFirstUse)
 {
     ManualClock clock;
     test::LogCapture capture(clock);
-    clock.advance(5s);   // time before the first line does not count
+    clock.advance(5s);  // time before the first line does not count
     debug_log("[App] first");
     clock.advance(1234ms);
     debug_log("[App] second");
@@ -172,7 +173,7 @@ TEST(DebugLog, FallsBackThroughTheCandidates)
     struct Case {
         std::string_view name;
         bool app_data_ok, executable_ok, profile_ok;
-        std::string_view expected_folder;   // "" when it lands in the temporary folder
+        std::string_view expected_folder;  // "" when it lands in the temporary folder
     };
     Case const cases[] = {
         {"app data", true, true, true, "appdata/com.tovi.app/logs"},
@@ -222,10 +223,12 @@ TEST(DebugLog, ReportsEveryFailedCandidateWhenNoneOpens)
 
         std::vector<std::string> entries;
         if (c.app_data_folder_creatable)
-            entries.push_back(fmt::format("{}: Is a directory", (app_data / "com.tovi.app/logs/tovi-debug.log").string()));
+            entries.push_back(
+                fmt::format("{}: Is a directory", (app_data / "com.tovi.app/logs/tovi-debug.log").string()));
         for (auto const& folder : {executable.parent_path(), profile, temp})
             entries.push_back(fmt::format("{}: Not a directory", (folder / "tovi-debug.log").string()));
-        auto const expected = fmt::format("Could not create log file. Tried {} paths:\n{}", c.tried, fmt::join(entries, "\n"));
+        auto const expected =
+            fmt::format("Could not create log file. Tried {} paths:\n{}", c.tried, fmt::join(entries, "\n"));
         EXPECT_EQ(get_debug_log_path().error(), expected);
         EXPECT_EQ(log_error(), expected);
         EXPECT_FALSE(log_path());
@@ -239,7 +242,7 @@ TEST(DebugLog, LineThatFindsTheFileBusyIsWrittenByTheNextLine)
     init_debug_log({.temp = scratch.path()});
     auto const path = scratch.path() / "tovi-debug.log";
     {
-        auto held = detail::state().file.lock();   // another thread is writing
+        auto held = detail::state().file.lock();  // another thread is writing
         std::thread([] { debug_log("[Hook] held back"); }).join();
     }
     EXPECT_FALSE(file_lines(path).back().ends_with("held back"));
@@ -290,7 +293,7 @@ TEST(DebugLog, DeferredLinesWaitForTheNextOrdinaryLineOrTheFlush)
 
     debug_log_deferred("[Hook] first");
     debug_log_deferred("[Hook] second");
-    EXPECT_TRUE(capture.logged("[Hook] first"));   // the ring has it at once
+    EXPECT_TRUE(capture.logged("[Hook] first"));  // the ring has it at once
     EXPECT_FALSE(file_lines(path).back().ends_with("second"));
 
     debug_log("[App] next");

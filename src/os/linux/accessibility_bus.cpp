@@ -52,14 +52,14 @@ std::optional<std::string> address_from_session_bus()
     auto const session = variable("DBUS_SESSION_BUS_ADDRESS");
     if (!session)
         return std::nullopt;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(session->c_str(), connection_flags, nullptr,
-                                                                  nullptr, nullptr);
+    GDBusConnection* bus =
+        g_dbus_connection_new_for_address_sync(session->c_str(), connection_flags, nullptr, nullptr, nullptr);
     if (!bus)
         return std::nullopt;
     std::optional<std::string> address;
-    if (GVariant* reply = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                      "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, limit_ms, nullptr, nullptr)) {
+    if (GVariant* reply =
+            g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, limit_ms, nullptr, nullptr)) {
         gchar const* text = nullptr;
         g_variant_get(reply, "(&s)", &text);
         if (text && *text)
@@ -88,8 +88,8 @@ std::shared_ptr<Bus> Bus::connect()
         address = address_from_session_bus();
     if (!address)
         return nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(address->c_str(), connection_flags, nullptr,
-                                                                         nullptr, nullptr);
+    GDBusConnection* connection =
+        g_dbus_connection_new_for_address_sync(address->c_str(), connection_flags, nullptr, nullptr, nullptr);
     if (!connection)
         return nullptr;
     // The program goes on when the bus goes away; a later probe connects again.

@@ -86,7 +86,7 @@ private:
 using States = std::uint64_t;
 inline bool has(States states, int state) { return (states >> state) & 1u; }
 
-std::vector<ObjectRef> object_list(_GVariant* list);   // a(so)
-States state_set(_GVariant* reply);                     // (au)
+std::vector<ObjectRef> object_list(_GVariant* list);  // a(so)
+States state_set(_GVariant* reply);                   // (au)
 
 }  // namespace os::lnx::a11y

@@ -12,8 +12,8 @@ namespace {
 using tovi::Error;
 
 struct SourceInfo {
-    std::string name;          // the server's key, used to open streams
-    std::string description;   // what a person reads; the device's name here
+    std::string name;         // the server's key, used to open streams
+    std::string description;  // what a person reads; the device's name here
     pa_sample_spec sample_spec{};
 };
 
@@ -24,7 +24,7 @@ std::optional<pa_sample_format_t> pulse_format(SampleFormat format)
     case SampleFormat::I16: return PA_SAMPLE_S16LE;
     case SampleFormat::I32: return PA_SAMPLE_S32LE;
     case SampleFormat::F32: return PA_SAMPLE_FLOAT32LE;
-    default: return std::nullopt;   // the server has no 8-bit signed, 64-bit or float64 samples
+    default: return std::nullopt;  // the server has no 8-bit signed, 64-bit or float64 samples
     }
 }
 
@@ -35,7 +35,7 @@ SampleFormat engine_format(pa_sample_format_t format)
     case PA_SAMPLE_S16LE: return SampleFormat::I16;
     case PA_SAMPLE_S32LE:
     case PA_SAMPLE_S24_32LE:
-    case PA_SAMPLE_S24LE: return SampleFormat::I32;   // the server converts 24-bit to what we ask for
+    case PA_SAMPLE_S24LE: return SampleFormat::I32;  // the server converts 24-bit to what we ask for
     default: return SampleFormat::F32;
     }
 }
@@ -53,14 +53,14 @@ std::expected<std::string, Error> default_source_name(PulseConnection& connectio
     auto done = connection.with_context([&](pa_threaded_mainloop* loop, pa_context* context) {
         LoopAndValue ctx{loop, &name};
         PulseConnection::finish(loop, pa_context_get_server_info(
-                         context,
-                         [](pa_context*, pa_server_info const* info, void* user) {
-                             auto* c = static_cast<LoopAndValue*>(user);
-                             if (info && info->default_source_name)
-                                 *static_cast<std::string*>(c->value) = info->default_source_name;
-                             signal_loop(c->loop);
-                         },
-                         &ctx));
+                                          context,
+                                          [](pa_context*, pa_server_info const* info, void* user) {
+                                              auto* c = static_cast<LoopAndValue*>(user);
+                                              if (info && info->default_source_name)
+                                                  *static_cast<std::string*>(c->value) = info->default_source_name;
+                                              signal_loop(c->loop);
+                                          },
+                                          &ctx));
     });
     if (!done)
         return std::unexpected(done.error());
@@ -72,17 +72,18 @@ std::expected<std::vector<SourceInfo>, Error> list_sources(PulseConnection& conn
     std::vector<SourceInfo> sources;
     auto done = connection.with_context([&](pa_threaded_mainloop* loop, pa_context* context) {
         LoopAndValue ctx{loop, &sources};
-        PulseConnection::finish(loop, pa_context_get_source_info_list(
-                         context,
-                         [](pa_context*, pa_source_info const* info, int eol, void* user) {
-                             auto* c = static_cast<LoopAndValue*>(user);
-                             if (eol == 0 && info && info->monitor_of_sink == PA_INVALID_INDEX)
-                                 static_cast<std::vector<SourceInfo>*>(c->value)->push_back(
-                                     {info->name, info->description ? info->description : info->name, info->sample_spec});
-                             if (eol != 0)
-                                 signal_loop(c->loop);
-                         },
-                         &ctx));
+        PulseConnection::finish(
+            loop, pa_context_get_source_info_list(
+                      context,
+                      [](pa_context*, pa_source_info const* info, int eol, void* user) {
+                          auto* c = static_cast<LoopAndValue*>(user);
+                          if (eol == 0 && info && info->monitor_of_sink == PA_INVALID_INDEX)
+                              static_cast<std::vector<SourceInfo>*>(c->value)->push_back(
+                                  {info->name, info->description ? info->description : info->name, info->sample_spec});
+                          if (eol != 0)
+                              signal_loop(c->loop);
+                      },
+                      &ctx));
     });
     if (!done)
         return std::unexpected(done.error());
@@ -93,7 +94,8 @@ class PulseInputStream final : public os::InputStream {
 public:
     PulseInputStream(std::shared_ptr<PulseConnection> connection, SampleFormat format, InputDataCallback on_data,
                      StreamErrorCallback on_error)
-        : m_connection(std::move(connection)), m_format(format), m_on_data(std::move(on_data)), m_on_error(std::move(on_error))
+        : m_connection(std::move(connection)), m_format(format), m_on_data(std::move(on_data)),
+          m_on_error(std::move(on_error))
     {
     }
 
@@ -116,7 +118,7 @@ public:
             pa_stream_set_read_callback(m_stream, &PulseInputStream::on_read, this);
             pa_buffer_attr attr{};
             attr.maxlength = static_cast<std::uint32_t>(-1);
-            attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &sample_spec));   // 10 ms buffers
+            attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &sample_spec));  // 10 ms buffers
             auto const flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
             if (pa_stream_connect_record(m_stream, source.c_str(), &attr, flags) < 0) {
                 result = std::unexpected(PulseConnection::last_error(context));
@@ -158,13 +160,13 @@ private:
                 int success = 0;
             } outcome{loop};
             PulseConnection::finish(loop, pa_stream_cork(
-                             m_stream, corked ? 1 : 0,
-                             [](pa_stream*, int success, void* user) {
-                                 auto* o = static_cast<Outcome*>(user);
-                                 o->success = success;
-                                 signal_loop(o->loop);
-                             },
-                             &outcome));
+                                              m_stream, corked ? 1 : 0,
+                                              [](pa_stream*, int success, void* user) {
+                                                  auto* o = static_cast<Outcome*>(user);
+                                                  o->success = success;
+                                                  signal_loop(o->loop);
+                                              },
+                                              &outcome));
             if (!outcome.success)
                 result = std::unexpected(PulseConnection::last_error(context));
         });
@@ -201,7 +203,7 @@ private:
         while (pa_stream_readable_size(stream) > 0) {
             if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
                 return;
-            if (data)   // null data is a hole in the stream: nothing to hand on
+            if (data)  // null data is a hole in the stream: nothing to hand on
                 self->m_on_data(InputBuffer{self->m_format, data, bytes / sample_format_bytes(self->m_format)});
             pa_stream_drop(stream);
         }
@@ -219,13 +221,16 @@ private:
 class PulseSource final : public os::InputDevice {
 public:
     PulseSource(std::shared_ptr<PulseConnection> connection, SourceInfo info)
-        : m_connection(std::move(connection)), m_info(std::move(info)) {}
+        : m_connection(std::move(connection)), m_info(std::move(info))
+    {
+    }
 
     std::expected<std::string, Error> name() const override { return m_info.description; }
 
     std::expected<InputConfig, Error> default_input_config() const override
     {
-        return InputConfig{m_info.sample_spec.rate, m_info.sample_spec.channels, engine_format(m_info.sample_spec.format)};
+        return InputConfig{m_info.sample_spec.rate, m_info.sample_spec.channels,
+                           engine_format(m_info.sample_spec.format)};
     }
 
     // The server converts between any rate, channel count and these formats.
@@ -237,16 +242,18 @@ public:
         return ranges;
     }
 
-    std::expected<std::unique_ptr<os::InputStream>, Error> build_input_stream(InputConfig const& config, InputDataCallback on_data,
-                                                                              StreamErrorCallback on_error) override
+    std::expected<std::unique_ptr<os::InputStream>, Error>
+    build_input_stream(InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error) override
     {
         auto const format = pulse_format(config.format);
         if (!format)
-            return std::unexpected(Error(std::string("Sample format not supported by the server: ") + sample_format_name(config.format)));
+            return std::unexpected(
+                Error(std::string("Sample format not supported by the server: ") + sample_format_name(config.format)));
         pa_sample_spec const sample_spec{*format, config.sample_rate, static_cast<std::uint8_t>(config.channels)};
         if (!pa_sample_spec_valid(&sample_spec))
             return std::unexpected(Error("Invalid sample format"));
-        auto stream = std::make_unique<PulseInputStream>(m_connection, config.format, std::move(on_data), std::move(on_error));
+        auto stream =
+            std::make_unique<PulseInputStream>(m_connection, config.format, std::move(on_data), std::move(on_error));
         if (auto opened = stream->open(sample_spec, m_info.name); !opened)
             return std::unexpected(opened.error());
         return stream;
@@ -266,7 +273,8 @@ public:
     std::expected<void, Error> play_to_end(std::span<std::int16_t const> samples) override
     {
         int error = 0;
-        if (pa_simple_write(m_simple, samples.data(), samples.size_bytes(), &error) < 0 || pa_simple_drain(m_simple, &error) < 0)
+        if (pa_simple_write(m_simple, samples.data(), samples.size_bytes(), &error) < 0 ||
+            pa_simple_drain(m_simple, &error) < 0)
             return std::unexpected(Error(pa_strerror(error)));
         return {};
     }
@@ -300,10 +308,7 @@ void PulseConnection::finish(pa_threaded_mainloop* loop, pa_operation* operation
     pa_operation_unref(operation);
 }
 
-Error PulseConnection::last_error(pa_context* context)
-{
-    return Error(pa_strerror(pa_context_errno(context)));
-}
+Error PulseConnection::last_error(pa_context* context) { return Error(pa_strerror(pa_context_errno(context))); }
 
 std::expected<void, Error> PulseConnection::connect_locked()
 {
@@ -317,12 +322,13 @@ std::expected<void, Error> PulseConnection::connect_locked()
         pa_threaded_mainloop_unlock(m_loop);
         return {};
     }
-    if (m_context) {   // the server went away: start over
+    if (m_context) {  // the server went away: start over
         pa_context_disconnect(m_context);
         pa_context_unref(m_context);
     }
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), m_client_name.c_str());
-    pa_context_set_state_callback(m_context, [](pa_context*, void* loop) { signal_loop(loop); }, m_loop);
+    pa_context_set_state_callback(
+        m_context, [](pa_context*, void* loop) { signal_loop(loop); }, m_loop);
     std::expected<void, Error> result;
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         result = std::unexpected(last_error(m_context));
@@ -342,7 +348,8 @@ std::expected<void, Error> PulseConnection::connect_locked()
     return result;
 }
 
-std::expected<void, Error> PulseConnection::with_context(std::function<void(pa_threaded_mainloop*, pa_context*)> const& body)
+std::expected<void, Error>
+PulseConnection::with_context(std::function<void(pa_threaded_mainloop*, pa_context*)> const& body)
 {
     {
         std::lock_guard connecting(m_connecting);
@@ -369,7 +376,7 @@ std::shared_ptr<os::InputDevice> AudioEngine::default_input_device()
     for (auto const& source : *sources)
         if (source.name == *name)
             return std::make_shared<PulseSource>(m_connection, source);
-    return nullptr;   // the default source is a monitor, or there is none
+    return nullptr;  // the default source is a monitor, or there is none
 }
 
 std::expected<std::vector<std::shared_ptr<os::InputDevice>>, Error> AudioEngine::input_devices()
@@ -384,14 +391,14 @@ std::expected<std::vector<std::shared_ptr<os::InputDevice>>, Error> AudioEngine:
 }
 
 std::expected<std::unique_ptr<os::OutputStream>, Error> AudioEngine::open_default_output(std::uint32_t sample_rate,
-                                                                                        std::uint16_t channels)
+                                                                                         std::uint16_t channels)
 {
     pa_sample_spec const sample_spec{PA_SAMPLE_S16LE, sample_rate, static_cast<std::uint8_t>(channels)};
     if (!pa_sample_spec_valid(&sample_spec))
         return std::unexpected(Error("Invalid sample format"));
     int error = 0;
-    auto* simple = pa_simple_new(nullptr, m_client_name.c_str(), PA_STREAM_PLAYBACK, nullptr, "Playback", &sample_spec, nullptr,
-                                 nullptr, &error);
+    auto* simple = pa_simple_new(nullptr, m_client_name.c_str(), PA_STREAM_PLAYBACK, nullptr, "Playback", &sample_spec,
+                                 nullptr, nullptr, &error);
     if (!simple)
         return std::unexpected(Error(pa_strerror(error)));
     return std::make_unique<PulseOutput>(simple);

@@ -49,8 +49,8 @@ public:
 
     std::shared_ptr<os::InputDevice> default_input_device() override;
     std::expected<std::vector<std::shared_ptr<os::InputDevice>>, tovi::Error> input_devices() override;
-    std::expected<std::unique_ptr<os::OutputStream>, tovi::Error> open_default_output(
-        std::uint32_t sample_rate, std::uint16_t channels) override;
+    std::expected<std::unique_ptr<os::OutputStream>, tovi::Error> open_default_output(std::uint32_t sample_rate,
+                                                                                      std::uint16_t channels) override;
 
 private:
     std::string m_client_name;

@@ -17,8 +17,8 @@ constexpr std::string_view png_target = "image/png";
 constexpr std::array<std::string_view, 3> text_targets{utf8_target, "text/plain;charset=utf-8", "TEXT"};
 // Names under which applications offer the same text in other encodings: when reading every
 // format, the text stands for all of them.
-constexpr std::array<std::string_view, 6> text_aliases{"STRING", "COMPOUND_TEXT", "text/plain",
-                                                       "text/plain;charset=UTF-8", "TEXT", "text/plain;charset=utf-8"};
+constexpr std::array<std::string_view, 6> text_aliases{
+    "STRING", "COMPOUND_TEXT", "text/plain", "text/plain;charset=UTF-8", "TEXT", "text/plain;charset=utf-8"};
 
 tovi::Error no_text() { return tovi::Error("The clipboard holds no text"); }
 tovi::Error no_image() { return tovi::Error("The clipboard holds no image"); }
@@ -35,7 +35,7 @@ std::string latin1_to_utf8(std::vector<std::uint8_t> const& bytes)
 {
     std::string text;
     for (auto byte : bytes)
-        tovi::utf8::encode(byte, text);   // Latin-1 is the first 256 code points
+        tovi::utf8::encode(byte, text);  // Latin-1 is the first 256 code points
     return text;
 }
 
@@ -51,7 +51,8 @@ std::vector<SelectionData> representations(ClipboardContents const& contents)
         if (auto png = encode_png(*contents.image))
             data.push_back({std::string(png_target), std::string(png_target), std::move(*png)});
     for (auto const& format : contents.other) {
-        bool const generated = std::ranges::any_of(data, [&](SelectionData const& d) { return d.target == format.name; });
+        bool const generated =
+            std::ranges::any_of(data, [&](SelectionData const& d) { return d.target == format.name; });
         if (!format.name.empty() && !generated)
             data.push_back({format.name, format.name, format.data});
     }
@@ -128,7 +129,7 @@ std::expected<ClipboardContents, tovi::Error> Clipboard::read_all()
             // Read once, in the best encoding offered; the aliases travel with it.
             if (std::exchange(text_read, true))
                 continue;
-            auto const best = offered(utf8_target) ? std::string(utf8_target)
+            auto const best = offered(utf8_target)                  ? std::string(utf8_target)
                               : offered("text/plain;charset=utf-8") ? std::string("text/plain;charset=utf-8")
                               : offered("STRING")                   ? std::string("STRING")
                                                                     : target.name;
@@ -143,7 +144,7 @@ std::expected<ClipboardContents, tovi::Error> Clipboard::read_all()
         if (!read)
             return std::unexpected(read.error());
         if (!*read)
-            continue;   // offered but refused: nothing to keep
+            continue;  // offered but refused: nothing to keep
         if (target.name == png_target && !contents.image)
             if (auto image = decode_png((*read)->bytes)) {
                 contents.image = std::move(*image);

@@ -27,7 +27,7 @@ private:
     std::optional<ClipboardContents> still_ours();
 
     X11Selection m_selection;
-    std::mutex m_mutex;   // one operation at a time, as on a clipboard that one window opens
+    std::mutex m_mutex;  // one operation at a time, as on a clipboard that one window opens
     std::optional<ClipboardContents> m_written;
     std::uint32_t m_written_sequence = 0;
 };

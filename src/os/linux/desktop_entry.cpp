@@ -19,10 +19,7 @@ std::vector<std::string> split_lines(std::string_view text)
     return lines;
 }
 
-bool is_section_header(std::string const& line)
-{
-    return line.starts_with('[');
-}
+bool is_section_header(std::string const& line) { return line.starts_with('['); }
 
 }  // namespace
 
@@ -35,7 +32,7 @@ std::expected<std::string, tovi::Error> exec_argument(std::string_view argument)
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             quoted += '\\';
         if (c == '%')
-            quoted += '%';   // field codes start with %
+            quoted += '%';  // field codes start with %
         quoted += c;
     }
     quoted += '"';
@@ -54,8 +51,8 @@ std::expected<void, tovi::Error> write_file_atomically(std::filesystem::path con
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error)
-        return std::unexpected(tovi::Error(fmt::format("Failed to create {}: {}", path.parent_path().string(),
-                                                       error.message())));
+        return std::unexpected(
+            tovi::Error(fmt::format("Failed to create {}: {}", path.parent_path().string(), error.message())));
     auto temporary = path;
     temporary += fmt::format(".{}.tmp", ::getpid());
     {
@@ -73,8 +70,7 @@ std::expected<void, tovi::Error> write_file_atomically(std::filesystem::path con
     return {};
 }
 
-std::string set_ini_value(std::string_view text, std::string_view section, std::string_view key,
-                          std::string_view value)
+std::string set_ini_value(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     auto lines = split_lines(text);
     std::string const header = fmt::format("[{}]", section);

@@ -14,10 +14,7 @@ std::optional<CursorInfo> Display::cursor_info()
     return std::nullopt;
 }
 
-CursorHandle Display::system_cursor(std::uint32_t)
-{
-    return 0;
-}
+CursorHandle Display::system_cursor(std::uint32_t) { return 0; }
 
 std::vector<Monitor> Display::monitors()
 {

@@ -15,7 +15,8 @@ void InjectedKeys::note(std::uint8_t keycode, bool down, std::uintptr_t extra_in
 std::optional<std::uintptr_t> InjectedKeys::take(std::uint8_t keycode, bool down)
 {
     std::lock_guard lock(m_mutex);
-    auto const found = std::ranges::find_if(m_notes, [&](Note const& n) { return n.keycode == keycode && n.down == down; });
+    auto const found =
+        std::ranges::find_if(m_notes, [&](Note const& n) { return n.keycode == keycode && n.down == down; });
     if (found == m_notes.end())
         return std::nullopt;
     auto const extra_info = found->extra_info;

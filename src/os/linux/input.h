@@ -33,7 +33,7 @@ private:
         KeySym keysym;
     };
 
-    _XDisplay* display();   // connects on first use; null without a display or XTest
+    _XDisplay* display();  // connects on first use; null without a display or XTest
     std::optional<KeyCode> keycode_for_vk(std::uint32_t vk);
     std::optional<KeyCode> keycode_for_character(char32_t code_point);
     void press(KeyCode keycode, bool down, std::uintptr_t extra_info);
@@ -43,8 +43,8 @@ private:
     std::mutex m_mutex;
     XConnection m_x;
     bool m_connect_tried = false;
-    std::list<Remapped> m_spares;            // keycodes without keysyms, least recently used first
-    char16_t m_high_surrogate[2] = {0, 0};   // per direction: key-up, key-down
+    std::list<Remapped> m_spares;           // keycodes without keysyms, least recently used first
+    char16_t m_high_surrogate[2] = {0, 0};  // per direction: key-up, key-down
 };
 
 }  // namespace os::lnx

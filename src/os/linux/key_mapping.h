@@ -11,8 +11,8 @@
 
 namespace os::lnx {
 
-using KeySym = unsigned long;   // X's KeySym
-using KeyCode = std::uint8_t;   // X's KeyCode
+using KeySym = unsigned long;  // X's KeySym
+using KeyCode = std::uint8_t;  // X's KeyCode
 
 // The keysym to press for a virtual key; none for keys without an X counterpart.
 std::optional<KeySym> keysym_for_vk(std::uint32_t vk);

@@ -32,7 +32,8 @@ public:
         std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
         XISetMask(bits.data(), XI_RawKeyPress);
         XISetMask(bits.data(), XI_RawKeyRelease);
-        XIEventMask mask{.deviceid = XIAllMasterDevices, .mask_len = static_cast<int>(bits.size()), .mask = bits.data()};
+        XIEventMask mask{
+            .deviceid = XIAllMasterDevices, .mask_len = static_cast<int>(bits.size()), .mask = bits.data()};
         XISelectEvents(m_x.get(), root(), &mask, 1);
         int count = 0;
         XIDeviceInfo* devices = XIQueryDevice(m_x.get(), XIAllDevices, &count);
@@ -68,8 +69,8 @@ public:
             std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
             XISetMask(bits.data(), XI_KeyPress);
             XISetMask(bits.data(), XI_KeyRelease);
-            XIEventMask mask{.deviceid = XIAllMasterDevices, .mask_len = static_cast<int>(bits.size()),
-                             .mask = bits.data()};
+            XIEventMask mask{
+                .deviceid = XIAllMasterDevices, .mask_len = static_cast<int>(bits.size()), .mask = bits.data()};
             // Each master keyboard by its id: the server does not replay a press held by a grab
             // made for all master devices at once. Any modifier: every lock state included.
             XIGrabModifiers any{.modifiers = static_cast<int>(XIAnyModifier), .status = 0};
@@ -177,7 +178,7 @@ private:
     XConnection m_x;
     int m_xi_opcode = 0;
     std::set<int> m_xtest_devices;
-    std::vector<int> m_keyboards;   // master keyboards
+    std::vector<int> m_keyboards;  // master keyboards
     std::set<KeyCode> m_grabbed;
     std::optional<KeyEvent> m_held;
     KeyCode m_held_keycode = 0;
@@ -218,10 +219,7 @@ bool KeyboardHook::uninstall(HookHandle hook)
     return true;
 }
 
-ThreadId KeyboardHook::current_thread_id()
-{
-    return static_cast<ThreadId>(::gettid());
-}
+ThreadId KeyboardHook::current_thread_id() { return static_cast<ThreadId>(::gettid()); }
 
 HookVerdict KeyboardHook::call_procedure(KeyEvent const& event)
 {

@@ -34,7 +34,7 @@ public:
     void set_swallowable_keys(std::vector<std::uint32_t> vks) override;
 
 private:
-    class Session;   // one run of the loop on its X connection
+    class Session;  // one run of the loop on its X connection
     friend class Session;
 
     HookVerdict call_procedure(KeyEvent const& event);
@@ -42,9 +42,9 @@ private:
 
     NoCounterpart m_note{"[OS] No X display with XInput 2.2: the keyboard hook sees no keys"};
     InjectedKeys& m_injected;
-    int m_wake[2] = {-1, -1};   // a pipe that interrupts the loop's wait
+    int m_wake[2] = {-1, -1};  // a pipe that interrupts the loop's wait
     std::mutex m_mutex;
-    std::map<ThreadId, bool> m_quit;   // threads with a message queue, and whether WM_QUIT waits there
+    std::map<ThreadId, bool> m_quit;  // threads with a message queue, and whether WM_QUIT waits there
     HookHandle m_hook{};
     HookProcedure m_procedure;
     std::vector<std::uint32_t> m_swallowable;

@@ -44,8 +44,7 @@ std::optional<std::filesystem::path> KnownFolders::folder(KnownFolder which) con
         if (auto profile = home())
             return *profile / ".local" / "share";
         return std::nullopt;
-    case KnownFolder::Profile:
-        return home();
+    case KnownFolder::Profile: return home();
     case KnownFolder::Temp:
         if (auto temp = absolute_variable("TMPDIR"))
             return temp;

@@ -12,7 +12,10 @@ namespace os::lnx {
 class NoCounterpart {
 public:
     explicit NoCounterpart(std::string_view explanation) : m_explanation(explanation) {}
-    void note() { std::call_once(m_once, [&] { tovi::debug_log(m_explanation); }); }
+    void note()
+    {
+        std::call_once(m_once, [&] { tovi::debug_log(m_explanation); });
+    }
 
 private:
     std::string_view m_explanation;

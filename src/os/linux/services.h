@@ -38,7 +38,7 @@ public:
     os::AudioSessions& audio_sessions() override { return m_audio_sessions; }
 
 private:
-    InjectedKeys m_injected;   // what the input injects, for the hook to recognise
+    InjectedKeys m_injected;  // what the input injects, for the hook to recognise
     KeyboardHook m_hook{m_injected};
     Input m_input{m_injected};
     WindowSystem m_windows;

@@ -69,8 +69,8 @@ std::expected<void, tovi::Error> Shell::spawn_opener(std::string const& target)
     return {};
 }
 
-StartAtLogin::StartAtLogin(Environment environment, std::filesystem::path executable, std::string id,
-                           std::string name, std::string comment)
+StartAtLogin::StartAtLogin(Environment environment, std::filesystem::path executable, std::string id, std::string name,
+                           std::string comment)
     : m_environment(std::move(environment)), m_executable(std::move(executable)), m_id(std::move(id)),
       m_name(std::move(name)), m_comment(std::move(comment))
 {

@@ -165,7 +165,10 @@ std::string first_characters(std::string text, int max_length)
 
 class TextRange final : public UiaTextRange {
 public:
-    TextRange(std::shared_ptr<Element> element, int start, int end) : m_element(std::move(element)), m_start(start), m_end(end) {}
+    TextRange(std::shared_ptr<Element> element, int start, int end)
+        : m_element(std::move(element)), m_start(start), m_end(end)
+    {
+    }
     ComResult<std::string> text(int max_length) override
     {
         auto whole = m_element->text(m_start, m_end);
@@ -176,7 +179,7 @@ public:
 
 private:
     std::shared_ptr<Element> m_element;
-    int m_start, m_end;   // character offsets
+    int m_start, m_end;  // character offsets
 };
 
 class TextPattern final : public UiaTextPattern {
@@ -363,7 +366,7 @@ public:
             if (focused)
                 m_bus->note_focused(application.name, focused->path);
             else if (auto last = m_bus->last_focused(application.name))
-                focused = ObjectRef{application.name, *last};   // the trigger key's grab holds the focus
+                focused = ObjectRef{application.name, *last};  // the trigger key's grab holds the focus
             if (focused)
                 return std::make_unique<UiaElementOnBus>(std::make_shared<Element>(m_bus, *focused));
         }

@@ -76,10 +76,7 @@ std::optional<ProcessId> WindowSystem::window_pid(unsigned long window)
     return std::nullopt;
 }
 
-bool WindowSystem::set_foreground_window(WindowHandle)
-{
-    return false;
-}
+bool WindowSystem::set_foreground_window(WindowHandle) { return false; }
 
 ThreadAndProcess WindowSystem::window_thread_process_id(WindowHandle window)
 {
@@ -92,20 +89,11 @@ ThreadAndProcess WindowSystem::window_thread_process_id(WindowHandle window)
     return {.thread = *pid, .process = *pid};
 }
 
-ProcessId WindowSystem::current_process_id()
-{
-    return static_cast<ProcessId>(::getpid());
-}
+ProcessId WindowSystem::current_process_id() { return static_cast<ProcessId>(::getpid()); }
 
-std::string WindowSystem::class_name(WindowHandle, std::size_t)
-{
-    return {};
-}
+std::string WindowSystem::class_name(WindowHandle, std::size_t) { return {}; }
 
-std::string WindowSystem::window_text(WindowHandle, std::size_t)
-{
-    return {};
-}
+std::string WindowSystem::window_text(WindowHandle, std::size_t) { return {}; }
 
 std::optional<std::string> WindowSystem::process_image_path(ProcessId process)
 {
@@ -116,28 +104,16 @@ std::optional<std::string> WindowSystem::process_image_path(ProcessId process)
     return path.string();
 }
 
-std::optional<Rect> WindowSystem::client_rect(WindowHandle)
-{
-    return std::nullopt;
-}
+std::optional<Rect> WindowSystem::client_rect(WindowHandle) { return std::nullopt; }
 
-bool WindowSystem::post_message(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t)
-{
-    return false;
-}
+bool WindowSystem::post_message(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) { return false; }
 
-std::optional<GuiThreadInfo> WindowSystem::gui_thread_info(ThreadId)
-{
-    return std::nullopt;
-}
+std::optional<GuiThreadInfo> WindowSystem::gui_thread_info(ThreadId) { return std::nullopt; }
 
-WindowProcedure WindowSystem::set_window_procedure(WindowHandle, WindowProcedure)
-{
-    return nullptr;
-}
+WindowProcedure WindowSystem::set_window_procedure(WindowHandle, WindowProcedure) { return nullptr; }
 
-std::intptr_t WindowSystem::call_window_procedure(WindowProcedure previous, WindowHandle window,
-                                                  std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
+std::intptr_t WindowSystem::call_window_procedure(WindowProcedure previous, WindowHandle window, std::uint32_t message,
+                                                  std::uintptr_t wparam, std::intptr_t lparam)
 {
     return previous ? previous(window, message, wparam, lparam) : 0;
 }
@@ -147,14 +123,8 @@ std::intptr_t WindowSystem::default_window_procedure(WindowHandle, std::uint32_t
     return 0;
 }
 
-std::optional<std::intptr_t> WindowSystem::window_long(WindowHandle, int)
-{
-    return std::nullopt;
-}
+std::optional<std::intptr_t> WindowSystem::window_long(WindowHandle, int) { return std::nullopt; }
 
-std::optional<std::intptr_t> WindowSystem::set_window_long(WindowHandle, int, std::intptr_t)
-{
-    return std::nullopt;
-}
+std::optional<std::intptr_t> WindowSystem::set_window_long(WindowHandle, int, std::intptr_t) { return std::nullopt; }
 
 }  // namespace os::lnx

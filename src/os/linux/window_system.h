@@ -23,8 +23,7 @@ public:
     std::string window_text(WindowHandle window, std::size_t capacity) override;
     std::optional<std::string> process_image_path(ProcessId process) override;
     std::optional<Rect> client_rect(WindowHandle window) override;
-    bool post_message(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-                      std::intptr_t lparam) override;
+    bool post_message(WindowHandle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) override;
     std::optional<GuiThreadInfo> gui_thread_info(ThreadId thread) override;
     WindowProcedure set_window_procedure(WindowHandle window, WindowProcedure procedure) override;
     std::intptr_t call_window_procedure(WindowProcedure previous, WindowHandle window, std::uint32_t message,
@@ -35,8 +34,8 @@ public:
     std::optional<std::intptr_t> set_window_long(WindowHandle window, int index, std::intptr_t value) override;
 
 private:
-    _XDisplay* display();   // connects on first use; null without a display
-    std::optional<ProcessId> window_pid(unsigned long window);   // an X Window
+    _XDisplay* display();                                       // connects on first use; null without a display
+    std::optional<ProcessId> window_pid(unsigned long window);  // an X Window
 
     NoCounterpart m_note{"[OS] No X display: no foreground window is reported"};
     std::mutex m_mutex;

@@ -59,7 +59,7 @@ struct X11Selection::Thread {
         xcb_atom_t type;
         std::shared_ptr<std::vector<std::uint8_t> const> bytes;
         std::size_t offset = 0;
-        bool finished = false;   // the closing empty piece is out
+        bool finished = false;  // the closing empty piece is out
         SteadyClock::time_point last_activity;
     };
 
@@ -72,7 +72,8 @@ struct X11Selection::Thread {
 
     std::map<std::string, xcb_atom_t> atoms;
     std::map<xcb_atom_t, std::string> names;
-    xcb_atom_t clipboard = 0, targets_atom = 0, timestamp_atom = 0, incr = 0, multiple = 0, transfer = 0, time_probe = 0;
+    xcb_atom_t clipboard = 0, targets_atom = 0, timestamp_atom = 0, incr = 0, multiple = 0, transfer = 0,
+               time_probe = 0;
 
     // Owned and served by this thread.
     bool owned = false;
@@ -142,7 +143,8 @@ struct X11Selection::Thread {
     {
         if (auto found = names.find(atom); found != names.end())
             return found->second;
-        Reply<xcb_get_atom_name_reply_t> reply{xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr)};
+        Reply<xcb_get_atom_name_reply_t> reply{
+            xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr)};
         if (!reply)
             return {};
         std::string name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
@@ -195,7 +197,8 @@ struct X11Selection::Thread {
                                                   XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         }
         if (!fixes)
-            tovi::debug_log("[OS] The X display has no XFIXES: clipboard changes by other applications are not counted");
+            tovi::debug_log(
+                "[OS] The X display has no XFIXES: clipboard changes by other applications are not counted");
         xcb_flush(connection);
         if (broken())
             return connection_lost();
@@ -230,7 +233,7 @@ struct X11Selection::Thread {
             if (quiet && !broken())
                 ::poll(watched, 2, outgoing.empty() ? -1 : 1000);
             else if (broken() && quiet)
-                ::poll(&watched[1], 1, -1);   // only callers can wake a dead connection's thread
+                ::poll(&watched[1], 1, -1);  // only callers can wake a dead connection's thread
             std::uint64_t count = 0;
             (void)!::read(wake, &count, sizeof count);
         }
@@ -311,7 +314,8 @@ struct X11Selection::Thread {
         notify.selection = request.selection;
         notify.target = request.target;
         notify.property = answered ? property : xcb_atom_t{XCB_ATOM_NONE};
-        xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<char const*>(&notify));
+        xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<char const*>(&notify));
         xcb_flush(connection);
     }
 
@@ -326,7 +330,8 @@ struct X11Selection::Thread {
             return true;
         }
         if (target == timestamp_atom) {
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &owned_since);
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                                &owned_since);
             return true;
         }
         auto const found = std::ranges::find(offered, target, &Offered::target);
@@ -507,7 +512,7 @@ struct X11Selection::Thread {
     std::optional<Property> take_property()
     {
         Property result{XCB_ATOM_NONE, {}};
-        std::uint32_t offset = 0;   // in 32-bit units, as the protocol counts
+        std::uint32_t offset = 0;  // in 32-bit units, as the protocol counts
         for (;;) {
             auto const cookie = xcb_get_property(connection, 0, window, transfer, XCB_GET_PROPERTY_TYPE_ANY, offset,
                                                  static_cast<std::uint32_t>(piece / 4));
@@ -556,8 +561,8 @@ struct X11Selection::Thread {
             if (atom == targets_atom || atom == timestamp_atom || atom == multiple || atom == XCB_ATOM_NONE)
                 continue;
             auto name = name_of(atom);
-            bool const meta = name == "SAVE_TARGETS" || name == "DELETE" || name == "INSERT_SELECTION" ||
-                              name == "INSERT_PROPERTY";
+            bool const meta =
+                name == "SAVE_TARGETS" || name == "DELETE" || name == "INSERT_SELECTION" || name == "INSERT_PROPERTY";
             bool const seen = std::ranges::any_of(result, [&](SelectionTarget const& t) { return t.atom == atom; });
             if (!name.empty() && !meta && !seen)
                 result.push_back({atom, std::move(name)});
@@ -629,7 +634,7 @@ std::uint32_t X11Selection::sequence_number()
 {
     auto thread = this->thread();
     if (!thread)
-        return 1;   // without a display nothing ever changes
+        return 1;  // without a display nothing ever changes
     return (*thread)->call([&] { return (*thread)->settle(); });
 }
 

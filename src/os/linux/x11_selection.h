@@ -18,7 +18,7 @@ namespace os::lnx {
 // One representation of the clipboard's content, named by its target ("UTF8_STRING", "image/png").
 struct SelectionData {
     std::string target;
-    std::string type;   // the property type it travels as; usually the target itself
+    std::string type;  // the property type it travels as; usually the target itself
     std::vector<std::uint8_t> bytes;
 };
 

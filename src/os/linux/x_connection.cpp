@@ -6,10 +6,7 @@
 
 namespace os::lnx {
 
-void XConnectionCloser::operator()(::Display* display) const
-{
-    XCloseDisplay(display);
-}
+void XConnectionCloser::operator()(::Display* display) const { XCloseDisplay(display); }
 
 XConnection open_x_connection()
 {

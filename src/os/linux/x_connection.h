@@ -5,7 +5,7 @@
 
 #include <memory>
 
-struct _XDisplay;   // Xlib's Display
+struct _XDisplay;  // Xlib's Display
 
 namespace os::lnx {
 

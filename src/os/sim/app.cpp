@@ -28,15 +28,15 @@ AppBlueprint edit_box(std::string text, std::size_t selection_start, std::size_t
     blueprint.selection_end = selection_end;
     blueprint.caret = os::Rect{10, 10, 11, 26};
     blueprint.uia = UiaNode{.control_type = os::UIA_WindowControlTypeId,
-                       .class_name = "Notepad",
-                       .keyboard_focusable = false,
-                       .bounds = os::Rect{0, 0, 800, 600},
-                       .children = {UiaNode{.control_type = os::UIA_EditControlTypeId,
-                                            .class_name = "Edit",
-                                            .bounds = os::Rect{0, 0, 800, 600},
-                                            .value_pattern = UiaNode::Pattern::Present,
-                                            .text_pattern = UiaNode::Pattern::Present,
-                                            .focused = true}}};
+                            .class_name = "Notepad",
+                            .keyboard_focusable = false,
+                            .bounds = os::Rect{0, 0, 800, 600},
+                            .children = {UiaNode{.control_type = os::UIA_EditControlTypeId,
+                                                 .class_name = "Edit",
+                                                 .bounds = os::Rect{0, 0, 800, 600},
+                                                 .value_pattern = UiaNode::Pattern::Present,
+                                                 .text_pattern = UiaNode::Pattern::Present,
+                                                 .focused = true}}};
     return blueprint;
 }
 
@@ -61,14 +61,14 @@ AppBlueprint console_app()
     blueprint.console = true;
     blueprint.caret = os::Rect{0, 0, 8, 16};
     blueprint.uia = UiaNode{.control_type = os::UIA_DocumentControlTypeId,
-                       .class_name = "ConsoleWindowClass",
-                       .text_pattern = UiaNode::Pattern::Present,
-                       .focused = true};
+                            .class_name = "ConsoleWindowClass",
+                            .text_pattern = UiaNode::Pattern::Present,
+                            .focused = true};
     return blueprint;
 }
 
-App::App(AppBlueprint blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
-         tovi::Clock& clock)
+App::App(AppBlueprint blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread,
+         Clipboard& clipboard, tovi::Clock& clock)
     : m_blueprint(std::move(blueprint)), m_window(window), m_process(process), m_thread(thread), m_clipboard(clipboard),
       m_clock(clock), m_text(to_u32(m_blueprint.text))
 {
@@ -182,8 +182,10 @@ void App::receive_key(std::uint32_t message, std::uint32_t vk, bool injected, st
 void App::receive_char(char32_t character, bool injected, std::uintptr_t extra_info)
 {
     std::lock_guard lock(m_mutex);
-    m_received.push_back(Received{.message = os::WM_CHAR, .code = static_cast<std::uint32_t>(character),
-                                  .injected = injected, .extra_info = extra_info});
+    m_received.push_back(Received{.message = os::WM_CHAR,
+                                  .code = static_cast<std::uint32_t>(character),
+                                  .injected = injected,
+                                  .extra_info = extra_info});
     if (m_blueprint.takes_typing)
         insert_locked(std::u32string(1, character));
 }
@@ -217,9 +219,9 @@ void App::paste_locked()
 void App::copy_locked()
 {
     if (m_blueprint.selection_start == m_blueprint.selection_end)
-        return;   // an edit control copies nothing when nothing is selected
-    auto selected = to_utf8(std::u32string_view(m_text).substr(m_blueprint.selection_start,
-                                                               m_blueprint.selection_end - m_blueprint.selection_start));
+        return;  // an edit control copies nothing when nothing is selected
+    auto selected = to_utf8(std::u32string_view(m_text).substr(
+        m_blueprint.selection_start, m_blueprint.selection_end - m_blueprint.selection_start));
     m_clipboard.write_as(name(), ClipboardContent{.text = std::move(selected), .image = {}, .other = {}},
                          m_clock.steady_now() + m_blueprint.copy_delay);
 }

@@ -6,8 +6,8 @@
 // characters replace the selection. A console treats Ctrl+C as an interrupt.
 
 #include "base/clock.h"
-#include "os/sim/clipboard.h"
 #include "os/keyboard_hook.h"
+#include "os/sim/clipboard.h"
 #include "os/ui_automation.h"
 #include "os/win32.h"
 
@@ -26,13 +26,29 @@ namespace sim {
 // UI Automation calls, for faults: every one can fail, be slow or hang (sim::UiAutomation), and
 // the element calls can also fail on one element only (UiaNode::failures).
 enum class UiaCall {
-    CoInitialize, CreateAutomation, FocusedElement, ElementFromHandle, ControlViewWalker,
-    ControlType, IsEnabled, IsKeyboardFocusable, ClassName, PropertyValue, BoundingRectangle,
-    ValuePattern, TextPattern, IsReadOnly, Value, Selection, RangeText, FirstChild, NextSibling,
+    CoInitialize,
+    CreateAutomation,
+    FocusedElement,
+    ElementFromHandle,
+    ControlViewWalker,
+    ControlType,
+    IsEnabled,
+    IsKeyboardFocusable,
+    ClassName,
+    PropertyValue,
+    BoundingRectangle,
+    ValuePattern,
+    TextPattern,
+    IsReadOnly,
+    Value,
+    Selection,
+    RangeText,
+    FirstChild,
+    NextSibling,
 };
 
 struct UiaNode {
-    enum class Pattern { Absent, Null, Present };   // Null: the request succeeds but yields no object
+    enum class Pattern { Absent, Null, Present };  // Null: the request succeeds but yields no object
 
     int control_type = os::UIA_EditControlTypeId;
     std::string class_name = {};
@@ -43,7 +59,7 @@ struct UiaNode {
     std::optional<os::Rect> bounds = {};
     Pattern value_pattern = Pattern::Absent;
     bool read_only = false;
-    std::optional<std::string> value = {};                   // none: the application's text
+    std::optional<std::string> value = {};  // none: the application's text
     Pattern text_pattern = Pattern::Absent;
     std::optional<std::vector<std::string>> selection = {};  // the selected ranges; none: the application's
     std::map<UiaCall, os::HResult> failures = {};            // calls on this element that fail with that code
@@ -61,15 +77,15 @@ struct AppBlueprint {
     bool takes_typing = true;
     bool console = false;
     std::chrono::milliseconds copy_delay{0};
-    bool elevated = false;   // runs with higher rights: injected input and posted messages are blocked
+    bool elevated = false;  // runs with higher rights: injected input and posted messages are blocked
     std::string text = {};
-    std::size_t selection_start = 0;   // characters
+    std::size_t selection_start = 0;  // characters
     std::size_t selection_end = 0;
-    std::optional<os::Rect> caret = {};     // the caret its GUI thread shows, if any
+    std::optional<os::Rect> caret = {};  // the caret its GUI thread shows, if any
     bool gui_thread_info_fails = false;
-    bool image_unreadable = false;          // its process cannot be opened to read the image name
-    std::uint32_t cursor = os::IDC_IBEAM;   // the system cursor shown over it
-    UiaNode uia = {};                       // the window's element, root of its tree
+    bool image_unreadable = false;         // its process cannot be opened to read the image name
+    std::uint32_t cursor = os::IDC_IBEAM;  // the system cursor shown over it
+    UiaNode uia = {};                      // the window's element, root of its tree
 };
 
 // A writable edit control with a caret; its value and text patterns follow the buffer.
@@ -93,25 +109,25 @@ struct Modifiers {
     bool control = false;
     bool shift = false;
     bool alt = false;
-    bool win = false;   // either Windows key: the shell takes the chord, the application gets no command
+    bool win = false;  // either Windows key: the shell takes the chord, the application gets no command
 };
 
 class App {
 public:
-    App(AppBlueprint blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread, Clipboard& clipboard,
-        tovi::Clock& clock);
+    App(AppBlueprint blueprint, os::WindowHandle window, os::ProcessId process, os::ThreadId thread,
+        Clipboard& clipboard, tovi::Clock& clock);
 
     os::WindowHandle window() const { return m_window; }
     os::ProcessId process() const { return m_process; }
     os::ThreadId thread() const { return m_thread; }
-    std::string name() const;   // the image's file name
+    std::string name() const;  // the image's file name
 
     std::string text() const;
     std::string selected_text() const;
     void set_text(std::string text, std::size_t selection_start, std::size_t selection_end);
     void select(std::size_t start, std::size_t end);
     std::vector<Received> received() const;
-    std::vector<std::string> pasted() const;   // the text each paste inserted, in order
+    std::vector<std::string> pasted() const;  // the text each paste inserted, in order
     int interrupts() const;
     int menu_activations() const;
     AppBlueprint blueprint() const;

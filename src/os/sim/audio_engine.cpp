@@ -24,16 +24,22 @@ std::vector<std::byte> encode_samples(std::span<float const> samples, SampleForm
         }
     };
     auto signed_int = [](double max) { return [max](double v) { return std::llround(v * max); }; };
-    auto unsigned_int = [](double max) { return [max](double v) { return static_cast<unsigned long long>(std::llround((v + 1) / 2 * max)); }; };
+    auto unsigned_int = [](double max) {
+        return [max](double v) { return static_cast<unsigned long long>(std::llround((v + 1) / 2 * max)); };
+    };
     switch (format) {
     case SampleFormat::I8: store(std::int8_t{}, signed_int(127)); break;
     case SampleFormat::I16: store(std::int16_t{}, signed_int(32767)); break;
     case SampleFormat::I32: store(std::int32_t{}, signed_int(2147483647.0)); break;
-    case SampleFormat::I64: store(std::int64_t{}, [](double v) { return static_cast<std::int64_t>(v * 9.2233720368547e18); }); break;
+    case SampleFormat::I64:
+        store(std::int64_t{}, [](double v) { return static_cast<std::int64_t>(v * 9.2233720368547e18); });
+        break;
     case SampleFormat::U8: store(std::uint8_t{}, unsigned_int(255)); break;
     case SampleFormat::U16: store(std::uint16_t{}, unsigned_int(65535)); break;
     case SampleFormat::U32: store(std::uint32_t{}, unsigned_int(4294967295.0)); break;
-    case SampleFormat::U64: store(std::uint64_t{}, [](double v) { return static_cast<std::uint64_t>((v + 1) / 2 * 1.8446744073709e19); }); break;
+    case SampleFormat::U64:
+        store(std::uint64_t{}, [](double v) { return static_cast<std::uint64_t>((v + 1) / 2 * 1.8446744073709e19); });
+        break;
     case SampleFormat::F32: store(float{}, [](double v) { return static_cast<float>(v); }); break;
     case SampleFormat::F64: store(double{}, [](double v) { return v; }); break;
     }
@@ -113,7 +119,8 @@ public:
             auto const& source = m_device->m_source;
             auto const begin = std::min(m_position, source.size());
             auto const end = std::min(begin + samples.size(), source.size());
-            std::copy(source.begin() + static_cast<long>(begin), source.begin() + static_cast<long>(end), samples.begin());
+            std::copy(source.begin() + static_cast<long>(begin), source.begin() + static_cast<long>(end),
+                      samples.begin());
             m_position += samples.size();
             if (auto& pending = m_device->m_stream_failure) {
                 if (pending->first <= frames) {
@@ -166,7 +173,7 @@ private:
         m_pacer_wake.notify_all();
         if (m_pacer.joinable() && m_pacer.get_id() != std::this_thread::get_id())
             m_pacer.join();
-        std::lock_guard delivering(m_delivery);   // a delivery in progress on another thread finishes first
+        std::lock_guard delivering(m_delivery);  // a delivery in progress on another thread finishes first
         m_running = false;
         std::lock_guard lock(m_pacer_mutex);
         m_stop_pacer = false;
@@ -210,8 +217,8 @@ std::expected<std::vector<SupportedInputRange>, tovi::Error> InputDevice::suppor
     return m_spec.supported;
 }
 
-std::expected<std::unique_ptr<os::InputStream>, tovi::Error> InputDevice::build_input_stream(
-    InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error)
+std::expected<std::unique_ptr<os::InputStream>, tovi::Error>
+InputDevice::build_input_stream(InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error)
 {
     wait_while_silent();
     std::lock_guard lock(m_mutex);
@@ -373,7 +380,9 @@ void InputDevice::forget(InputStream* stream)
 class OutputStream final : public os::OutputStream {
 public:
     OutputStream(AudioEngine& engine, std::uint32_t rate, std::uint16_t channels)
-        : m_engine(engine), m_rate(rate), m_channels(channels) {}
+        : m_engine(engine), m_rate(rate), m_channels(channels)
+    {
+    }
     std::expected<void, tovi::Error> play_to_end(std::span<std::int16_t const> samples) override
     {
         std::lock_guard lock(m_engine.m_mutex);
@@ -401,8 +410,8 @@ std::expected<std::vector<std::shared_ptr<os::InputDevice>>, tovi::Error> AudioE
     return std::vector<std::shared_ptr<os::InputDevice>>(m_devices.begin(), m_devices.end());
 }
 
-std::expected<std::unique_ptr<os::OutputStream>, tovi::Error> AudioEngine::open_default_output(
-    std::uint32_t sample_rate, std::uint16_t channels)
+std::expected<std::unique_ptr<os::OutputStream>, tovi::Error>
+AudioEngine::open_default_output(std::uint32_t sample_rate, std::uint16_t channels)
 {
     std::lock_guard lock(m_mutex);
     if (m_output_failure)

@@ -33,8 +33,8 @@ class InputStream;
 struct InputDeviceSpec {
     std::string name = "Sim Microphone";
     std::expected<InputConfig, tovi::Error> default_config = InputConfig{48000, 1, SampleFormat::F32};
-    std::expected<std::vector<SupportedInputRange>, tovi::Error> supported = std::vector<SupportedInputRange>{
-        {8000, 96000, 1, SampleFormat::F32}, {8000, 96000, 2, SampleFormat::I16}};
+    std::expected<std::vector<SupportedInputRange>, tovi::Error> supported =
+        std::vector<SupportedInputRange>{{8000, 96000, 1, SampleFormat::F32}, {8000, 96000, 2, SampleFormat::I16}};
     bool name_readable = true;
 };
 
@@ -53,8 +53,8 @@ public:
     std::expected<std::string, tovi::Error> name() const override;
     std::expected<InputConfig, tovi::Error> default_input_config() const override;
     std::expected<std::vector<SupportedInputRange>, tovi::Error> supported_input_configs() const override;
-    std::expected<std::unique_ptr<os::InputStream>, tovi::Error> build_input_stream(
-        InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error) override;
+    std::expected<std::unique_ptr<os::InputStream>, tovi::Error>
+    build_input_stream(InputConfig const& config, InputDataCallback on_data, StreamErrorCallback on_error) override;
 
     // ---- test controls ----
     // What the microphone hears, as floats in [-1, 1] interleaved for the stream's channel count;
@@ -92,7 +92,7 @@ private:
 
     InputDeviceSpec m_spec;
     mutable std::mutex m_mutex;
-    std::mutex m_delivering;   // held while the test thread delivers; a stream waits for it to go away
+    std::mutex m_delivering;  // held while the test thread delivers; a stream waits for it to go away
     std::vector<float> m_source;
     std::optional<Pacing> m_pacing;
     std::function<std::optional<tovi::Error>(InputConfig const&)> m_build_rule;
@@ -118,13 +118,13 @@ class AudioEngine final : public os::AudioEngine {
 public:
     std::shared_ptr<os::InputDevice> default_input_device() override;
     std::expected<std::vector<std::shared_ptr<os::InputDevice>>, tovi::Error> input_devices() override;
-    std::expected<std::unique_ptr<os::OutputStream>, tovi::Error> open_default_output(
-        std::uint32_t sample_rate, std::uint16_t channels) override;
+    std::expected<std::unique_ptr<os::OutputStream>, tovi::Error> open_default_output(std::uint32_t sample_rate,
+                                                                                      std::uint16_t channels) override;
 
     // ---- test controls ----
     // The first device added becomes the default.
     std::shared_ptr<InputDevice> add_input_device(InputDeviceSpec blueprint = {});
-    void set_default_input(std::shared_ptr<InputDevice> device);   // null: no default device
+    void set_default_input(std::shared_ptr<InputDevice> device);  // null: no default device
     // The device leaves the list; its streams report "The audio device was removed" and fall silent.
     void remove_input_device(std::shared_ptr<InputDevice> const& device);
     void fail_enumeration(std::optional<tovi::Error> error);

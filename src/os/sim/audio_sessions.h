@@ -33,7 +33,7 @@ public:
     void add(SessionSpec blueprint);
     void remove(std::string const& instance_id);
     void change(std::string const& instance_id, std::function<void(SessionSpec&)> const& edit);
-    std::optional<bool> muted(std::string const& instance_id) const;   // absent: no such session
+    std::optional<bool> muted(std::string const& instance_id) const;  // absent: no such session
     void fail_at(std::optional<SessionsFailure> failure);
 
 private:

@@ -129,8 +129,8 @@ void Clipboard::store_locked(std::string writer, ClipboardContent content, tovi:
 {
     m_content = content;
     ++m_sequence;
-    m_history.push_back(TimedWrite{.time = time, .writer = std::move(writer), .content = std::move(content),
-                                   .sequence = m_sequence});
+    m_history.push_back(
+        TimedWrite{.time = time, .writer = std::move(writer), .content = std::move(content), .sequence = m_sequence});
 }
 
 }  // namespace sim

@@ -19,8 +19,8 @@ namespace sim {
 using OpaqueFormat = os::OpaqueClipboardFormat;
 using ClipboardContent = os::ClipboardContents;
 
-inline constexpr char const* core_writer = "core";   // the program under test
-inline constexpr char const* user_writer = "user";   // the test, acting as the user
+inline constexpr char const* core_writer = "core";  // the program under test
+inline constexpr char const* user_writer = "user";  // the test, acting as the user
 
 class Clipboard final : public os::Clipboard {
 public:
@@ -59,7 +59,7 @@ public:
     std::vector<TimedWrite> history();
 
 private:
-    void settle_locked();   // applies the scheduled writes that are due
+    void settle_locked();  // applies the scheduled writes that are due
     void store_locked(std::string writer, ClipboardContent content, tovi::Clock::SteadyTime time);
 
     tovi::Clock& m_clock;

@@ -3,9 +3,13 @@
 namespace sim {
 
 Display::Display(WindowSystem& windows)
-    : m_windows(windows),
-      m_monitors{os::Monitor{.name = "\\\\.\\DISPLAY1", .position = {0, 0}, .width = 1920, .height = 1080,
-                             .work_area = {0, 0, 1920, 1040}, .scale_factor = 1.0, .primary = true}}
+    : m_windows(windows), m_monitors{os::Monitor{.name = "\\\\.\\DISPLAY1",
+                                                 .position = {0, 0},
+                                                 .width = 1920,
+                                                 .height = 1080,
+                                                 .work_area = {0, 0, 1920, 1040},
+                                                 .scale_factor = 1.0,
+                                                 .primary = true}}
 {
 }
 
@@ -24,8 +28,8 @@ std::optional<os::CursorInfo> Display::cursor_info()
     std::lock_guard lock(m_mutex);
     if (m_cursor_info_fails)
         return std::nullopt;
-    return os::CursorInfo{.cursor = system_cursor(shape), .flags = m_cursor_hidden ? 0u : os::CURSOR_SHOWING,
-                          .position = m_cursor};
+    return os::CursorInfo{
+        .cursor = system_cursor(shape), .flags = m_cursor_hidden ? 0u : os::CURSOR_SHOWING, .position = m_cursor};
 }
 
 os::CursorHandle Display::system_cursor(std::uint32_t id)

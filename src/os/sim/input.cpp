@@ -87,10 +87,7 @@ void Input::key_down(std::uint32_t vk, int repeats)
         submit({physical(vk, true)});
 }
 
-void Input::key_up(std::uint32_t vk)
-{
-    submit({physical(vk, false)});
-}
+void Input::key_up(std::uint32_t vk) { submit({physical(vk, false)}); }
 
 void Input::tap(std::uint32_t vk)
 {
@@ -187,7 +184,8 @@ void Input::process(Event const& event)
             else
                 m_down.erase(key.vk_code);
         }
-        modifiers = {.control = down_locked(os::vk::control), .shift = down_locked(os::vk::shift),
+        modifiers = {.control = down_locked(os::vk::control),
+                     .shift = down_locked(os::vk::shift),
                      .alt = down_locked(os::vk::menu),
                      .win = down_locked(os::vk::left_win) || down_locked(os::vk::right_win)};
     }
@@ -203,8 +201,12 @@ void Input::process(Event const& event)
 Input::Event Input::physical(std::uint32_t vk, bool down) const
 {
     std::uint32_t flags = (is_extended(vk) ? os::LLKHF_EXTENDED : 0u) | (down ? 0u : os::LLKHF_UP);
-    return Event{.key = os::KeyEvent{.message = down ? os::WM_KEYDOWN : os::WM_KEYUP, .vk_code = vk,
-                                     .scan_code = 0, .flags = flags, .time = 0, .extra_info = 0},
+    return Event{.key = os::KeyEvent{.message = down ? os::WM_KEYDOWN : os::WM_KEYUP,
+                                     .vk_code = vk,
+                                     .scan_code = 0,
+                                     .flags = flags,
+                                     .time = 0,
+                                     .extra_info = 0},
                  .typed = {}};
 }
 
@@ -216,8 +218,11 @@ Input::Event Input::injected(os::KeyInput const& input) const
     bool const unicode = (input.flags & os::KEYEVENTF_UNICODE) != 0;
     // A typed character reaches the hook as VK_PACKET (0xE7) with the character as its scan code.
     return Event{.key = os::KeyEvent{.message = down ? os::WM_KEYDOWN : os::WM_KEYUP,
-                                     .vk_code = unicode ? 0xE7u : input.vk, .scan_code = input.scan,
-                                     .flags = flags, .time = input.time, .extra_info = input.extra_info},
+                                     .vk_code = unicode ? 0xE7u : input.vk,
+                                     .scan_code = input.scan,
+                                     .flags = flags,
+                                     .time = input.time,
+                                     .extra_info = input.extra_info},
                  .typed = unicode ? std::optional<char32_t>(input.scan) : std::nullopt};
 }
 

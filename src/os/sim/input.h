@@ -29,7 +29,7 @@ public:
         Call call = Call::SendInput;
         std::vector<os::KeyInput> events = {};
         std::uint32_t inserted = 0;
-        bool blocked = false;   // refused because the foreground application runs with higher rights
+        bool blocked = false;  // refused because the foreground application runs with higher rights
     };
 
     Input(KeyboardHook& hook, WindowSystem& windows);
@@ -40,7 +40,7 @@ public:
 
     // The user's keyboard. Each call returns once its events have been through the hook and the
     // application, unless another thread is feeding the stream at that moment.
-    void key_down(std::uint32_t vk, int repeats = 1);   // repeats > 1: auto-repeat key-downs
+    void key_down(std::uint32_t vk, int repeats = 1);  // repeats > 1: auto-repeat key-downs
     void key_up(std::uint32_t vk);
     void tap(std::uint32_t vk);
 
@@ -62,7 +62,7 @@ private:
 
     struct Event {
         os::KeyEvent key = {};
-        std::optional<char32_t> typed = {};   // a KEYEVENTF_UNICODE event
+        std::optional<char32_t> typed = {};  // a KEYEVENTF_UNICODE event
     };
 
     void submit(std::vector<Event> events);

@@ -86,8 +86,8 @@ os::HookVerdict KeyboardHook::call(os::KeyEvent const& event)
         auto pending = std::make_shared<Pending>(Pending{.event = event, .verdict = {}});
         m_queues[m_hook_thread].calls.push_back(pending);
         m_changed.notify_all();
-        bool const answered = m_clock.wait_until(m_changed, lock, start + m_timeout,
-                                                 [&] { return pending->verdict.has_value(); });
+        bool const answered =
+            m_clock.wait_until(m_changed, lock, start + m_timeout, [&] { return pending->verdict.has_value(); });
         if (answered) {
             record.verdict = *pending->verdict;
         } else {
@@ -111,7 +111,7 @@ os::HookVerdict KeyboardHook::invoke(os::HookProcedure const& procedure, os::Key
     try {
         return procedure(event);
     } catch (...) {
-        return os::HookVerdict::Pass;   // an exception never crosses into the system
+        return os::HookVerdict::Pass;  // an exception never crosses into the system
     }
 }
 

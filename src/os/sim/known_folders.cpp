@@ -35,10 +35,7 @@ std::optional<std::filesystem::path> KnownFolders::executable_path() const
     return m_root / "Program Files/Tovi/tovi.exe";
 }
 
-std::optional<std::filesystem::path> KnownFolders::working_directory() const
-{
-    return m_root / "Program Files/Tovi";
-}
+std::optional<std::filesystem::path> KnownFolders::working_directory() const { return m_root / "Program Files/Tovi"; }
 
 void KnownFolders::make_unknown(os::KnownFolder which)
 {

@@ -8,15 +8,9 @@
 namespace sim {
 namespace {
 
-std::string quoted(std::string const& text)
-{
-    return "\"" + text + "\"";
-}
+std::string quoted(std::string const& text) { return "\"" + text + "\""; }
 
-std::string classes_key(std::string_view scheme)
-{
-    return fmt::format(R"(HKCU\Software\Classes\{})", scheme);
-}
+std::string classes_key(std::string_view scheme) { return fmt::format(R"(HKCU\Software\Classes\{})", scheme); }
 
 }  // namespace
 
@@ -136,10 +130,7 @@ void StartAtLogin::fail_next(tovi::Error error)
     m_failure = std::move(error);
 }
 
-std::optional<std::string> StartAtLogin::command_line() const
-{
-    return m_registry.value(run_key, run_value_name);
-}
+std::optional<std::string> StartAtLogin::command_line() const { return m_registry.value(run_key, run_value_name); }
 
 UrlSchemes::UrlSchemes(Registry& registry, std::filesystem::path executable)
     : m_registry(registry), m_executable(std::move(executable))

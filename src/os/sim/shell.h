@@ -52,7 +52,7 @@ public:
     std::expected<void, tovi::Error> disable() override;
 
     void fail_next(tovi::Error error);
-    std::optional<std::string> command_line() const;   // the Run value, when present
+    std::optional<std::string> command_line() const;  // the Run value, when present
 
 private:
     std::optional<tovi::Error> take_failure();

@@ -105,9 +105,8 @@ public:
     explicit ValuePattern(Access access) : m_access(std::move(access)) {}
     os::ComResult<bool> is_read_only() override
     {
-        return m_access.read<bool>(UiaCall::IsReadOnly, [](UiaNode const& node, AppBlueprint const&) {
-            return node.read_only;
-        });
+        return m_access.read<bool>(UiaCall::IsReadOnly,
+                                   [](UiaNode const& node, AppBlueprint const&) { return node.read_only; });
     }
     os::ComResult<std::string> value() override
     {
@@ -157,38 +156,34 @@ public:
 
     os::ComResult<int> control_type() override
     {
-        return m_access.read<int>(UiaCall::ControlType, [](UiaNode const& node, AppBlueprint const&) {
-            return node.control_type;
-        });
+        return m_access.read<int>(UiaCall::ControlType,
+                                  [](UiaNode const& node, AppBlueprint const&) { return node.control_type; });
     }
     os::ComResult<bool> is_enabled() override
     {
-        return m_access.read<bool>(UiaCall::IsEnabled, [](UiaNode const& node, AppBlueprint const&) {
-            return node.enabled;
-        });
+        return m_access.read<bool>(UiaCall::IsEnabled,
+                                   [](UiaNode const& node, AppBlueprint const&) { return node.enabled; });
     }
     os::ComResult<bool> is_keyboard_focusable() override
     {
-        return m_access.read<bool>(UiaCall::IsKeyboardFocusable, [](UiaNode const& node, AppBlueprint const&) {
-            return node.keyboard_focusable;
-        });
+        return m_access.read<bool>(UiaCall::IsKeyboardFocusable,
+                                   [](UiaNode const& node, AppBlueprint const&) { return node.keyboard_focusable; });
     }
     os::ComResult<std::string> class_name() override
     {
-        return m_access.read<std::string>(UiaCall::ClassName, [](UiaNode const& node, AppBlueprint const&) {
-            return node.class_name;
-        });
+        return m_access.read<std::string>(UiaCall::ClassName,
+                                          [](UiaNode const& node, AppBlueprint const&) { return node.class_name; });
     }
     os::ComResult<os::PropertyValue> property_value(int property_id) override
     {
-        return m_access.read<os::PropertyValue>(
-            UiaCall::PropertyValue, [&](UiaNode const& node, AppBlueprint const&) -> os::PropertyValue {
-                if (property_id == os::UIA_AriaRolePropertyId)
-                    return node.aria_role;
-                if (property_id == os::UIA_AriaPropertiesPropertyId)
-                    return node.aria_properties;
-                return std::monostate{};
-            });
+        return m_access.read<os::PropertyValue>(UiaCall::PropertyValue,
+                                                [&](UiaNode const& node, AppBlueprint const&) -> os::PropertyValue {
+                                                    if (property_id == os::UIA_AriaRolePropertyId)
+                                                        return node.aria_role;
+                                                    if (property_id == os::UIA_AriaPropertiesPropertyId)
+                                                        return node.aria_properties;
+                                                    return std::monostate{};
+                                                });
     }
     os::ComResult<os::Rect> bounding_rectangle() override
     {
@@ -211,9 +206,8 @@ private:
     template <class Interface, class Implementation>
     os::ComResult<std::unique_ptr<Interface>> pattern(UiaCall call, UiaNode::Pattern UiaNode::*which)
     {
-        auto kind = m_access.read<UiaNode::Pattern>(call, [&](UiaNode const& node, AppBlueprint const&) {
-            return node.*which;
-        });
+        auto kind = m_access.read<UiaNode::Pattern>(
+            call, [&](UiaNode const& node, AppBlueprint const&) { return node.*which; });
         if (!kind)
             return std::unexpected(kind.error());
         if (*kind != UiaNode::Pattern::Present)

@@ -13,10 +13,7 @@ std::atomic<std::uintptr_t> next_handle{0x10010};
 std::mutex owners_mutex;
 std::map<os::WindowHandle, WindowSystem*> owners;
 
-os::WindowHandle new_handle()
-{
-    return os::WindowHandle{next_handle.fetch_add(0x10)};
-}
+os::WindowHandle new_handle() { return os::WindowHandle{next_handle.fetch_add(0x10)}; }
 
 std::intptr_t class_procedure(os::WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                               std::intptr_t lparam)
@@ -30,10 +27,7 @@ std::intptr_t class_procedure(os::WindowHandle window, std::uint32_t message, st
     return owner ? owner->default_window_procedure(window, message, wparam, lparam) : 0;
 }
 
-bool is_alt(std::uint32_t vk)
-{
-    return vk == os::vk::menu || vk == os::vk::left_menu || vk == os::vk::right_menu;
-}
+bool is_alt(std::uint32_t vk) { return vk == os::vk::menu || vk == os::vk::left_menu || vk == os::vk::right_menu; }
 
 }  // namespace
 
@@ -142,7 +136,7 @@ bool WindowSystem::post_message(os::WindowHandle window, std::uint32_t message, 
         return true;
     }
     if (!target || target->blueprint().elevated)
-        return false;   // no such window, or user-interface privilege isolation keeps us out
+        return false;  // no such window, or user-interface privilege isolation keeps us out
     target->receive_message(message, wparam);
     return true;
 }
@@ -174,7 +168,7 @@ os::WindowProcedure WindowSystem::set_window_procedure(os::WindowHandle window, 
     auto* own = own_locked(window);
     if (!own || !procedure || m_fail_next_subclass) {
         m_fail_next_subclass = false;
-        return nullptr;   // only the program's own windows can be subclassed
+        return nullptr;  // only the program's own windows can be subclassed
     }
     return std::exchange(own->procedure, procedure);
 }
@@ -227,7 +221,8 @@ App& WindowSystem::launch(AppBlueprint blueprint)
 {
     std::lock_guard lock(m_mutex);
     auto const handle = new_handle();
-    auto app = std::make_shared<App>(std::move(blueprint), handle, m_next_process++, m_next_thread++, m_clipboard, m_clock);
+    auto app =
+        std::make_shared<App>(std::move(blueprint), handle, m_next_process++, m_next_thread++, m_clipboard, m_clock);
     m_next_process += 3;
     m_next_thread += 7;
     m_apps[handle] = app;

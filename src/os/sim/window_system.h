@@ -23,8 +23,8 @@
 namespace sim {
 
 // The labels of the program's own windows.
-inline constexpr std::string_view own_window_labels[] = {"main", "toast", "result", "login-prompt", "feature-tip",
-                                                         "onboarding"};
+inline constexpr std::string_view own_window_labels[] = {"main",         "toast",       "result",
+                                                         "login-prompt", "feature-tip", "onboarding"};
 inline constexpr os::ProcessId own_process_id = 1000;
 inline constexpr char const* own_image_path = R"(C:\Program Files\Tovi\tovi.exe)";
 
@@ -54,7 +54,7 @@ public:
 
     // The desktop's side.
     App& launch(AppBlueprint blueprint);
-    void focus(os::WindowHandle window);   // no_window: nothing has the foreground
+    void focus(os::WindowHandle window);  // no_window: nothing has the foreground
     os::WindowHandle own_window(std::string_view label) const;
     std::shared_ptr<App> app(os::WindowHandle window) const;
     std::shared_ptr<App> foreground_app() const;
@@ -92,8 +92,8 @@ private:
     std::map<os::WindowHandle, std::shared_ptr<App>> m_apps;
     std::map<os::WindowHandle, OwnWindow> m_own;
     os::WindowHandle m_foreground = os::no_window;
-    bool m_alt_alone = false;      // Alt went down and no other key since
-    bool m_menu_on_alt_up = false;   // the Alt key-up being delivered completes an Alt tap
+    bool m_alt_alone = false;       // Alt went down and no other key since
+    bool m_menu_on_alt_up = false;  // the Alt key-up being delivered completes an Alt tap
     bool m_fail_next_subclass = false;
     os::ProcessId m_next_process = 2000;
     os::ThreadId m_next_thread = 5000;

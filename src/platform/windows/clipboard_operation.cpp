@@ -18,8 +18,8 @@ struct PendingRestore {
 
 struct ClipboardGlobals {
     std::atomic<bool> operation_active{false};
-    std::mutex operation;   // held for a whole paste or probe, and for a restore's check and write
-    std::mutex state;       // guards what follows; taken after `operation` when both are needed
+    std::mutex operation;  // held for a whole paste or probe, and for a restore's check and write
+    std::mutex state;      // guards what follows; taken after `operation` when both are needed
     std::condition_variable changed;
     std::optional<PendingRestore> pending;
     std::uint64_t next_id = 1;
@@ -29,7 +29,7 @@ struct ClipboardGlobals {
 
 ClipboardGlobals& globals()
 {
-    static auto* created = new ClipboardGlobals;   // lives for the process: restores may run during exit
+    static auto* created = new ClipboardGlobals;  // lives for the process: restores may run during exit
     return *created;
 }
 
@@ -69,15 +69,9 @@ void restore_thread_main(os::Clipboard& clipboard, Clock& clock, std::uint64_t i
 
 }  // namespace
 
-std::atomic<bool>& clipboard_operation_active()
-{
-    return globals().operation_active;
-}
+std::atomic<bool>& clipboard_operation_active() { return globals().operation_active; }
 
-ClipboardOperation::ClipboardOperation() : m_lock(globals().operation)
-{
-    globals().operation_active.exchange(true);
-}
+ClipboardOperation::ClipboardOperation() : m_lock(globals().operation) { globals().operation_active.exchange(true); }
 
 ClipboardSnapshot ClipboardOperation::take_original(os::Clipboard& clipboard)
 {
@@ -111,10 +105,7 @@ void schedule_clipboard_restore(os::Clipboard& clipboard, Clock& clock, Clipboar
     g.restores.start([&clipboard, &clock, id, due] { restore_thread_main(clipboard, clock, id, due); });
 }
 
-void wait_for_clipboard_restores()
-{
-    globals().restores.join_all();
-}
+void wait_for_clipboard_restores() { globals().restores.join_all(); }
 
 void restore_pending_clipboard_now()
 {

@@ -16,12 +16,11 @@ using namespace std::chrono_literals;
 constexpr auto settle_wait = 30ms;
 constexpr auto first_read_wait = 120ms;
 constexpr auto second_read_wait = 80ms;
-constexpr std::size_t class_capacity = 256;   // UTF-16 units
+constexpr std::size_t class_capacity = 256;  // UTF-16 units
 
 // The classes of console hosts and terminal emulators.
 constexpr std::array<std::string_view, 6> console_classes = {
-    "ConsoleWindowClass", "CASCADIA_HOSTING_WINDOW_CLASS", "mintty", "PuTTY", "VirtualConsoleClass",
-    "Alacritty"};
+    "ConsoleWindowClass", "CASCADIA_HOSTING_WINDOW_CLASS", "mintty", "PuTTY", "VirtualConsoleClass", "Alacritty"};
 
 // Ctrl, Shift and both Alt keys: the trigger or the user may still hold them, and Ctrl+Alt+C or
 // Shift+Ctrl+C would not copy.
@@ -82,7 +81,8 @@ bool is_console_window(os::WindowSystem& windows, os::WindowHandle window)
 std::optional<std::string> copy_selection_via_clipboard(os::Services& services, Clock& clock)
 {
     // NOTE: a console would take the Ctrl+C as an interrupt of the program running in it.
-    if (auto const foreground = services.windows().foreground_window(); is_console_window(services.windows(), foreground)) {
+    if (auto const foreground = services.windows().foreground_window();
+        is_console_window(services.windows(), foreground)) {
         debug_log("[Selection] Foreground window is a console, Ctrl+C probe skipped");
         return std::nullopt;
     }

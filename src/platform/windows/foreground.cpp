@@ -5,7 +5,7 @@
 namespace tovi::platform {
 namespace {
 
-constexpr std::size_t class_capacity = 256;   // UTF-16 units
+constexpr std::size_t class_capacity = 256;  // UTF-16 units
 constexpr std::size_t title_capacity = 512;
 
 }  // namespace

@@ -13,8 +13,8 @@ os::KeyInput key_down(std::uint16_t vk)
 
 os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags)
 {
-    return os::KeyInput{.vk = vk, .scan = 0, .flags = os::KEYEVENTF_KEYUP | extra_flags, .time = 0,
-                        .extra_info = os::INJECTION_MARKER};
+    return os::KeyInput{
+        .vk = vk, .scan = 0, .flags = os::KEYEVENTF_KEYUP | extra_flags, .time = 0, .extra_info = os::INJECTION_MARKER};
 }
 
 std::array<os::KeyInput, 4> ctrl_chord(std::uint16_t vk)
@@ -41,7 +41,7 @@ ChordResult send_ctrl_chord(os::Input& input, os::WindowSystem& windows, std::ui
         return result;
     }
     if (result.sent.inserted == 1)
-        keybd_event(input, chord[3]);   // Ctrl went down alone: do not leave it held
+        keybd_event(input, chord[3]);  // Ctrl went down alone: do not leave it held
     result.window = windows.foreground_window();
     if (result.window == os::no_window)
         result.fallback = ChordFallback::NoWindow;
@@ -52,9 +52,6 @@ ChordResult send_ctrl_chord(os::Input& input, os::WindowSystem& windows, std::ui
     return result;
 }
 
-std::string hex(std::uintptr_t value)
-{
-    return fmt::format("0x{:X}", value);
-}
+std::string hex(std::uintptr_t value) { return fmt::format("0x{:X}", value); }
 
 }  // namespace tovi::platform

@@ -30,7 +30,7 @@ enum class ChordFallback {
 struct ChordResult {
     os::SendResult sent = {};
     ChordFallback fallback = ChordFallback::None;
-    os::WindowHandle window = os::no_window;   // where the message went, for the fallbacks that post one
+    os::WindowHandle window = os::no_window;  // where the message went, for the fallbacks that post one
     bool delivered() const { return fallback != ChordFallback::NoWindow && fallback != ChordFallback::MessageRefused; }
 };
 

@@ -19,22 +19,19 @@ constexpr auto modifier_release_wait = 200ms;
 constexpr auto first_verify_wait = 30ms;
 constexpr auto later_verify_wait = 100ms;
 constexpr int verify_attempts = 5;
-constexpr std::size_t title_capacity = 256;   // UTF-16 units
+constexpr std::size_t title_capacity = 256;  // UTF-16 units
 
 // Every modifier the trigger or the user may still hold, both sides of each: with any of them down
 // Ctrl+V becomes another chord (Ctrl+Alt+V, Ctrl+Shift+V, Win+Ctrl+V) and the text never arrives.
 constexpr std::uint16_t modifier_keys[] = {
-    os::vk::control,   os::vk::shift,      // first, as ever: the generic keys
-    os::vk::left_control, os::vk::right_control,
-    os::vk::left_shift,   os::vk::right_shift,
-    os::vk::left_menu,    os::vk::right_menu, os::vk::menu,
-    os::vk::left_win,     os::vk::right_win,
+    os::vk::control,      os::vk::shift,  // first, as ever: the generic keys
+    os::vk::left_control, os::vk::right_control, os::vk::left_shift, os::vk::right_shift, os::vk::left_menu,
+    os::vk::right_menu,   os::vk::menu,          os::vk::left_win,   os::vk::right_win,
 };
 
 bool is_extended_key(std::uint16_t vk)
 {
-    return vk == os::vk::right_control || vk == os::vk::right_menu || vk == os::vk::left_win ||
-           vk == os::vk::right_win;
+    return vk == os::vk::right_control || vk == os::vk::right_menu || vk == os::vk::left_win || vk == os::vk::right_win;
 }
 
 bool win_key_held(os::Input& input)
@@ -55,7 +52,8 @@ void release_modifiers(os::Input& input)
         keys.push_back(key_up(vk, is_extended_key(vk) ? os::KEYEVENTF_EXTENDEDKEY : 0));
     auto const sent = input.send_input(keys);
     if (sent.inserted == keys.size()) {
-        debug_log(fmt::format("[Paste] Step 1: Released Ctrl, Shift, Alt and Win (SendInput returned {})", sent.inserted));
+        debug_log(
+            fmt::format("[Paste] Step 1: Released Ctrl, Shift, Alt and Win (SendInput returned {})", sent.inserted));
         return;
     }
     debug_log(fmt::format("[Paste] Step 1: SendInput modifier release returned {}, GetLastError={}. Trying keybd_event "
@@ -110,9 +108,7 @@ std::expected<void, Error> send_paste(os::Services& services)
     case ChordFallback::MessagePosted:
         debug_log(fmt::format("[Paste] Step 6c: WM_PASTE posted to HWND={}", hex(result.window)));
         return {};
-    case ChordFallback::NoWindow:
-        debug_log("[Paste] Step 6c: No valid target window for WM_PASTE");
-        break;
+    case ChordFallback::NoWindow: debug_log("[Paste] Step 6c: No valid target window for WM_PASTE"); break;
     default:
         debug_log(fmt::format("[Paste] Step 6c: WM_PASTE could not be posted to HWND={}", hex(result.window)));
         break;
@@ -173,7 +169,8 @@ std::expected<void, Error> paste_text(os::Services& services, Clock& clock, std:
         // again at once: nothing will read the text from it.
         if (!original.empty()) {
             restore_clipboard(clipboard, original);
-            debug_log(fmt::format("[Paste] FAILED: Ctrl+V not delivered; clipboard restored ({})", original.describe()));
+            debug_log(
+                fmt::format("[Paste] FAILED: Ctrl+V not delivered; clipboard restored ({})", original.describe()));
         } else {
             debug_log("[Paste] FAILED: Ctrl+V not delivered");
         }

@@ -2,7 +2,6 @@
 
 #include "base/utf8.h"
 
-
 namespace tovi::platform {
 
 std::u16string to_utf16(std::string_view utf8)

@@ -41,9 +41,10 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 std::string answer(std::string_view text)
 {
-    return fmt::format(R"({{"errCode":0,"errMsg":"ok","data":{{"originalText":"{0}","normalizedText":"{0}",)"
-                       R"("language":"en","shouldPopup":false,"shouldReplace":false,"isSearch":false,"costTime":12}}}})",
-                       text);
+    return fmt::format(
+        R"({{"errCode":0,"errMsg":"ok","data":{{"originalText":"{0}","normalizedText":"{0}",)"
+        R"("language":"en","shouldPopup":false,"shouldReplace":false,"isSearch":false,"costTime":12}}}})",
+        text);
 }
 
 // Real time, except that sleeping moves the clock forward instead of waiting. Waits on a condition
@@ -54,7 +55,8 @@ public:
     SteadyTime steady_now() const override { return std::chrono::steady_clock::now() + skipped(); }
     WallTime wall_now() const override
     {
-        return std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(skipped());
+        return std::chrono::system_clock::now() +
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(skipped());
     }
     void sleep_until(SteadyTime deadline) override
     {
@@ -126,7 +128,8 @@ void BM_ReleaseToUploadArrived(benchmark::State& state)
     (void)set_api_base_url(shell.state(), service.base_url());
     **shell.state().sid.lock() = "session";
     shell.start();
-    if (!wait_for(shell, [&] { return shell.log.logged("Audio pre-warm") && shell.desktop.keyboard_hook().installed(); })) {
+    if (!wait_for(shell,
+                  [&] { return shell.log.logged("Audio pre-warm") && shell.desktop.keyboard_hook().installed(); })) {
         state.SkipWithError("start-up did not finish");
         return;
     }
@@ -147,7 +150,7 @@ void BM_ReleaseToUploadArrived(benchmark::State& state)
             state.SkipWithError("the recording did not start");
             return;
         }
-        mic->deliver(48000 / 2);   // half a second of audio
+        mic->deliver(48000 / 2);  // half a second of audio
         // A release before 400 ms would be held back as a short tap.
         wait_for(shell, [&] { return std::chrono::steady_clock::now() - pressed > 450ms; });
         auto const released = std::chrono::steady_clock::now();

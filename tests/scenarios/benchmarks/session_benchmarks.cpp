@@ -47,7 +47,7 @@ void BM_ReleaseToPipelineStarted(benchmark::State& state)
             state.SkipWithError("the recording did not start");
             return;
         }
-        mic->deliver(48000 / 2);   // half a second of audio
+        mic->deliver(48000 / 2);  // half a second of audio
         // A release before 400 ms would be held back as a short tap.
         wait([&] { return std::chrono::steady_clock::now() - pressed > std::chrono::milliseconds(450); });
         input.key_up(os::vk::right_menu);

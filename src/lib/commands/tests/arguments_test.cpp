@@ -69,9 +69,12 @@ TEST(Arguments, RejectsBadArgumentsWithTheFixedTexts)
         {"map for number", R"({"contentHeight":{}})", error_of<double>, "fit_result_window", "contentHeight",
          "invalid args `contentHeight` for command `fit_result_window`: invalid type: map, expected f64"},
         {"non-text in list", R"({"modifiers":["ctrl",1]})", error_of<std::vector<std::string>>, "set_hotkey_config",
-         "modifiers", "invalid args `modifiers` for command `set_hotkey_config`: invalid type: integer `1`, expected a string"},
+         "modifiers",
+         "invalid args `modifiers` for command `set_hotkey_config`: invalid type: integer `1`, expected a string"},
         {"text for list", R"({"modifiers":"ctrl"})", error_of<std::vector<std::string>>, "set_hotkey_config",
-         "modifiers", "invalid args `modifiers` for command `set_hotkey_config`: invalid type: string \"ctrl\", expected a sequence"},
+         "modifiers",
+         "invalid args `modifiers` for command `set_hotkey_config`: invalid type: string \"ctrl\", expected a "
+         "sequence"},
         {"wrong optional", R"({"sid":true})", error_of<std::optional<std::string>>, "set_auth_sid", "sid",
          "invalid args `sid` for command `set_auth_sid`: invalid type: boolean `true`, expected a string"},
     };

@@ -81,7 +81,8 @@ TEST(CommandTable, DescribesEachArgumentForTheWebUi)
     EXPECT_EQ(described("check"), (Args{{"first", "string", false}, {"second", "u32", false}}));
     EXPECT_EQ(described("check_accessibility_granted"), Args{});
 
-    constexpr auto optional = arg_specs<Arg<std::optional<std::string>, "sid">, Arg<std::vector<std::string>, "modifiers">>;
+    constexpr auto optional =
+        arg_specs<Arg<std::optional<std::string>, "sid">, Arg<std::vector<std::string>, "modifiers">>;
     EXPECT_EQ(optional[0].type, "string");
     EXPECT_TRUE(optional[0].optional);
     EXPECT_EQ(optional[1].type, "string[]");

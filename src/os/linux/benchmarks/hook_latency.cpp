@@ -34,7 +34,9 @@ void print_figures(char const* what, std::vector<double> micros)
         return;
     }
     std::ranges::sort(micros);
-    auto const at = [&](double share) { return micros[std::min(micros.size() - 1, static_cast<std::size_t>(share * micros.size()))]; };
+    auto const at = [&](double share) {
+        return micros[std::min(micros.size() - 1, static_cast<std::size_t>(share * micros.size()))];
+    };
     std::printf("FIGURE %s -> hook procedure: median %.0f us, p99 %.0f us (%zu events)\n", what, at(0.5), at(0.99),
                 micros.size());
 }
@@ -79,7 +81,8 @@ int main(int argc, char** argv)
             std::this_thread::yield();
         if (called.load() == 0)
             return -1;
-        return std::chrono::duration<double, std::micro>(Clock::duration(called.load()) - sent.time_since_epoch()).count();
+        return std::chrono::duration<double, std::micro>(Clock::duration(called.load()) - sent.time_since_epoch())
+            .count();
     };
     auto const run = [&](char const* what, auto press) {
         std::vector<double> micros;

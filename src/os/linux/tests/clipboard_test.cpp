@@ -20,10 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool has_display_and_xclip()
-{
-    return std::getenv("DISPLAY") && std::system("command -v xclip >/dev/null 2>&1") == 0;
-}
+bool has_display_and_xclip() { return std::getenv("DISPLAY") && std::system("command -v xclip >/dev/null 2>&1") == 0; }
 
 // What xclip pastes from the clipboard in `target`.
 std::string xclip_paste(std::string const& target = "UTF8_STRING")
@@ -45,8 +42,10 @@ void xclip_copy(std::string const& bytes, std::string const& target = "UTF8_STRI
 {
     auto const file = std::filesystem::temp_directory_path() / fmt::format("tovi-clip-{}", ::getpid());
     std::ofstream(file, std::ios::binary) << bytes;
-    EXPECT_EQ(std::system(fmt::format("xclip -selection clipboard -i -t '{}' '{}' >/dev/null 2>&1", target,
-                                      file.string()).c_str()), 0);
+    EXPECT_EQ(
+        std::system(
+            fmt::format("xclip -selection clipboard -i -t '{}' '{}' >/dev/null 2>&1", target, file.string()).c_str()),
+        0);
     std::filesystem::remove(file);
 }
 
@@ -67,7 +66,8 @@ ClipboardImage checker(std::uint32_t width, std::uint32_t height)
 {
     ClipboardImage image{width, height, {}};
     for (std::uint32_t i = 0; i < width * height; ++i)
-        image.rgba.insert(image.rgba.end(), {std::uint8_t(i * 7), std::uint8_t(i % 2 ? 255 : 0), 40, std::uint8_t(128 + i % 100)});
+        image.rgba.insert(image.rgba.end(),
+                          {std::uint8_t(i * 7), std::uint8_t(i % 2 ? 255 : 0), 40, std::uint8_t(128 + i % 100)});
     return image;
 }
 
@@ -77,7 +77,7 @@ struct DesktopClipboard : ::testing::Test {
         if (!has_display_and_xclip())
             GTEST_SKIP() << "needs DISPLAY and xclip: run through scripts/test.sh, which starts Xvfb";
     }
-    void TearDown() override { (void)ours.write_text("end of test"); }   // ends any xclip still serving
+    void TearDown() override { (void)ours.write_text("end of test"); }  // ends any xclip still serving
     Clipboard ours;
 };
 
@@ -92,7 +92,7 @@ TEST_F(DesktopClipboard, TextTravelsBothWaysWithAnotherApplication)
     xclip_copy("written by xclip");
     EXPECT_EQ(read_text_until(ours, "written by xclip"), "written by xclip");
 
-    Clipboard latin1_only;   // an application that offers its text as STRING alone
+    Clipboard latin1_only;  // an application that offers its text as STRING alone
     ASSERT_TRUE(latin1_only.write_all({.other = {{0, "STRING", {'c', 'a', 'f', 0xE9}}}}));
     EXPECT_EQ(ours.read_text(), "café") << "STRING is Latin-1";
 }
@@ -116,7 +116,7 @@ TEST_F(DesktopClipboard, LargeTransfersGoIncrementallyBothWays)
 
 TEST_F(DesktopClipboard, SequenceNumberChangesOnEveryWriteByAnyone)
 {
-    Clipboard another;   // a second X client
+    Clipboard another;  // a second X client
     auto const start = ours.sequence_number();
     EXPECT_EQ(ours.sequence_number(), start) << "nobody wrote in between";
     ASSERT_TRUE(ours.write_text("one"));
@@ -136,9 +136,10 @@ TEST_F(DesktopClipboard, SequenceNumberChangesOnEveryWriteByAnyone)
 
 TEST_F(DesktopClipboard, SnapshotOfSeveralTargetsIsRestoredWhole)
 {
-    Clipboard another;   // the application the user copied from
+    Clipboard another;  // the application the user copied from
     std::string const html = "<b>bold</b> words";
-    ClipboardContents const copied{.text = "bold words", .image = checker(5, 3),
+    ClipboardContents const copied{.text = "bold words",
+                                   .image = checker(5, 3),
                                    .other = {{0, "text/html", std::vector<std::uint8_t>(html.begin(), html.end())},
                                              {0, "application/x-tovi-test", {0, 1, 2, 255}}}};
     ASSERT_TRUE(another.write_all(copied));

@@ -13,9 +13,9 @@ TEST_F(XServiceTest, TextAndKeysReachTheFocusedWindow)
     EXPECT_EQ(m_input.send_input(events).inserted, events.size());
 
     std::vector<Key> const expected = {
-        {XK_h, true},        {XK_h, false},        {XK_eacute, true},   {XK_eacute, false},
-        {0x01002713, true},  {0x01002713, false},  {0x0101F600, true},  {0x0101F600, false},
-        {XK_Return, true},   {XK_Return, false},   {XK_b, true},        {XK_b, false},
+        {XK_h, true},       {XK_h, false},       {XK_eacute, true},  {XK_eacute, false},
+        {0x01002713, true}, {0x01002713, false}, {0x0101F600, true}, {0x0101F600, false},
+        {XK_Return, true},  {XK_Return, false},  {XK_b, true},       {XK_b, false},
     };
     EXPECT_EQ(m_application.keys(expected.size()), expected);
 }

@@ -10,19 +10,38 @@ namespace {
 
 struct MappedKey {
     std::uint32_t vk;
-    KeySym pressed;   // what injecting the vk presses
+    KeySym pressed;  // what injecting the vk presses
 };
 
 TEST(KeyMapping, VirtualKeysPressTheirKeysymsAndComeBackFromThem)
 {
     MappedKey const keys[] = {
-        {'A', XK_a},           {'Z', XK_z},         {'0', XK_0},           {'9', XK_9},
-        {0x70, XK_F1},         {vk::f10, XK_F10},   {0x87, XK_F24},        {0x60, XK_KP_0},
-        {vk::back, XK_BackSpace}, {vk::tab, XK_Tab}, {vk::enter, XK_Return}, {vk::escape, XK_Escape},
-        {vk::space, XK_space}, {0x25, XK_Left},     {0x2E, XK_Delete},     {vk::left_win, XK_Super_L},
-        {vk::right_win, XK_Super_R}, {vk::left_shift, XK_Shift_L}, {vk::right_shift, XK_Shift_R},
-        {vk::left_control, XK_Control_L}, {vk::right_control, XK_Control_R}, {vk::left_menu, XK_Alt_L},
-        {vk::right_menu, XK_Alt_R}, {0xBA, XK_semicolon}, {0xC0, XK_grave}, {0xDE, XK_apostrophe},
+        {'A', XK_a},
+        {'Z', XK_z},
+        {'0', XK_0},
+        {'9', XK_9},
+        {0x70, XK_F1},
+        {vk::f10, XK_F10},
+        {0x87, XK_F24},
+        {0x60, XK_KP_0},
+        {vk::back, XK_BackSpace},
+        {vk::tab, XK_Tab},
+        {vk::enter, XK_Return},
+        {vk::escape, XK_Escape},
+        {vk::space, XK_space},
+        {0x25, XK_Left},
+        {0x2E, XK_Delete},
+        {vk::left_win, XK_Super_L},
+        {vk::right_win, XK_Super_R},
+        {vk::left_shift, XK_Shift_L},
+        {vk::right_shift, XK_Shift_R},
+        {vk::left_control, XK_Control_L},
+        {vk::right_control, XK_Control_R},
+        {vk::left_menu, XK_Alt_L},
+        {vk::right_menu, XK_Alt_R},
+        {0xBA, XK_semicolon},
+        {0xC0, XK_grave},
+        {0xDE, XK_apostrophe},
     };
     for (auto const& key : keys) {
         SCOPED_TRACE(key.vk);
@@ -47,9 +66,15 @@ TEST(KeyMapping, KeysymsOfOtherLevelsAndLayoutsMapToTheSameKey)
         KeySym keysym;
         std::uint32_t vk;
     } const cases[] = {
-        {XK_Q, 'Q'},                   {XK_ISO_Level3_Shift, vk::right_menu}, {XK_Meta_R, vk::right_menu},
-        {XK_ISO_Left_Tab, vk::tab},    {XK_KP_Enter, vk::enter},              {XK_KP_Home, 0x24},
-        {XK_dead_acute, 0},            {XK_eacute, 0},                        {0, 0},
+        {XK_Q, 'Q'},
+        {XK_ISO_Level3_Shift, vk::right_menu},
+        {XK_Meta_R, vk::right_menu},
+        {XK_ISO_Left_Tab, vk::tab},
+        {XK_KP_Enter, vk::enter},
+        {XK_KP_Home, 0x24},
+        {XK_dead_acute, 0},
+        {XK_eacute, 0},
+        {0, 0},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.keysym);
@@ -68,18 +93,18 @@ TEST(KeyMapping, EvdevKeycodesGiveThePcScanCodes)
         KeyCode keycode;
         ScanCode scan;
     } const cases[] = {
-        {9, {0x01, false}},    // Escape
-        {38, {0x1E, false}},   // A
-        {50, {0x2A, false}},   // left Shift
-        {64, {0x38, false}},   // left Alt
-        {96, {0x58, false}},   // F12
-        {108, {0x38, true}},   // right Alt
-        {105, {0x1D, true}},   // right Ctrl
-        {104, {0x1C, true}},   // keypad Enter
-        {113, {0x4B, true}},   // Left
-        {133, {0x5B, true}},   // left Super
-        {7, {}},               // below X's range
-        {255, {}},             // nothing on a PC keyboard
+        {9, {0x01, false}},   // Escape
+        {38, {0x1E, false}},  // A
+        {50, {0x2A, false}},  // left Shift
+        {64, {0x38, false}},  // left Alt
+        {96, {0x58, false}},  // F12
+        {108, {0x38, true}},  // right Alt
+        {105, {0x1D, true}},  // right Ctrl
+        {104, {0x1C, true}},  // keypad Enter
+        {113, {0x4B, true}},  // Left
+        {133, {0x5B, true}},  // left Super
+        {7, {}},              // below X's range
+        {255, {}},            // nothing on a PC keyboard
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(int{c.keycode});

@@ -74,11 +74,10 @@ TEST_F(XServiceTest, TheHookSeesKeysInOrderSwallowsGrabbedPressesAndReplaysPasse
 {
     KeyboardHook hook(m_injected);
     hook.set_swallowable_keys({vk::right_menu});
-    HookThread thread(hook, [](KeyEvent const& event) {
-        return event.vk_code == vk::right_menu && event.extra_info != marker;
-    });
+    HookThread thread(
+        hook, [](KeyEvent const& event) { return event.vk_code == vk::right_menu && event.extra_info != marker; });
     thread.wait_until_listening(m_input);
-    m_application.keys(1000, 100ms);   // the taps
+    m_application.keys(1000, 100ms);  // the taps
 
     std::vector<KeyInput> events = tap(vk::right_menu);
     for (auto const& more : {tap('A', 7), tap(vk::right_menu, marker)})
@@ -86,8 +85,11 @@ TEST_F(XServiceTest, TheHookSeesKeysInOrderSwallowsGrabbedPressesAndReplaysPasse
     m_input.send_input(events);
 
     auto const right_alt = [](std::uint32_t message, std::uint32_t flags, std::uintptr_t extra_info) {
-        return KeyEvent{.message = message, .vk_code = vk::right_menu, .scan_code = 0x38,
-                        .flags = LLKHF_EXTENDED | LLKHF_INJECTED | flags, .extra_info = extra_info};
+        return KeyEvent{.message = message,
+                        .vk_code = vk::right_menu,
+                        .scan_code = 0x38,
+                        .flags = LLKHF_EXTENDED | LLKHF_INJECTED | flags,
+                        .extra_info = extra_info};
     };
     std::vector<KeyEvent> const expected = {
         right_alt(WM_SYSKEYDOWN, LLKHF_ALTDOWN, 0),
@@ -116,8 +118,8 @@ TEST_F(XServiceTest, ChangedSwallowableKeysAreRegrabbed)
     thread.wait_until_listening(m_input);
 
     hook.set_swallowable_keys({vk::right_control});
-    thread.wait_until_listening(m_input);   // the loop re-grabs before it reads the next event
-    m_application.keys(1000, 100ms);   // the taps
+    thread.wait_until_listening(m_input);  // the loop re-grabs before it reads the next event
+    m_application.keys(1000, 100ms);       // the taps
     auto events = tap(vk::right_menu);
     auto const control = tap(vk::right_control);
     events.insert(events.end(), control.begin(), control.end());

@@ -18,7 +18,9 @@ TEST(LinuxKnownFolders, FollowsTheXdgVariablesAndTheirDefaults)
     Case const cases[] = {
         {"data home set", {{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/u"}}, KnownFolder::LocalAppData, "/data"},
         {"data home unset", {{"HOME", "/home/u"}}, KnownFolder::LocalAppData, "/home/u/.local/share"},
-        {"data home relative", {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/u"}}, KnownFolder::LocalAppData,
+        {"data home relative",
+         {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/u"}},
+         KnownFolder::LocalAppData,
          "/home/u/.local/share"},
         {"profile", {{"HOME", "/home/u"}}, KnownFolder::Profile, "/home/u"},
         {"temp set", {{"TMPDIR", "/scratch"}}, KnownFolder::Temp, "/scratch"},

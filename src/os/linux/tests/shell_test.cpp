@@ -46,7 +46,7 @@ public:
                 break;
             bytes.append(buffer, static_cast<std::size_t>(count));
         }
-        ::close(m_reader);   // a FIFO whose writer has gone stays at its end: open it afresh for the next run
+        ::close(m_reader);  // a FIFO whose writer has gone stays at its end: open it afresh for the next run
         m_reader = ::open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK);
         std::vector<std::string> out;
         for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
@@ -78,7 +78,7 @@ TEST(LinuxShell, HandsTheUrlToTheOpenerAsOneArgumentWithoutAShell)
 TEST(LinuxShell, RefusesWhatIsNoUrlOrFolderAndReportsAMissingOpener)
 {
     TempHome home;
-    Shell shell(home.path() / "opener");   // nothing there
+    Shell shell(home.path() / "opener");  // nothing there
     for (std::string_view bad : {"", "--help", "-x"}) {
         SCOPED_TRACE(bad);
         auto refused = shell.open_url(bad);
@@ -95,7 +95,7 @@ TEST(LinuxDesktopEntry, ExecArgumentsAreQuotedAndEscaped)
 {
     struct Case {
         std::string_view argument;
-        std::string expected;   // as it stands in the file
+        std::string expected;  // as it stands in the file
     };
     Case const cases[] = {
         {"plain", R"("plain")"},

@@ -73,7 +73,7 @@ private:
 void keys(std::string const& arguments)
 {
     ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-    std::this_thread::sleep_for(200ms);   // the application handles the keys, then tells its tree
+    std::this_thread::sleep_for(200ms);  // the application handles the keys, then tells its tree
 }
 
 class UiAutomationOnBus : public ::testing::Test {
@@ -149,7 +149,7 @@ TEST_F(UiAutomationOnBus, FocusedFieldsTheirEditabilityAndSelection)
     ASSERT_TRUE(value && *value);
     EXPECT_EQ((*value)->value(), "two");
 
-    keys("key ctrl+Tab");   // Tab alone is a character in the text view
+    keys("key ctrl+Tab");  // Tab alone is a character in the text view
     auto button = focused();
     ASSERT_TRUE(button);
     EXPECT_EQ(button->control_type(), UIA_ButtonControlTypeId);

@@ -16,7 +16,9 @@ void inject(Desktop& desk, std::initializer_list<os::KeyInput> events)
 
 void ctrl_tap(Desktop& desk, std::uint16_t key)
 {
-    inject(desk, {{.vk = os::vk::control}, {.vk = key}, {.vk = key, .flags = os::KEYEVENTF_KEYUP},
+    inject(desk, {{.vk = os::vk::control},
+                  {.vk = key},
+                  {.vk = key, .flags = os::KEYEVENTF_KEYUP},
                   {.vk = os::vk::control, .flags = os::KEYEVENTF_KEYUP}});
 }
 
@@ -48,7 +50,7 @@ TEST(SimApp, PasteInsertsTheClipboardAsItIsWhenThePasteArrives)
         Desktop desk;
         auto& app = desk.launch_focused(c.blueprint);
         desk.clipboard().set({.text = "stale"});
-        desk.clipboard().set({.text = "new"});   // what the clipboard holds when the paste arrives
+        desk.clipboard().set({.text = "new"});  // what the clipboard holds when the paste arrives
         c.paste(desk, app);
         EXPECT_EQ(app.text(), c.text_after);
     }
@@ -108,8 +110,9 @@ TEST(SimApp, TypedCharactersReplaceTheSelection)
     Desktop desk;
     auto& app = desk.launch_focused(edit_box("a-b", 1, 2));
     for (char16_t unit : std::u16string_view(u"中文")) {
-        inject(desk, {{.scan = static_cast<std::uint16_t>(unit), .flags = os::KEYEVENTF_UNICODE},
-                      {.scan = static_cast<std::uint16_t>(unit), .flags = os::KEYEVENTF_UNICODE | os::KEYEVENTF_KEYUP}});
+        inject(desk,
+               {{.scan = static_cast<std::uint16_t>(unit), .flags = os::KEYEVENTF_UNICODE},
+                {.scan = static_cast<std::uint16_t>(unit), .flags = os::KEYEVENTF_UNICODE | os::KEYEVENTF_KEYUP}});
     }
     EXPECT_EQ(app.text(), "a中文b");
     EXPECT_EQ(app.received().front().message, os::WM_CHAR);
@@ -131,11 +134,13 @@ TEST(SimApp, AnAltTapOpensTheMenuUnlessAnotherKeyCameBetween)
              desk.input().key_up(os::vk::left_menu);
          },
          0},
-        {"Alt+Tab", [](Desktop& desk) {
+        {"Alt+Tab",
+         [](Desktop& desk) {
              desk.input().key_down(os::vk::left_menu);
              desk.input().tap(os::vk::tab);
              desk.input().key_up(os::vk::left_menu);
-         }, 0},
+         },
+         0},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,10 +47,10 @@ TEST(SimAudioEngine, DeliversTheSourceOnlyWhileRunning)
     Received received;
     auto stream = *device->build_input_stream({48000, 1, SampleFormat::I16}, received.data(), received.error());
     device->deliver(480);
-    EXPECT_EQ(received.count(), 0u);   // built streams start paused
+    EXPECT_EQ(received.count(), 0u);  // built streams start paused
     ASSERT_TRUE(stream->play());
     device->deliver(4);
-    EXPECT_EQ(received.samples, (std::vector<std::int16_t>{16384, -16384, 32767, 0}));   // silence after the source
+    EXPECT_EQ(received.samples, (std::vector<std::int16_t>{16384, -16384, 32767, 0}));  // silence after the source
     ASSERT_TRUE(stream->pause());
     device->deliver(480);
     EXPECT_EQ(received.count(), 4u);
@@ -71,17 +71,19 @@ TEST(SimAudioEngine, PacedByAManualClock)
     while (received.count() < 1600 && std::chrono::steady_clock::now() < watchdog)
         std::this_thread::yield();
     EXPECT_EQ(received.count(), 1600u);
-    ASSERT_TRUE(stream->pause());   // joins the pacing thread though the clock stands still
+    ASSERT_TRUE(stream->pause());  // joins the pacing thread though the clock stands still
 }
 
 TEST(SimAudioEngine, PlaysAWavFileAtAcceleratedTime)
 {
     // A 44-byte header and four 16-bit samples, as espeak-ng writes them.
-    std::vector<std::uint8_t> wav{'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                  1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 8, 0, 0, 0,
-                                  0xFF, 0x7F, 0x01, 0x80, 0x00, 0x40, 0, 0};
+    std::vector<std::uint8_t> wav{'R', 'I', 'F', 'F',  44, 0,    0,    0,    'W',  'A',  'V',  'E',  'f',
+                                  'm', 't', ' ', 16,   0,  0,    0,    1,    0,    1,    0,    0x80, 0xBB,
+                                  0,   0,   0,   0x77, 1,  0,    2,    0,    16,   0,    'd',  'a',  't',
+                                  'a', 8,   0,   0,    0,  0xFF, 0x7F, 0x01, 0x80, 0x00, 0x40, 0,    0};
     auto const file = std::filesystem::temp_directory_path() / "tovi-sim-source.wav";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<char const*>(wav.data()), static_cast<long>(wav.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<char const*>(wav.data()), static_cast<long>(wav.size()));
     tovi::ManualClock clock;
     AudioEngine engine;
     auto device = engine.add_input_device();
@@ -92,7 +94,7 @@ TEST(SimAudioEngine, PlaysAWavFileAtAcceleratedTime)
     auto stream = *device->build_input_stream({48000, 1, SampleFormat::I16}, received.data(), received.error());
     ASSERT_TRUE(stream->play());
     ASSERT_TRUE(clock.await_waiters(1));
-    clock.advance(10ms);   // ten 10 ms periods at ten times real time
+    clock.advance(10ms);  // ten 10 ms periods at ten times real time
     auto const watchdog = std::chrono::steady_clock::now() + 2s;
     while (received.count() < 4800 && std::chrono::steady_clock::now() < watchdog)
         std::this_thread::yield();

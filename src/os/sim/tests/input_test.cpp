@@ -44,7 +44,7 @@ private:
 
 TEST(SimInput, AltMakesSystemKeyMessagesUnlessCtrlIsDown)
 {
-    using Step = std::pair<std::uint32_t, bool>;   // key, down
+    using Step = std::pair<std::uint32_t, bool>;  // key, down
     constexpr auto down = os::WM_KEYDOWN, up = os::WM_KEYUP, sys_down = os::WM_SYSKEYDOWN, sys_up = os::WM_SYSKEYUP;
     struct Case {
         std::string_view name;
@@ -58,8 +58,12 @@ TEST(SimInput, AltMakesSystemKeyMessagesUnlessCtrlIsDown)
          {{os::vk::right_menu, true}, {'A', true}, {'A', false}, {os::vk::right_menu, false}},
          {sys_down, sys_down, sys_up, sys_up}},
         {"Ctrl+Alt+A",
-         {{os::vk::left_control, true}, {os::vk::left_menu, true}, {'A', true}, {'A', false},
-          {os::vk::left_menu, false}, {os::vk::left_control, false}},
+         {{os::vk::left_control, true},
+          {os::vk::left_menu, true},
+          {'A', true},
+          {'A', false},
+          {os::vk::left_menu, false},
+          {os::vk::left_control, false}},
          {down, down, down, up, up, up}},
         {"F10", {{os::vk::f10, true}, {os::vk::f10, false}}, {sys_down, sys_up}},
     };
@@ -83,14 +87,15 @@ TEST(SimInput, HeldKeysRepeatTheirKeyDown)
     HookThread hook(desk.keyboard_hook(), recorder.procedure());
     desk.input().key_down('A', 3);
     desk.input().key_up('A');
-    EXPECT_EQ(recorder.messages(), (std::vector<std::uint32_t>{os::WM_KEYDOWN, os::WM_KEYDOWN, os::WM_KEYDOWN,
-                                                               os::WM_KEYUP}));
+    EXPECT_EQ(recorder.messages(),
+              (std::vector<std::uint32_t>{os::WM_KEYDOWN, os::WM_KEYDOWN, os::WM_KEYDOWN, os::WM_KEYUP}));
     EXPECT_EQ(app.text(), "aaa");
 }
 
 TEST(SimInput, InjectionCanFailStopHalfwayOrBeBlocked)
 {
-    os::KeyInput const ctrl_v[] = {{.vk = os::vk::control}, {.vk = os::vk::key_v},
+    os::KeyInput const ctrl_v[] = {{.vk = os::vk::control},
+                                   {.vk = os::vk::key_v},
                                    {.vk = os::vk::key_v, .flags = os::KEYEVENTF_KEYUP},
                                    {.vk = os::vk::control, .flags = os::KEYEVENTF_KEYUP}};
     struct Case {
@@ -104,10 +109,10 @@ TEST(SimInput, InjectionCanFailStopHalfwayOrBeBlocked)
     };
     Case const cases[] = {
         {"all inserted", false, {}, 4, os::ERROR_SUCCESS, "hello", false},
-        {"refused", false, [](Input& input) { input.fail_next(os::ERROR_ACCESS_DENIED); }, 0,
-         os::ERROR_ACCESS_DENIED, "", false},
-        {"half inserted", false, [](Input& input) { input.insert_only_next(2); }, 2, os::ERROR_ACCESS_DENIED,
-         "hello", true},
+        {"refused", false, [](Input& input) { input.fail_next(os::ERROR_ACCESS_DENIED); }, 0, os::ERROR_ACCESS_DENIED,
+         "", false},
+        {"half inserted", false, [](Input& input) { input.insert_only_next(2); }, 2, os::ERROR_ACCESS_DENIED, "hello",
+         true},
         {"target has higher rights", true, {}, 0, os::ERROR_ACCESS_DENIED, "", false},
     };
     for (auto const& c : cases) {

@@ -132,7 +132,7 @@ TEST(SimKeyboardHook, AHookThatKeepsTheSystemWaitingIsPassedAndMayBeRemoved)
         ASSERT_EQ(pressed.wait_for(5s), std::future_status::ready);
         gate.open();
 
-        ASSERT_EQ(app.received().size(), 1u);   // the event passed although the hook would swallow it
+        ASSERT_EQ(app.received().size(), 1u);  // the event passed although the hook would swallow it
         auto const calls = desk.keyboard_hook().calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_TRUE(calls[0].timed_out);
@@ -154,7 +154,7 @@ TEST(SimKeyboardHook, MessageLoopEndsOnQuitAndInstallCanFail)
         hook.run_message_loop();
     });
     auto const hook_thread = id.get_future().get();
-    ASSERT_TRUE(hook.post_quit(hook_thread));   // may arrive before the loop starts: it still ends it
+    ASSERT_TRUE(hook.post_quit(hook_thread));  // may arrive before the loop starts: it still ends it
     thread.join();
 
     hook.fail_next_install(tovi::Error("Access is denied. (os error 5)"));

@@ -72,13 +72,23 @@ TEST(SimUiAutomation, TheFocusedElementAnswersWhatItsNodeSays)
         bool read_only;
     };
     Case const cases[] = {
-        {"writable edit", {.control_type = os::UIA_EditControlTypeId, .class_name = "Edit",
-                           .value_pattern = UiaNode::Pattern::Present}, true, false},
-        {"read-only document", {.control_type = os::UIA_DocumentControlTypeId, .class_name = "Chrome_RenderWidgetHostHWND",
-                                .keyboard_focusable = false, .aria_role = "textbox",
-                                .value_pattern = UiaNode::Pattern::Present, .read_only = true}, true, true},
-        {"null value pattern", {.control_type = os::UIA_PaneControlTypeId, .enabled = false,
-                                .value_pattern = UiaNode::Pattern::Null}, false, false},
+        {"writable edit",
+         {.control_type = os::UIA_EditControlTypeId, .class_name = "Edit", .value_pattern = UiaNode::Pattern::Present},
+         true,
+         false},
+        {"read-only document",
+         {.control_type = os::UIA_DocumentControlTypeId,
+          .class_name = "Chrome_RenderWidgetHostHWND",
+          .keyboard_focusable = false,
+          .aria_role = "textbox",
+          .value_pattern = UiaNode::Pattern::Present,
+          .read_only = true},
+         true,
+         true},
+        {"null value pattern",
+         {.control_type = os::UIA_PaneControlTypeId, .enabled = false, .value_pattern = UiaNode::Pattern::Null},
+         false,
+         false},
         {"no value pattern", {.control_type = os::UIA_ButtonControlTypeId, .aria_properties = "a=b"}, false, false},
     };
     for (auto const& c : cases) {
@@ -93,8 +103,7 @@ TEST(SimUiAutomation, TheFocusedElementAnswersWhatItsNodeSays)
         EXPECT_EQ(element->is_keyboard_focusable(), c.node.keyboard_focusable);
         EXPECT_EQ(element->class_name(), c.node.class_name);
         EXPECT_EQ(element->property_value(os::UIA_AriaRolePropertyId), os::PropertyValue(c.node.aria_role));
-        EXPECT_EQ(element->property_value(os::UIA_AriaPropertiesPropertyId),
-                  os::PropertyValue(c.node.aria_properties));
+        EXPECT_EQ(element->property_value(os::UIA_AriaPropertiesPropertyId), os::PropertyValue(c.node.aria_properties));
         auto pattern = element->value_pattern();
         ASSERT_TRUE(pattern) << "a missing pattern is a success without an object";
         ASSERT_EQ(*pattern != nullptr, c.value_pattern);
@@ -124,16 +133,18 @@ TEST(SimUiAutomation, TheTextSelectionFollowsTheApplication)
     EXPECT_EQ(selected(), std::vector<std::string>{"wörld"});
     app.select(3, 3);
     EXPECT_EQ(selected(), std::vector<std::string>{""}) << "nothing selected: one empty range at the caret";
-    app.update([](AppBlueprint& blueprint) { blueprint.uia.children[0].selection = std::vector<std::string>{"A", "", "B"}; });
+    app.update([](AppBlueprint& blueprint) {
+        blueprint.uia.children[0].selection = std::vector<std::string>{"A", "", "B"};
+    });
     EXPECT_EQ(selected(), (std::vector<std::string>{"A", "", "B"}));
 }
 
 TEST(SimUiAutomation, CallsFailOnOneElementOrOnDemand)
 {
     Desktop desk;
-    desk.launch_focused(focused_on({.text_pattern = UiaNode::Pattern::Present,
-                                    .failures = {{UiaCall::ControlType, os::E_FAIL},
-                                                 {UiaCall::RangeText, os::E_FAIL}}}));
+    desk.launch_focused(
+        focused_on({.text_pattern = UiaNode::Pattern::Present,
+                    .failures = {{UiaCall::ControlType, os::E_FAIL}, {UiaCall::RangeText, os::E_FAIL}}}));
     Com com(desk.ui_automation());
     auto element = focused(desk);
     EXPECT_EQ(element->control_type().error().text(), "Unspecified error (0x80004005)");
@@ -188,8 +199,8 @@ TEST(SimUiAutomation, TheControlViewWalkerVisitsTheWindowsTree)
     Desktop desk;
     auto blueprint = edit_box();
     blueprint.uia = {.class_name = "root",
-                .children = {{.class_name = "toolbar"},
-                             {.class_name = "content", .children = {{.class_name = "OmniboxViewViews"}}}}};
+                     .children = {{.class_name = "toolbar"},
+                                  {.class_name = "content", .children = {{.class_name = "OmniboxViewViews"}}}}};
     auto& app = desk.launch_focused(blueprint);
     Com com(desk.ui_automation());
     auto automation = *desk.ui_automation().create_automation();

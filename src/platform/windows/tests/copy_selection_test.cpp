@@ -15,10 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::run_on_clock;
 
-sim::ClipboardContent text_content(std::string text)
-{
-    return sim::ClipboardContent{.text = std::move(text)};
-}
+sim::ClipboardContent text_content(std::string text) { return sim::ClipboardContent{.text = std::move(text)}; }
 
 struct Scene {
     Scene() { clipboard_operation_active() = false; }
@@ -42,7 +39,7 @@ TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
         sim::ClipboardContent after;
     };
     auto slow = sim::edit_box("pick me", 0, 4);
-    slow.copy_delay = 150ms;   // misses the first read, caught by the second
+    slow.copy_delay = 150ms;  // misses the first read, caught by the second
     auto too_slow = sim::edit_box("pick me", 0, 4);
     too_slow.copy_delay = 400ms;
     Case const cases[] = {

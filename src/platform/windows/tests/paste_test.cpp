@@ -1,5 +1,5 @@
-#include "os/injection_marker.h"
 #include "log/testing/log_capture.h"
+#include "os/injection_marker.h"
 #include "os/sim/desktop.h"
 #include "platform/windows/clipboard_operation.h"
 #include "platform/windows/paste.h"
@@ -18,10 +18,7 @@ using test::run_on_clock;
 
 os::ClipboardImage const picture{.width = 2, .height = 1, .rgba = {1, 2, 3, 4, 5, 6, 7, 8}};
 
-sim::ClipboardContent text_content(std::string text)
-{
-    return sim::ClipboardContent{.text = std::move(text)};
-}
+sim::ClipboardContent text_content(std::string text) { return sim::ClipboardContent{.text = std::move(text)}; }
 
 // One desktop with the debug log captured; no restore thread outlives it.
 struct Scene {
@@ -50,7 +47,7 @@ TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
         std::string_view name;
         sim::ClipboardContent before;
         std::string_view description;
-        sim::ClipboardContent after;   // once the restore delay has passed
+        sim::ClipboardContent after;  // once the restore delay has passed
         bool restore_scheduled;
     };
     sim::ClipboardContent const files{.other = {{.id = 15, .name = "CF_HDROP", .data = {'C', ':', '\\', 0}}}};
@@ -60,8 +57,11 @@ TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
         {"empty clipboard", {}, "empty", text_content("hello"), false},
         {"empty text", text_content(""), "empty", text_content("hello"), false},
         {"only files", files, "1 other format", files, true},
-        {"text and files", {.text = "abc", .other = files.other}, "text (3B), 1 other format",
-         {.text = "abc", .other = files.other}, true},
+        {"text and files",
+         {.text = "abc", .other = files.other},
+         "text (3B), 1 other format",
+         {.text = "abc", .other = files.other},
+         true},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +71,8 @@ TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
         auto& app = desk.launch_focused(sim::edit_box());
         desk.clipboard().set(c.before);
 
-        auto const result = run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); });
+        auto const result =
+            run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); });
         ASSERT_TRUE(result) << result.error().text();
         EXPECT_EQ(app.pasted(), std::vector<std::string>{"hello"}) << "the clipboard held the text when Ctrl+V arrived";
         EXPECT_EQ(desk.clipboard().text(), "hello") << "nothing is restored before the delay";
@@ -148,7 +149,8 @@ TEST(Paste, VerifiesTheClipboardBeforeSendingKeys)
         {"line ends converted, 2 bytes shorter", [](sim::Clipboard& c) { c.shorten_text_reads(2); }, 0},
         {"3 bytes shorter", [](sim::Clipboard& c) { c.shorten_text_reads(3); }, 5},
         // The snapshot reads every format at once, so text-read faults meet only the verification.
-        {"three failed reads", [](sim::Clipboard& c) { c.fail_next(sim::Clipboard::Op::ReadText, Error("busy"), 3); }, 3},
+        {"three failed reads", [](sim::Clipboard& c) { c.fail_next(sim::Clipboard::Op::ReadText, Error("busy"), 3); },
+         3},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +160,8 @@ TEST(Paste, VerifiesTheClipboardBeforeSendingKeys)
         auto& app = desk.launch_focused(sim::edit_box());
         // An empty clipboard: the snapshot reads nothing, so the faults meet the verification.
         c.fault(desk.clipboard());
-        auto const result = run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); });
+        auto const result =
+            run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); });
         ASSERT_TRUE(result);
         EXPECT_EQ(log.lines_containing("[Paste] Clipboard verify attempt").size(),
                   static_cast<std::size_t>(c.failed_attempts));
@@ -172,7 +175,7 @@ TEST(Paste, FallsBackOnceWhenCtrlVFallsShort)
 {
     struct Case {
         std::string_view name;
-        std::function<void(sim::Desktop&)> fault;   // armed after the modifier release
+        std::function<void(sim::Desktop&)> fault;  // armed after the modifier release
         std::string_view log_line;
     };
     Case const cases[] = {
@@ -193,8 +196,7 @@ TEST(Paste, FallsBackOnceWhenCtrlVFallsShort)
         auto& app = desk.launch_focused(sim::edit_box());
         desk.clipboard().set(text_content("abc"));
         auto const result = run_on_clock(
-            desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); },
-            [&] { c.fault(desk); });
+            desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); }, [&] { c.fault(desk); });
         ASSERT_TRUE(result) << result.error().text();
         desk.clock().advance(clipboard_restore_delay);
         wait_for_clipboard_restores();
@@ -213,10 +215,14 @@ TEST(Paste, ModifiersTheUserHoldsAreReleasedBeforeCtrlV)
         std::uint32_t held;
     };
     Case const cases[] = {
-        {"Left Alt (mid Alt+Tab)", os::vk::left_menu}, {"Right Alt", os::vk::right_menu},
-        {"Left Shift", os::vk::left_shift},            {"Right Shift", os::vk::right_shift},
-        {"Left Ctrl", os::vk::left_control},           {"Right Ctrl", os::vk::right_control},
-        {"Left Windows key", os::vk::left_win},        {"Right Windows key", os::vk::right_win},
+        {"Left Alt (mid Alt+Tab)", os::vk::left_menu},
+        {"Right Alt", os::vk::right_menu},
+        {"Left Shift", os::vk::left_shift},
+        {"Right Shift", os::vk::right_shift},
+        {"Left Ctrl", os::vk::left_control},
+        {"Right Ctrl", os::vk::right_control},
+        {"Left Windows key", os::vk::left_win},
+        {"Right Windows key", os::vk::right_win},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +280,8 @@ TEST(Paste, UndeliverableCtrlVIsAnErrorAndGivesTheClipboardBack)
             desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); },
             [&] { desk.input().fail_next(5); });
         ASSERT_FALSE(result);
-        EXPECT_TRUE(result.error().text().starts_with("Failed to paste: Ctrl+V could not be sent")) << result.error().text();
+        EXPECT_TRUE(result.error().text().starts_with("Failed to paste: Ctrl+V could not be sent"))
+            << result.error().text();
         desk.clock().advance(clipboard_restore_delay);
         wait_for_clipboard_restores();
         EXPECT_EQ(app.text(), "");

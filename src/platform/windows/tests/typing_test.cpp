@@ -1,5 +1,5 @@
-#include "os/injection_marker.h"
 #include "log/testing/log_capture.h"
+#include "os/injection_marker.h"
 #include "os/sim/desktop.h"
 #include "platform/windows/testing/clock_driver.h"
 #include "platform/windows/typing.h"
@@ -30,9 +30,10 @@ TEST(TypeText, TypesEveryCharacterAndLeavesTheClipboardAlone)
         log::test::LogCapture log{desk.clock()};
         auto& app = desk.launch_focused(sim::edit_box("x", 1, 1));
         desk.clipboard().set(sim::ClipboardContent{.text = "abc"});
-        auto const result = run_on_clock(desk.clock(), [&] { return type_text(desk.services(), desk.clock(), c.text); });
+        auto const result =
+            run_on_clock(desk.clock(), [&] { return type_text(desk.services(), desk.clock(), c.text); });
         ASSERT_TRUE(result) << result.error().text();
-        if (c.name != "outside the basic plane") {   // the sim delivers a surrogate pair as two characters
+        if (c.name != "outside the basic plane") {  // the sim delivers a surrogate pair as two characters
             EXPECT_EQ(app.text(), "x" + c.text);
         }
         EXPECT_TRUE(log.logged(c.typed_line));
@@ -50,7 +51,7 @@ TEST(TypeText, EmptyTextTypesNothing)
 {
     sim::Desktop desk;
     log::test::LogCapture log{desk.clock()};
-    EXPECT_TRUE(type_text(desk.services(), desk.clock(), ""));   // returns before any wait
+    EXPECT_TRUE(type_text(desk.services(), desk.clock(), ""));  // returns before any wait
     EXPECT_TRUE(log.logged("[TypeText] Typing 0 characters directly..."));
     EXPECT_TRUE(log.logged("[TypeText] Empty text, nothing to type"));
     EXPECT_TRUE(desk.input().injections().empty());
