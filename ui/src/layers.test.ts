@@ -24,6 +24,8 @@ const lower: Record<string, string[]> = {
   feedback: ['notice', 'analytics', 'stores', 'bridge', 'i18n', 'components', 'config', 'assets'],
   // Finding and installing updates: the App root and the settings page use it.
   updates: ['analytics', 'stores', 'bridge', 'i18n', 'components', 'config'],
+  // The pure core of recording a trigger shortcut: key names, the accepting rule, the stored form.
+  shortcut: [],
   // A window's view of the dictation, and the feature tips it raises.
   recording: ['tips', 'notice', 'analytics', 'stores', 'bridge', 'config'],
   tips: ['stores', 'bridge', 'config'],
