@@ -8,8 +8,9 @@ export interface KeyEventFacts {
   location?: number;
 }
 
-// Punctuation keys by physical code, named by the character they show on a US layout.
-const PUNCTUATION: Record<string, string> = {
+// Punctuation keys by physical code, named by the character they show on a US layout. The core also
+// knows them by these words.
+export const PUNCTUATION: Record<string, string> = {
   Backquote: '`',
   Backslash: '\\',
   Semicolon: ';',

@@ -1,5 +1,6 @@
 // The one form a shortcut is stored and sent in: {key, modifiers}, modifiers in group order (Alt,
 // Ctrl, Shift, Meta) with at most one name per group, a lone modifier as the key with no modifiers.
+import { PUNCTUATION } from './key-names';
 
 export interface Shortcut {
   key: string;
@@ -25,17 +26,8 @@ export function isModifierName(name: string): boolean {
   return groupOf(name) >= 0;
 }
 
-// The core knows these keys by word as well as by character; the stored form uses the character.
-const KEY_WORDS: Record<string, string> = {
-  Backquote: '`',
-  Backslash: '\\',
-  Semicolon: ';',
-  Quote: "'",
-  Comma: ',',
-  Period: '.',
-  Slash: '/',
-  Fn: 'Globe',
-};
+// The core knows the punctuation keys by word as well as by character; the stored form uses the character.
+const KEY_WORDS: Record<string, string> = { ...PUNCTUATION, Fn: 'Globe' };
 
 // Known modifier names, one per group (the first given wins), in group order.
 export function orderModifiers(names: readonly string[]): string[] {
