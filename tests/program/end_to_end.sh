@@ -33,45 +33,69 @@ right_alt=108   # by the keycode: asked for Alt_R, xdotool holds Alt_L too
 main_title='Palvex Tovi - 语音输入'
 onboarding_title='欢迎使用Palvex Tovi'
 result_title='语音结果'
+# The cards, untitled, by their sizes.
+toast_size='([0-9]{2}|[12][0-9]{2})x[0-9]+' login_prompt_size='340x[0-9]+' feature_tip_size='340x[0-9]+'
 
 # --- windows and captures
 
-# The id of the program's visible window with this title ('' for the untitled cards), waiting
-# up to <seconds>; nothing when there is none.
-shown_window() {   # shown_window <title> <seconds> [<id to leave out>]
+# The id of the program's visible window with this title, waiting up to <seconds> (0: one look); nothing when
+# there is none. The cards have no title: their size tells them apart.
+shown_window() {   # shown_window <title> <seconds> [<size as WIDTHxHEIGHT, a regular expression>]
   local _ id
-  for _ in $(seq 1 $(( $2 * 10 ))); do
+  for _ in $(seq 0 $(( $2 * 10 ))); do
     for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      [ "$id" != "${3:-}" ] && [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] || continue
+      [ -z "${3:-}" ] || size_of "$id" | grep -qxE "$3" || continue
+      echo "$id"
+      return 0
     done
     sleep 0.1
   done
 }
-must_be_shown() {   # must_be_shown <title> <what> [<id to leave out>]; prints the id
+size_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
+must_be_shown() {   # must_be_shown <variable> <title> <what> [<size>]: the id into the variable
   local id
-  id="$(shown_window "$1" 10 "${3:-}")"
-  [ -n "$id" ] || fail "$2 is not shown"
-  echo "$id"
+  id="$(shown_window "$2" 10 "${4:-}")"
+  [ -n "$id" ] || fail "$3 is not shown"
+  printf -v "$1" '%s' "$id"
 }
 must_be_hidden() {   # must_be_hidden <title> <what>
-  [ -z "$(shown_window "$1" 0.1)" ] || fail "$2 is shown"
+  [ -z "$(shown_window "$1" 0)" ] || fail "$2 is shown"
 }
 geometry() { xdotool getwindowgeometry --shell "$1"; }   # sets X Y WIDTH HEIGHT when eval'd
 one_colour() { [ "$(convert "$1" -format '%k' info:)" -le 1 ]; }
 
-# Raises the window and captures it alone, as soon as it shows more than one colour (a page not
-# painted yet is one colour); fails when it never does.
-capture() {   # capture <name> <window id>
+# Raises the window and captures it alone once the picture holds still (a raised window repaints
+# what other windows covered), shows more than one colour (a page not painted yet is one colour)
+# and, when given, differs from an earlier capture in more than 1 % of its pixels (another page);
+# fails when it never does.
+capture() {   # capture <name> <window id> [<earlier capture that this one must differ from>]
   last_screenshot="$shots/$1.png"
-  local _
+  local _ previous="$home/previous.png"
+  rm -f "$previous"
+  xdotool windowraise "$2" 2>/dev/null || true
   for _ in $(seq 1 50); do
-    xdotool windowraise "$2" 2>/dev/null || true
-    import -window "$2" "$last_screenshot" 2>/dev/null && ! one_colour "$last_screenshot" && return 0
     sleep 0.1
+    import -window "$2" "$last_screenshot" 2>/dev/null || continue
+    if [ -f "$previous" ] && same_picture "$previous" "$last_screenshot" && ! one_colour "$last_screenshot" &&
+       { [ -z "${3:-}" ] || ! same_picture "$3" "$last_screenshot"; }; then
+      return 0
+    fi
+    cp "$last_screenshot" "$previous"
   done
-  fail "the capture $1 is of one colour"
+  fail "the capture $1 is of one colour, never still${3:+, or the same as $(basename "$3")}"
+}
+same_picture() {   # fewer than 1 % of the pixels differ
+  local differing
+  differing="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
+  [ "${differing%%.*}" -lt "$(( $(convert "$2" -format '%[fx:w*h]' info:) / 100 ))" ] 2>/dev/null
 }
 
+wait_for_request() {   # wait_for_request <method> <path> <seconds>
+  local _
+  for _ in $(seq 1 $(( $3 * 10 ))); do [ "$(request_count "$1" "$2")" -gt 0 ] && return 0; sleep 0.1; done
+  fail "no $1 $2 at the fake service within $3 s"
+}
 log_lines() { grep -cF "$1" "$log" 2>/dev/null || true; }
 wait_for_more() {   # wait_for_more <line> <count before> <seconds>: a new occurrence of the line
   local _
@@ -103,6 +127,11 @@ log_keeps_secrets() {
 # The usage events the fake service received with this name; one JSON object a line.
 reported_events() { jq -c --arg e "$1" 'select(.path == "/admin/user/event_report" and .body.event_name == $e) | .body' "$requests"; }
 
+# The pages' local storage (WebKit's database and its write-ahead log) holds the dictation's answer.
+history_on_disk() {
+  grep -qaP 'Budget|B\x00u\x00d\x00g\x00e\x00t' "$XDG_DATA_HOME"/com.tovi.client/webview/localstorage/*.localstorage*
+}
+
 # --- the onboarding phase
 
 # Signs in through the browser as the onboarding's sign-in step does. The onboarding window is a
@@ -117,15 +146,18 @@ onboarding_phase() {   # onboarding_phase <onboarding window id>; sets $login_so
   wait_for "[Frontend] User not logged in, showing login prompt" 5
   xdotool keyup "$right_alt"
   local prompt
-  prompt="$(must_be_shown '' "the login prompt")"
+  must_be_shown prompt '' "the login prompt" "$login_prompt_size"
   capture login-prompt "$prompt"
-  # The prompt leaves by itself after 5 s: its button is the first stop of Tab.
+  # The prompt leaves by itself after 5 s. Tab stops at its close button, then at Sign In.
   xdotool windowfocus --sync "$prompt"
-  xdotool key Tab
-  xdotool key Return
+  xdotool key Tab Tab Return
   login_source=settings
-  wait_for "[Frontend] [DeepLink] Signed in, sid: present, uid: present" 30
-  capture settings-signed-in "$(must_be_shown "$main_title" "the main window")"
+  wait_for "[Frontend] [Sync] Auth SID: present" 30
+  wait_for_request GET /api/my-info 10
+  sleep 0.5   # the account section shows the user's name
+  local main
+  must_be_shown main "$main_title" "the main window"
+  capture settings-signed-in "$main"
   onboarding_done_by_program=false
 }
 finish_onboarding_stand_in() {   # the program has ended
@@ -139,7 +171,7 @@ finish_onboarding_stand_in() {   # the program has ended
 
 start_program "$program"
 wait_for "[App] Setup complete" 60
-onboarding="$(must_be_shown "$onboarding_title" "the onboarding")"
+must_be_shown onboarding "$onboarding_title" "the onboarding"
 must_be_hidden "$main_title" "the main window, over the onboarding"
 eval "$(geometry "$onboarding")"
 read -r screen_width screen_height < <(xdotool getdisplaygeometry)
@@ -169,7 +201,7 @@ start_program "$program"
 main="" painted="" window_init=""
 for _ in $(seq 1 300); do
   [ -z "$window_init" ] && grep -qF "[Sync] Window init: label=main" "$log" 2>/dev/null && window_init=$(date +%s%N)
-  [ -z "$main" ] && main="$(shown_window "$main_title" 0.1)"
+  [ -z "$main" ] && main="$(shown_window "$main_title" 0)"
   if [ -n "$main" ] && [ -z "$painted" ] && import -window "$main" "$home/first.png" 2>/dev/null && ! one_colour "$home/first.png"; then
     painted=$(date +%s%N)
   fi
@@ -192,7 +224,7 @@ wait_for "[start_recording_core] recorder.start() returned OK" 5
 paplay -d voice "$home/speech.wav" &
 track $!
 held=$(date +%s%N)
-toast="$(must_be_shown '' "the toast" )"
+must_be_shown toast '' "the toast" "$toast_size"
 capture toast-listening "$toast"
 while [ $(( ($(date +%s%N) - held) / 1000000 )) -lt 2000 ]; do sleep 0.05; done
 xdotool keyup "$right_alt"
@@ -200,7 +232,7 @@ held_ms=$(( ($(date +%s%N) - held) / 1000000 ))
 wait_for "[handle_hotkey_released] Recording stopped: " 5
 capture toast-thinking "$toast"
 wait_for "[Pipeline] NonEditable, showing result window" 15
-result="$(must_be_shown "$result_title" "the result window")"
+must_be_shown result "$result_title" "the result window"
 for _ in $(seq 1 50); do eval "$(geometry "$result")"; [ "$HEIGHT" -lt 420 ] && break; sleep 0.1; done
 [ "$HEIGHT" -lt 420 ] || fail "the result window was left at its configured height"
 capture result "$result"
@@ -209,27 +241,32 @@ seconds="$(jq -r 'select(.path == "/api/voice/asr/v2") | .parts[] | select(.seco
 awk -v s="$seconds" -v held="$held_ms" 'BEGIN { exit !(s * 1000 > held - 700 && s * 1000 < held + 300) }' ||
   fail "the upload holds $seconds s of audio for a hold of $held_ms ms"
 wait_for "========== Recording Session End ==========" 10
-tip="$(must_be_shown '' "the voice-settings tip" "$toast")"
+# Closed by its Close button, the second stop of Tab after Copy.
+xdotool windowfocus --sync "$result"
+xdotool key Tab Tab Return
+for _ in $(seq 1 30); do [ -z "$(shown_window "$result_title" 0)" ] && break; sleep 0.1; done
+must_be_hidden "$result_title" "the result window, after Close"
+must_be_shown tip '' "the voice-settings tip" "$feature_tip_size"
 capture feature-tip "$tip"
 capture home-after "$main"
 memory_figures "after a dictation"
 stop_program
+history_on_disk || fail "the dictation is not in the pages' stored history"
 
 # --- 3. third run: still signed in, history kept
 
 rm -f "$log"
 start_program "$program"
-main="$(must_be_shown "$main_title" "the main window")"
+must_be_shown main "$main_title" "the main window"
 wait_for "[Frontend] [Sync] Auth SID: present" 30
-wait_for "[Frontend] [HistoryStore] Rehydration complete, records count: 1" 30
 must_be_hidden "$onboarding_title" "the onboarding, after it was completed"
 capture home-restarted "$main"
 xdotool windowfocus --sync "$main"
-# The settings button is the page's second stop of Tab, after the language switch.
-xdotool key Tab Tab Return
-wait_for "[Settings]" 10
-capture settings "$main"
+# The settings button is the page's first stop of Tab.
+xdotool key Tab Return
+capture settings "$main" "$shots/home-restarted.png"
 stop_program
+history_on_disk || fail "the page dropped the dictation from its history"
 log_keeps_secrets
 
 "$embed_tool" "$web_ui" "$home/assets.cpp" | sed -n 's/^embedded [^:]*: \(.*\)/FIGURE embedded web UI: \1/p'
