@@ -21,6 +21,7 @@ shots="$5/end-to-end"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
+source "$here/windows.sh"
 program_home
 rm -rf "$shots" && mkdir -p "$shots"
 # Recognition takes a while, so the toast's thinking state can be captured.
@@ -36,89 +37,20 @@ result_title='语音结果'
 # The cards, untitled, by their sizes.
 toast_size='([0-9]{2}|[12][0-9]{2})x[0-9]+' login_prompt_size='340x[0-9]+' feature_tip_size='340x[0-9]+'
 
-# --- windows and captures
-
-# The id of the program's visible window with this title, waiting up to <seconds> (0: one look); nothing when
-# there is none. The cards have no title: their size tells them apart.
-shown_window() {   # shown_window <title> <seconds> [<size as WIDTHxHEIGHT, a regular expression>]
-  local _ id
-  for _ in $(seq 0 $(( $2 * 10 ))); do
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] || continue
-      [ -z "${3:-}" ] || size_of "$id" | grep -qxE "$3" || continue
-      echo "$id"
-      return 0
-    done
-    sleep 0.1
-  done
-}
-size_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
-must_be_shown() {   # must_be_shown <variable> <title> <what> [<size>]: the id into the variable
-  local id
-  id="$(shown_window "$2" 10 "${4:-}")"
-  [ -n "$id" ] || fail "$3 is not shown"
-  printf -v "$1" '%s' "$id"
-}
-must_be_hidden() {   # must_be_hidden <title> <what>
-  [ -z "$(shown_window "$1" 0)" ] || fail "$2 is shown"
-}
-geometry() { xdotool getwindowgeometry --shell "$1"; }   # sets X Y WIDTH HEIGHT when eval'd
-one_colour() { [ "$(convert "$1" -format '%k' info:)" -le 1 ]; }
-
-# Raises the window and captures it alone once the picture holds still (a raised window repaints
-# what other windows covered), shows more than one colour (a page not painted yet is one colour)
-# and, when given, differs from an earlier capture in more than 1 % of its pixels (another page);
-# fails when it never does.
-capture() {   # capture <name> <window id> [<earlier capture that this one must differ from>]
-  last_screenshot="$shots/$1.png"
-  local _ previous="$home/previous.png"
-  rm -f "$previous"
-  xdotool windowraise "$2" 2>/dev/null || true
-  for _ in $(seq 1 50); do
-    sleep 0.1
-    import -window "$2" "$last_screenshot" 2>/dev/null || continue
-    if [ -f "$previous" ] && same_picture "$previous" "$last_screenshot" && ! one_colour "$last_screenshot" &&
-       { [ -z "${3:-}" ] || ! same_picture "$3" "$last_screenshot"; }; then
-      return 0
-    fi
-    cp "$last_screenshot" "$previous"
-  done
-  fail "the capture $1 is of one colour, never still${3:+, or the same as $(basename "$3")}"
-}
-same_picture() {   # fewer than 1 % of the pixels differ
-  local differing
-  differing="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
-  [ "${differing%%.*}" -lt "$(( $(convert "$2" -format '%[fx:w*h]' info:) / 100 ))" ] 2>/dev/null
-}
-
 wait_for_request() {   # wait_for_request <method> <path> <seconds>
   local _
   for _ in $(seq 1 $(( $3 * 10 ))); do [ "$(request_count "$1" "$2")" -gt 0 ] && return 0; sleep 0.1; done
   fail "no $1 $2 at the fake service within $3 s"
 }
-log_lines() { grep -cF "$1" "$log" 2>/dev/null || true; }
-wait_for_more() {   # wait_for_more <line> <count before> <seconds>: a new occurrence of the line
-  local _
-  for _ in $(seq 1 $(( $3 * 10 ))); do
-    [ "$(log_lines "$1")" -gt "$2" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-    sleep 0.1
-  done
-  fail "no new \"$1\" within $3 s"
-}
 
-# Ends the program as the session's end does and checks that it cleaned up.
+# Ends the program as the session's end does and checks that it cleaned up and that nothing the
+# user must keep secret reached the debug log.
 stop_program() {
   kill -TERM "$pid"
-  local status=0
+  local status=0 secret
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
   grep -qF "[App] Cleanup completed" "$log" || fail "no clean-up on SIGTERM"
-}
-
-# Nothing the user must keep secret reaches the debug log.
-log_keeps_secrets() {
-  local secret
   for secret in fake-session-sid-8c41 fake-user-uid-3b77 fake-ticket-secret+51d2; do
     if grep -qF "$secret" "$log"; then fail "the debug log holds \"$secret\""; fi
   done
@@ -187,7 +119,6 @@ grep -q '^second launch ended 0$' "$home/browser" ||
 [ "$(reported_events tovi_login_deeplink | jq -r '.text | fromjson? | .source // empty')" = "$login_source" ] ||
   fail "no tovi_login_deeplink with source $login_source: $(reported_events tovi_login_deeplink)"
 stop_program
-log_keeps_secrets
 [ "$(stat -c %a "$settings_file")" = 600 ] || fail "settings.json is $(stat -c %a "$settings_file"), not 600"
 [ "$(stat -c %a "$(dirname "$settings_file")")" = 700 ] || fail "the settings folder is not 700"
 finish_onboarding_stand_in
@@ -202,19 +133,21 @@ main="" painted="" window_init=""
 for _ in $(seq 1 300); do
   [ -z "$window_init" ] && grep -qF "[Sync] Window init: label=main" "$log" 2>/dev/null && window_init=$(date +%s%N)
   [ -z "$main" ] && main="$(shown_window "$main_title" 0)"
-  if [ -n "$main" ] && [ -z "$painted" ] && import -window "$main" "$home/first.png" 2>/dev/null && ! one_colour "$home/first.png"; then
+  if [ -n "$main" ] && [ -z "$painted" ] && import -window "$main" "$shots/main-first-paint.png" 2>/dev/null && ! one_colour "$shots/main-first-paint.png"; then
     painted=$(date +%s%N)
   fi
   [ -n "$painted" ] && [ -n "$window_init" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+  sleep 0.05
 done
 [ -n "$painted" ] || fail "the main window was not painted within 30 s"
-echo "FIGURE launch -> main window painted: $(( (painted - started) / 1000000 )) ms;" \
-  "-> the page's \"Window init: label=main\": $(( (window_init - started) / 1000000 )) ms"
 wait_for "[Frontend] [Sync] Auth SID: present" 30
 wait_for "[Frontend] [Sync] Hotkey sync OK" 30
 must_be_hidden "$onboarding_title" "the onboarding, after it was completed"
-capture home-before "$main"
+capture home-before "$main" "$shots/main-first-paint.png"
+echo "FIGURE launch -> main window's first paint (its loader): $(( (painted - started) / 1000000 )) ms;" \
+  "-> the page's \"Window init: label=main\": $(( (window_init - started) / 1000000 )) ms;" \
+  "-> the home page drawn and still: $(( ($(date +%s%N) - started) / 1000000 )) ms"
 memory_figures "idle after start"
 
 xdotool windowfocus --sync "$main"
@@ -238,6 +171,8 @@ for _ in $(seq 1 50); do eval "$(geometry "$result")"; [ "$HEIGHT" -lt 420 ] && 
 capture result "$result"
 seconds="$(jq -r 'select(.path == "/api/voice/asr/v2") | .parts[] | select(.seconds) | .seconds' "$requests")"
 [ -n "$seconds" ] || fail "the upload holds no Ogg Opus audio"
+[ "$(jq 'select(.path == "/api/voice/asr/v2") | .session' "$requests")" = true ] ||
+  fail "the upload did not carry the session from the browser sign-in"
 awk -v s="$seconds" -v held="$held_ms" 'BEGIN { exit !(s * 1000 > held - 700 && s * 1000 < held + 300) }' ||
   fail "the upload holds $seconds s of audio for a hold of $held_ms ms"
 wait_for "========== Recording Session End ==========" 10
@@ -267,7 +202,6 @@ xdotool key Tab Return
 capture settings "$main" "$shots/home-restarted.png"
 stop_program
 history_on_disk || fail "the page dropped the dictation from its history"
-log_keeps_secrets
 
 "$embed_tool" "$web_ui" "$home/assets.cpp" | sed -n 's/^embedded [^:]*: \(.*\)/FIGURE embedded web UI: \1/p'
 echo "screenshots in $shots"
