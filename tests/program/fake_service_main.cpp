@@ -116,6 +116,65 @@ nlohmann::ordered_json request_line(RecordedRequest const& request)
     return line;
 }
 
+// Every path but recognition, as the real service and site answer one signed-in user.
+void answer_as_the_site(FakeService& service, SignInTicket& ticket, std::string const& payload_key)
+{
+    service.script("/api/client/auth/ticket",
+                   {success({{"ticketId", SignInTicket::id}, {"ticketSecret", SignInTicket::secret}})});
+    service.respond("/authorize", [&ticket, payload_key](RecordedRequest const& request) {
+        auto const problem = ticket.authorize(query_value(request, "ticketId"), query_value(request, "redirect_uri"),
+                                              query_value(request, "payload"), payload_key, client_version);
+        if (problem.empty())
+            return Reply{
+                .status = 200, .body = "<p>Signed in. You can return to the program.</p>", .content_type = "text/html"};
+        std::fprintf(stderr, "authorize refused: %s\n", problem.c_str());
+        return Reply{.status = 400, .body = problem + "\n", .content_type = "text/plain"};
+    });
+    service.respond("/api/client/auth/status", [&ticket](RecordedRequest const& request) {
+        auto const status = ticket.status(query_value(request, "ticketId"), query_value(request, "ticketSecret"));
+        if (status != "success")
+            return success({{"status", status}});
+        return success({{"status", status}, {"data", {{"uid", user_id}, {"sid", session_id}}}});
+    });
+    service.script("/api/client/auth/manual", {success({{"status", "expired"}})});
+    service.script(
+        "/api/my-info",
+        {success({{"user", {{"uid", user_id}, {"userName", "Test User"}, {"email", "test.user@example.com"}}}})});
+    service.script("/api/logout", {success(nullptr)});
+    nlohmann::ordered_json const polish_options = nlohmann::ordered_json::array({
+        {{"id", "1"},
+         {"configKey", "polish"},
+         {"configLabel", "轻度"},
+         {"configLabelEn", "Light"},
+         {"configValue", "light"},
+         {"defaultSelect", true}},
+        {{"id", "2"},
+         {"configKey", "polish"},
+         {"configLabel", "标准"},
+         {"configLabelEn", "Standard"},
+         {"configValue", "standard"},
+         {"defaultSelect", false}},
+    });
+    service.respond("/api/voice/tovi-setting", [polish_options](RecordedRequest const& request) {
+        if (request.method == "GET")
+            return success({{"polishMode", "light"}, {"polishModeOptions", polish_options}, {"enableSearch", true}});
+        return success({{"polishMode", "light"}});
+    });
+    nlohmann::ordered_json const hotwords = nlohmann::ordered_json::array({
+        {{"id", "h1"}, {"word", "Tovi"}, {"createTime", "2026-01-05 10:00:00"}},
+        {{"id", "h2"}, {"word", "Ogg Opus"}, {"createTime", "2026-01-05 10:01:00"}},
+    });
+    service.respond("/api/voice/hotword", [hotwords](RecordedRequest const& request) {
+        if (request.method == "GET")
+            return success(hotwords);
+        if (request.method == "POST")
+            return success({{"id", "h3"}, {"word", "new"}, {"createTime", "2026-01-05 10:02:00"}});
+        return success(nullptr);
+    });
+    service.script("/admin/user/event_report", {success(nullptr)});
+    service.script("/api/uploadImage", {success("fake-image-1")});
+}
+
 [[noreturn]] void usage(char const* program)
 {
     std::fprintf(stderr,
@@ -155,55 +214,11 @@ int main(int argc, char** argv)
         answer.delay = std::chrono::milliseconds(delay_ms);
 
     tovi::api::test::clear_proxy_environment();
+    SignInTicket ticket;  // outlives the service, whose answers use it
     FakeService service;
     service.allow_origin(std::string(pages_origin));
     service.script(std::string(tovi::api::asr_path), answers);
-
-    SignInTicket ticket;
-    service.script("/api/client/auth/ticket",
-                   {success({{"ticketId", SignInTicket::id}, {"ticketSecret", SignInTicket::secret}})});
-    service.respond("/authorize", [&](RecordedRequest const& request) {
-        auto const problem = ticket.authorize(query_value(request, "ticketId"), query_value(request, "redirect_uri"),
-                                              query_value(request, "payload"), payload_key, client_version);
-        if (problem.empty())
-            return Reply{.status = 200, .body = "<p>Signed in. You can return to the program.</p>", .content_type = "text/html"};
-        std::fprintf(stderr, "authorize refused: %s\n", problem.c_str());
-        return Reply{.status = 400, .body = problem + "\n", .content_type = "text/plain"};
-    });
-    service.respond("/api/client/auth/status", [&](RecordedRequest const& request) {
-        auto const status = ticket.status(query_value(request, "ticketId"), query_value(request, "ticketSecret"));
-        if (status != "success")
-            return success({{"status", status}});
-        return success({{"status", status}, {"data", {{"uid", user_id}, {"sid", session_id}}}});
-    });
-    service.script("/api/client/auth/manual", {success({{"status", "expired"}})});
-    service.script("/api/my-info",
-                   {success({{"user", {{"uid", user_id}, {"userName", "Test User"}, {"email", "test.user@example.com"}}}})});
-    service.script("/api/logout", {success(nullptr)});
-    nlohmann::ordered_json const polish_options = nlohmann::ordered_json::array({
-        {{"id", "1"}, {"configKey", "polish"}, {"configLabel", "轻度"}, {"configLabelEn", "Light"},
-         {"configValue", "light"}, {"defaultSelect", true}},
-        {{"id", "2"}, {"configKey", "polish"}, {"configLabel", "标准"}, {"configLabelEn", "Standard"},
-         {"configValue", "standard"}, {"defaultSelect", false}},
-    });
-    service.respond("/api/voice/tovi-setting", [&](RecordedRequest const& request) {
-        if (request.method == "GET")
-            return success({{"polishMode", "light"}, {"polishModeOptions", polish_options}, {"enableSearch", true}});
-        return success({{"polishMode", "light"}});
-    });
-    nlohmann::ordered_json const hotwords = nlohmann::ordered_json::array({
-        {{"id", "h1"}, {"word", "Tovi"}, {"createTime", "2026-01-05 10:00:00"}},
-        {{"id", "h2"}, {"word", "Ogg Opus"}, {"createTime", "2026-01-05 10:01:00"}},
-    });
-    service.respond("/api/voice/hotword", [&](RecordedRequest const& request) {
-        if (request.method == "GET")
-            return success(hotwords);
-        if (request.method == "POST")
-            return success({{"id", "h3"}, {"word", "new"}, {"createTime", "2026-01-05 10:02:00"}});
-        return success(nullptr);
-    });
-    service.script("/admin/user/event_report", {success(nullptr)});
-    service.script("/api/uploadImage", {success("fake-image-1")});
+    answer_as_the_site(service, ticket, payload_key);
 
     std::signal(SIGTERM, [](int) { stop_requested = 1; });
     std::signal(SIGINT, [](int) { stop_requested = 1; });

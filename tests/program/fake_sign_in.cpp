@@ -39,8 +39,8 @@ Decrypted decrypt_payload(std::string_view base64, std::string_view key)
     std::vector<unsigned char> plain(cipher.size() + 16);
     int written = 0, last = 0;
     bool const ok =
-        EVP_DecryptInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, reinterpret_cast<unsigned char const*>(key.data()),
-                           nullptr) == 1 &&
+        EVP_DecryptInit_ex(context.get(), EVP_aes_128_ecb(), nullptr,
+                           reinterpret_cast<unsigned char const*>(key.data()), nullptr) == 1 &&
         EVP_DecryptUpdate(context.get(), plain.data(), &written, reinterpret_cast<unsigned char const*>(cipher.data()),
                           static_cast<int>(cipher.size())) == 1 &&
         EVP_DecryptFinal_ex(context.get(), plain.data() + written, &last) == 1;
@@ -70,7 +70,8 @@ std::string payload_problem(std::string_view text, std::string_view expected_ver
         return "the payload's platform is " + payload["platform"].dump();
     if (!payload["ts"].is_number_integer())
         return "the payload's ts is not a whole number: " + payload["ts"].dump();
-    auto const sent = std::chrono::system_clock::time_point(std::chrono::milliseconds(payload["ts"].get<std::int64_t>()));
+    auto const sent =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(payload["ts"].get<std::int64_t>()));
     if (sent < now - allowed_clock_skew || sent > now + allowed_clock_skew)
         return "the payload's ts is not recent: " + payload["ts"].dump();
     return {};
