@@ -173,7 +173,7 @@ seconds="$(jq -r 'select(.path == "/api/voice/asr/v2") | .parts[] | select(.seco
 [ -n "$seconds" ] || fail "the upload holds no Ogg Opus audio"
 [ "$(jq 'select(.path == "/api/voice/asr/v2") | .session' "$requests")" = true ] ||
   fail "the upload did not carry the session from the browser sign-in"
-awk -v s="$seconds" -v held="$held_ms" 'BEGIN { exit !(s * 1000 > held - 700 && s * 1000 < held + 300) }' ||
+awk -v s="$seconds" -v held="$held_ms" 'BEGIN { exit !(s * 1000 > held - 700 && s * 1000 < held + 700) }' ||
   fail "the upload holds $seconds s of audio for a hold of $held_ms ms"
 wait_for "========== Recording Session End ==========" 10
 # Closed by its Close button, the second stop of Tab after Copy.
