@@ -26,6 +26,6 @@ int main(int argc, char** argv)
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     bool const sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
-    XCloseDisplay(display);   // flushes the request
+    XCloseDisplay(display);  // flushes the request
     return sent ? 0 : 1;
 }

@@ -48,7 +48,7 @@ wait_for "========== Recording Session End ==========" 5
 
 starts="$(grep -cF "[start_recording_core] recorder.start() returned OK" "$log" || true)"
 [ "$starts" -eq 1 ] || fail "$starts recordings started instead of one"
-uploads="$(request_count "^POST /api/voice/asr/v2 ")"
+uploads="$(request_count POST /api/voice/asr/v2)"
 [ "$uploads" -eq 1 ] || fail "$uploads recognition uploads instead of one"
 # The answer in the result window: the page fits the window to its card, well under the 420 px the
 # core shows it with, and keeps the bottom edge.

@@ -86,6 +86,6 @@ wait_for_entry "Hello planet again" 15
 clipboard_back
 wait_for_sessions 3
 
-[ "$(request_count '^POST /api/voice/asr/v2 ')" -eq 3 ] || fail "$(request_count '^POST /api/voice/asr/v2 ') uploads, not 3"
+[ "$(request_count POST /api/voice/asr/v2)" -eq 3 ] || fail "$(request_count POST /api/voice/asr/v2) uploads, not 3"
 if grep -q '^key Alt' "$home/editor"; then fail "Right Alt reached the editor"; fi
 echo "1 passed, 0 failed"

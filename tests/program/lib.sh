@@ -4,13 +4,14 @@
 #   sign_in                      a signed-in user whose onboarding is done, in the pages' settings file
 #   start_fake_service <exe> <options>...
 #                                the fake service (see fake_service_main.cpp); sets $site, and each
-#                                request it gets becomes a line of $requests
+#                                request it gets becomes a JSON line of $requests
 #   start_program <exe> <args>...  the program against $site (the fake service, else an unused port); sets $pid
 #   wait_for <line> <seconds>    waits for a debug-log line; fails if the program ends first
 #   fail <message>               ends the test with the message and the program's output and log tail
 #   track <pid>                  a process the test started, ended when the test ends
-#   request_count <pattern>      how many requests so far match the grep pattern (e.g. "^POST /api/voice/asr/v2 ")
+#   request_count <method> <path>  how many such requests the fake service got so far
 #   use_test_services            scripts/test-services.sh's start_* functions, their services kept in $home
+#   memory_figures <state>       prints RSS and PSS of the program's whole process tree (web processes too)
 
 _tracked_pids=()
 track() { _tracked_pids+=("$1"); }
@@ -64,6 +65,8 @@ fail() {
   echo "FAIL: $1"
   cat "$home/stdout" 2>/dev/null || true
   [ -f "${log:-}" ] && { echo "--- last lines of the debug log"; tail -n 40 "$log"; }
+  [ -s "${requests:-}" ] && { echo "--- requests to the fake service"; tail -n 40 "$requests"; }
+  [ -n "${last_screenshot:-}" ] && echo "--- last screenshot: $last_screenshot"
   exit 1
 }
 
@@ -77,10 +80,27 @@ wait_for() {   # wait_for <line> <seconds>
   fail "no \"$1\" within $2 s"
 }
 
-request_count() { grep -c -e "$1" "$requests" || true; }
+request_count() { jq -c --arg m "$1" --arg p "$2" 'select(.method == $m and .path == $p)' "$requests" | wc -l; }
 
 use_test_services() {
   services_root="$home/services"
   source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/test-services.sh"
   trap _end_test EXIT   # which ends those services too
+}
+
+# The process and everything it started.
+process_tree() {
+  local p="$1" child
+  echo "$p"
+  for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do process_tree "$child"; done
+}
+memory_figures() {   # memory_figures <state>
+  local rss=0 pss=0 count=0 web=0 p r s
+  for p in $(process_tree "$pid"); do
+    [ -r /proc/"$p"/smaps_rollup ] || continue
+    read -r r s < <(awk '/^Rss:/ {r=$2} /^Pss:/ {s=$2} END {print r+0, s+0}' /proc/"$p"/smaps_rollup)
+    rss=$((rss + r)); pss=$((pss + s)); count=$((count + 1))
+    grep -q '^WebKitWebProces' /proc/"$p"/comm 2>/dev/null && web=$((web + 1))
+  done
+  echo "FIGURE process tree $1: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB"
 }

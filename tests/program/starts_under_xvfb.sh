@@ -18,24 +18,6 @@ unset DBUS_SESSION_BUS_ADDRESS
 # A test site on this computer reaches the pages through their metadata.
 start_program "$program"
 
-# The process and everything it started, for the memory figures.
-tree() {
-  local p="$1"
-  echo "$p"
-  for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do tree "$child"; done
-}
-memory_figures() {
-  local rss=0 pss=0 count=0 p
-  for p in $(tree "$pid"); do
-    [ -r /proc/"$p"/smaps_rollup ] || continue
-    read -r r s < <(awk '/^Rss:/ {r=$2} /^Pss:/ {s=$2} END {print r+0, s+0}' /proc/"$p"/smaps_rollup)
-    rss=$((rss + r)); pss=$((pss + s)); count=$((count + 1))
-  done
-  local web
-  web=$(for p in $(tree "$pid"); do cat /proc/"$p"/comm 2>/dev/null; done | grep -c '^WebKitWebProces' || true)
-  echo "FIGURE process tree with the main window shown: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB"
-}
-
 wait_for "[App] Setup complete" 60
 wait_for "[App] System tray not shown: no D-Bus session bus" 1
 grep -qF "[App] System tray created" "$log" && fail "the tray claims to be created with no tray host"
@@ -44,7 +26,7 @@ wait_for "[Frontend] [Sync] Window init: label=toast, isMainWindow=false" 30
 wait_for "[Frontend] [Sync] Setting API base URL: $site" 10
 wait_for "[App] API base URL set to: $site" 10
 wait_for "[Frontend] [Sync] Language: " 10
-memory_figures
+memory_figures "with the main window shown"
 
 mkdir -p "$artifacts"
 command -v import >/dev/null && import -window root "$artifacts/tovi-started.png" 2>/dev/null || true

@@ -84,6 +84,19 @@ void make_certificates(std::filesystem::path const& dir)
         " -CAcreateserial -extfile " + at("server.ext") + " -out " + at("server.pem"));
 }
 
+void add_cors_headers(std::string const& allowed_origin, httplib::Request const& request, httplib::Response& response)
+{
+    if (allowed_origin.empty() || request.get_header_value("Origin") != allowed_origin)
+        return;
+    response.set_header("Access-Control-Allow-Origin", allowed_origin);
+    response.set_header("Vary", "Origin");
+    if (request.method == "OPTIONS") {
+        response.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE");
+        response.set_header("Access-Control-Allow-Headers", request.get_header_value("Access-Control-Request-Headers"));
+        response.set_header("Access-Control-Max-Age", "600");
+    }
+}
+
 }  // namespace
 
 struct FakeService::Server {
@@ -124,13 +137,18 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
     }
     auto& server = *m_server->http;
     auto handler = [this](httplib::Request const& request, httplib::Response& response) {
-        RecordedRequest recorded{request.method, request.target, request.path, {}, request.body, {}};
+        add_cors_headers(allowed_origin(), request, response);
+        RecordedRequest recorded{.method = request.method,
+                                 .target = request.target,
+                                 .path = request.path,
+                                 .query = {request.params.begin(), request.params.end()},
+                                 .body = request.body};
         recorded.received_at = std::chrono::steady_clock::now();
         for (auto const& [name, value] : request.headers)
             recorded.headers.emplace(name, value);
         for (auto const& [name, file] : request.files)
             recorded.parts.push_back({file.name, file.filename, file.content_type, file.content});
-        auto reply = next_reply(request.path);
+        auto reply = next_reply(recorded);
         record(std::move(recorded));
         if (reply.delay.count() > 0)
             std::this_thread::sleep_for(reply.delay);
@@ -168,6 +186,10 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
             response.set_header(name, value);
         response.set_content(reply.body, reply.content_type);
     };
+    server.Options(".*", [this](httplib::Request const& request, httplib::Response& response) {
+        add_cors_headers(allowed_origin(), request, response);
+        response.status = 204;
+    });
     // Headers and body go out in separate writes; held back for an acknowledgement the client
     // delays, the body would arrive 40 ms after the service had written it.
     server.set_tcp_nodelay(true);
@@ -210,9 +232,34 @@ void FakeService::script(std::string path, std::vector<Reply> replies)
     m_scripts[std::move(path)] = std::deque<Reply>(replies.begin(), replies.end());
 }
 
-Reply FakeService::next_reply(std::string const& path)
+std::string FakeService::allowed_origin() const
 {
     std::lock_guard lock(m_mutex);
+    return m_allowed_origin;
+}
+
+void FakeService::respond(std::string path, Responder responder)
+{
+    std::lock_guard lock(m_mutex);
+    m_responders[std::move(path)] = std::move(responder);
+}
+
+void FakeService::allow_origin(std::string origin)
+{
+    std::lock_guard lock(m_mutex);
+    m_allowed_origin = std::move(origin);
+}
+
+Reply FakeService::next_reply(RecordedRequest const& request)
+{
+    auto const& path = request.path;
+    std::unique_lock lock(m_mutex);
+    if (auto const responder = m_responders.find(path); responder != m_responders.end()) {
+        auto const respond = responder->second;
+        lock.unlock();
+        std::lock_guard one_at_a_time(m_responding);
+        return respond(request);
+    }
     auto found = m_scripts.find(path);
     if (found == m_scripts.end() || found->second.empty())
         return Reply{.status = 404, .body = "no script for " + path, .content_type = "text/plain"};

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,7 @@ struct RecordedRequest {
     std::string method;
     std::string target;  // path and query as sent
     std::string path;
+    std::multimap<std::string, std::string> query;    // the target's parameters, decoded
     std::multimap<std::string, std::string> headers;  // names in the case they were sent
     std::string body;                                 // empty for multipart forms, see parts
     std::vector<RecordedPart> parts;
@@ -96,6 +98,13 @@ public:
 
     // Answers for one path, used in order; the last one repeats. Unscripted paths get 404.
     void script(std::string path, std::vector<Reply> replies);
+    // The answer for one path made from each request, for answers that depend on earlier requests.
+    // Called on the service's threads, one request at a time.
+    using Responder = std::function<Reply(RecordedRequest const&)>;
+    void respond(std::string path, Responder responder);
+    // Pages of `origin` may call the service as a browser allows: answers to requests from it
+    // carry CORS headers, and its preflight requests (OPTIONS, not recorded) get 204.
+    void allow_origin(std::string origin);
     std::vector<RecordedRequest> requests() const;
     // Waits (real time, at most `limit`) until `count` requests have arrived.
     bool wait_for_requests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
@@ -105,7 +114,8 @@ public:
 
 private:
     struct Server;
-    Reply next_reply(std::string const& path);
+    Reply next_reply(RecordedRequest const& request);
+    std::string allowed_origin() const;
     void record(RecordedRequest request);
     void hold();  // blocks until stop()
 
@@ -119,6 +129,9 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::map<std::string, std::deque<Reply>> m_scripts;
+    std::map<std::string, Responder> m_responders;
+    std::mutex m_responding;  // one responder call at a time
+    std::string m_allowed_origin;
     std::vector<RecordedRequest> m_requests;
     bool m_stopping = false;
 };
