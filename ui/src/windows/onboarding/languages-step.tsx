@@ -1,0 +1,90 @@
+import { memo, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import br from '../../assets/flags/br.svg';
+import ca from '../../assets/flags/ca.svg';
+import cn from '../../assets/flags/cn.svg';
+import de from '../../assets/flags/de.svg';
+import es from '../../assets/flags/es.svg';
+import fr from '../../assets/flags/fr.svg';
+import gb from '../../assets/flags/gb.svg';
+import it from '../../assets/flags/it.svg';
+import jp from '../../assets/flags/jp.svg';
+import kr from '../../assets/flags/kr.svg';
+import ru from '../../assets/flags/ru.svg';
+import us from '../../assets/flags/us.svg';
+import { SplitLayout, StepButton, type StepProps } from './step-layouts';
+import './languages-step.css';
+
+// The translation ids of the cards, in order (the names predate the texts they now hold).
+const CARD_IDS = ['cantonese', 'shanghainese', 'tianjin', 'shaanxi', 'northeast', 'beijing', 'henan', 'hefei', 'sichuan', 'yunnan'];
+
+const FLAGS: readonly { code: string; src: string }[] = [
+  { code: 'cn', src: cn },
+  { code: 'us', src: us },
+  { code: 'jp', src: jp },
+  { code: 'kr', src: kr },
+  { code: 'fr', src: fr },
+  { code: 'de', src: de },
+  { code: 'es', src: es },
+  { code: 'it', src: it },
+  { code: 'br', src: br },
+  { code: 'ru', src: ru },
+  { code: 'gb', src: gb },
+  { code: 'ca', src: ca },
+];
+
+// Each row holds its items four times and slides by half its length, so the loop has no seam.
+const COPIES = 4;
+
+function MarqueeRow({ direction, seconds, children }: { direction: 'left' | 'right'; seconds: number; children: ReactNode[] }) {
+  const line = Array.from({ length: COPIES }, (_, copy) => children.map((child, index) => <li key={`${copy}-${index}`}>{child}</li>));
+  return (
+    <div className="languages-row" data-direction={direction}>
+      <ul className={`languages-line languages-line-${direction}`} style={{ animationDuration: `${seconds}s` }}>
+        {line}
+      </ul>
+    </div>
+  );
+}
+
+// Built once (again only for another language): the rows only move by their animation.
+const LanguageRows = memo(function LanguageRows() {
+  const { t } = useTranslation();
+  const cards = CARD_IDS.map((id) => (
+    <div className="languages-card" key={id}>
+      <strong>{t(`onboarding.v2.multilingual.dialects.${id}`)}</strong>
+      <span>{t(`onboarding.v2.multilingual.dialect_texts.${id}`)}</span>
+    </div>
+  ));
+  const flags = FLAGS.map(({ code, src }) => <img className="languages-flag" key={code} src={src} alt={code} draggable={false} />);
+  return (
+    <div className="languages-rows" aria-hidden="true">
+      <MarqueeRow direction="left" seconds={160}>
+        {cards}
+      </MarqueeRow>
+      <MarqueeRow direction="right" seconds={180}>
+        {[...cards].reverse()}
+      </MarqueeRow>
+      <MarqueeRow direction="left" seconds={120}>
+        {flags}
+      </MarqueeRow>
+      <MarqueeRow direction="right" seconds={140}>
+        {[...flags].reverse()}
+      </MarqueeRow>
+    </div>
+  );
+});
+
+// Step 9: the last screen; its Continue completes the flow.
+export function LanguagesStep({ next }: StepProps) {
+  const { t } = useTranslation();
+  return (
+    <SplitLayout
+      title={t('onboarding.v2.multilingual.title')}
+      description={t('onboarding.v2.multilingual.desc')}
+      controls={<StepButton onClick={() => void next()}>{t('common.continue')}</StepButton>}
+      visual={<LanguageRows />}
+    />
+  );
+}
