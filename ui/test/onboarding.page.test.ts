@@ -1,11 +1,15 @@
+import { createDecipheriv } from 'node:crypto';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 
 import en from '../src/i18n/locales/en.json';
 import type { Call, FakeCore } from './fake-core';
+import { authPayloadKeyDefine } from '../vite.config';
 import { pageHarness } from './harness';
 
 const SETTINGS_KEY = 'tovi-settings-storage';
+// The key the bundle was built with.
+const AUTH_PAYLOAD_KEY: string = JSON.parse(authPayloadKeyDefine().__TOVI_AUTH_PAYLOAD_KEY__!);
 const TICKET = { ticketId: 'tk-8', ticketSecret: 'tsecret-8' };
 const SID = 'sid-onb-1';
 const UID = 'uid-onb-1';
@@ -179,6 +183,19 @@ describe('onboarding flow', () => {
     await expect.poll(() => core.calls('set_onboarding_mode').map((call) => call.args.enabled)).toEqual([true, false]);
   });
 
+  test('the header moves the window, except from its buttons, which minimise and maximise', async () => {
+    const { page, core } = await harness.openWindow('onboarding');
+    await page.locator('.onboarding-phases').click();
+    expect((await core.waitForCall('plugin:window|start_dragging')).args).toEqual({ label: 'onboarding' });
+    await page.getByRole('button', { name: '最小化' }).click();
+    await page.getByRole('button', { name: '最大化' }).click();
+    await core.waitForCall('plugin:window|toggle_maximize');
+    expect(core.windowOperations.filter(({ label }) => label === 'onboarding').map(({ operation }) => operation)).toEqual(
+      expect.arrayContaining(['start_dragging', 'minimize', 'toggle_maximize']),
+    );
+    expect(core.calls('plugin:window|start_dragging')).toHaveLength(1);
+  });
+
   test('a short window draws its screens smaller', async () => {
     const { page } = await harness.openWindow('onboarding');
     const zoom = () => page.locator('.onboarding-screen').evaluate((element) => getComputedStyle(element).zoom);
@@ -197,9 +214,11 @@ describe('onboarding sign-in', () => {
   const pill = (page: Page) => page.locator('[data-sign-in="connecting"]');
   const codeBox = (page: Page) => page.getByPlaceholder(text.manual_auth_placeholder);
 
-  async function openAndSignIn() {
+  async function openAndSignIn(version?: string) {
     harness.core.answer('get_auth_ticket', TICKET);
     const opened = await harness.openWindow('onboarding');
+    await opened.core.waitForCall('set_onboarding_mode');
+    if (version !== undefined) opened.core.answer('plugin:app|version', version);
     await signInButton(opened.page).click();
     await opened.core.waitForCall('plugin:opener|open_url');
     await expect.poll(() => pill(opened.page).count()).toBe(1);
@@ -207,9 +226,13 @@ describe('onboarding sign-in', () => {
   }
 
   test('the code box comes after 5 s; Enter sends the trimmed code, which passes the step', async () => {
-    const { page, core } = await openAndSignIn();
+    // The version is asked when Sign In is pressed; an empty answer counts as unknown.
+    const { page, core } = await openAndSignIn('');
     const url = new URL(String(core.calls('plugin:opener|open_url')[0]!.args.url));
     expect(url.searchParams.get('ticketId')).toBe(TICKET.ticketId);
+    const decipher = createDecipheriv('aes-128-ecb', Buffer.from(AUTH_PAYLOAD_KEY), null);
+    const payload = Buffer.concat([decipher.update(url.searchParams.get('payload')!, 'base64'), decipher.final()]).toString();
+    expect(JSON.parse(payload)).toMatchObject({ name: 'Palvex Tovi', version: '1.0.0' });
     expect((await storedState(page)).pendingTicket).toEqual({ ...TICKET, source: 'onboarding' });
     await clock().runFor(4_000);
     expect(await codeBox(page).count()).toBe(0);
