@@ -261,6 +261,17 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
     EXPECT_EQ(onboarding_exists, false);
 }
 
+// The main window and the onboarding window as the program configures it: fixed size, no title bar.
+Context onboarding_context()
+{
+    auto context = fixture_context();
+    context.windows[1] =
+        WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
+    context.windows[1].resizable = false;
+    context.windows[1].decorations = false;
+    return context;
+}
+
 TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
 {
     if (!std::getenv("DISPLAY"))
@@ -269,11 +280,7 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     ASSERT_TRUE(created) << created.error().text();
     auto* host = created->get();
 
-    auto context = fixture_context();
-    context.windows[1] =
-        WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
-    context.windows[1].resizable = false;
-    context.windows[1].decorations = false;
+    auto context = onboarding_context();
     std::optional<gtk::NativeWindowFlags> recreated;
     std::pair<int, int> resized;
     int size_waits = 0;
@@ -398,10 +405,7 @@ TEST(GtkHost, MaximizingAFixedSizeWindowFirstLetsItGrow)
     ASSERT_TRUE(created) << created.error().text();
     auto* host = created->get();
 
-    auto context = fixture_context();
-    context.windows[1] = WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}};
-    context.windows[1].resizable = false;
-    context.windows[1].decorations = false;
+    auto context = onboarding_context();
     std::unique_ptr<WindowManagerView> view;
     bool fixed_before = false;
     std::vector<std::string> seen;

@@ -1,38 +1,16 @@
 import { memo, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import br from '../../assets/flags/br.svg';
-import ca from '../../assets/flags/ca.svg';
-import cn from '../../assets/flags/cn.svg';
-import de from '../../assets/flags/de.svg';
-import es from '../../assets/flags/es.svg';
-import fr from '../../assets/flags/fr.svg';
-import gb from '../../assets/flags/gb.svg';
-import it from '../../assets/flags/it.svg';
-import jp from '../../assets/flags/jp.svg';
-import kr from '../../assets/flags/kr.svg';
-import ru from '../../assets/flags/ru.svg';
-import us from '../../assets/flags/us.svg';
 import { SplitLayout, StepButton, type StepProps } from './step-layouts';
 import './languages-step.css';
 
 // The translation ids of the cards, in order (the names predate the texts they now hold).
 const CARD_IDS = ['cantonese', 'shanghainese', 'tianjin', 'shaanxi', 'northeast', 'beijing', 'henan', 'hefei', 'sichuan', 'yunnan'];
 
-const FLAGS: readonly { code: string; src: string }[] = [
-  { code: 'cn', src: cn },
-  { code: 'us', src: us },
-  { code: 'jp', src: jp },
-  { code: 'kr', src: kr },
-  { code: 'fr', src: fr },
-  { code: 'de', src: de },
-  { code: 'es', src: es },
-  { code: 'it', src: it },
-  { code: 'br', src: br },
-  { code: 'ru', src: ru },
-  { code: 'gb', src: gb },
-  { code: 'ca', src: ca },
-];
+// Twelve tiles, in this order; each flag is a local image, file name = country code.
+const FLAG_CODES = ['cn', 'us', 'jp', 'kr', 'fr', 'de', 'es', 'it', 'br', 'ru', 'gb', 'ca'];
+const FLAG_FILES = import.meta.glob<string>('../../assets/flags/*.svg', { eager: true, import: 'default' });
+const flagUrl = (code: string) => FLAG_FILES[`../../assets/flags/${code}.svg`]!;
 
 // Each row holds its items four times and slides by half its length, so the loop has no seam.
 const COPIES = 4;
@@ -57,7 +35,9 @@ const LanguageRows = memo(function LanguageRows() {
       <span>{t(`onboarding.v2.multilingual.dialect_texts.${id}`)}</span>
     </div>
   ));
-  const flags = FLAGS.map(({ code, src }) => <img className="languages-flag" key={code} src={src} alt={code} draggable={false} />);
+  const flags = FLAG_CODES.map((code) => (
+    <img className="languages-flag" key={code} src={flagUrl(code)} alt={code} draggable={false} />
+  ));
   return (
     <div className="languages-rows" aria-hidden="true">
       <MarqueeRow direction="left" seconds={160}>

@@ -1,5 +1,5 @@
 import { ArrowLeft, Minus, Square, X } from 'lucide-react';
-import { Fragment } from 'react';
+import { Fragment, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { DRAG_REGION_ATTRIBUTE } from '../../bridge/drag-region';
@@ -12,6 +12,14 @@ const TIPS = { back: '返回上一页', minimize: '最小化', maximize: '最大
 
 function windowAction(name: string, action: () => Promise<void>) {
   action().catch((error: unknown) => console.error(`[OnboardingV2] Failed to ${name} window:`, error));
+}
+
+function HeaderButton({ tip, icon, onClick }: { tip: string; icon: ReactNode; onClick(): void }) {
+  return (
+    <button type="button" className="onboarding-header-button" title={tip} aria-label={tip} onClick={onClick}>
+      <span aria-hidden="true">{icon}</span>
+    </button>
+  );
 }
 
 interface HeaderProps {
@@ -31,11 +39,7 @@ export function OnboardingHeader({ step, onBack, onClose }: HeaderProps) {
     <header className="onboarding-header" {...{ [DRAG_REGION_ATTRIBUTE]: '' }}>
       <div className="onboarding-header-bar">
         <div className="onboarding-header-side">
-          {backOffered(step) && (
-            <button type="button" className="onboarding-header-button" title={TIPS.back} aria-label={TIPS.back} onClick={onBack}>
-              <ArrowLeft size={18} aria-hidden="true" />
-            </button>
-          )}
+          {backOffered(step) && <HeaderButton tip={TIPS.back} icon={<ArrowLeft size={18} />} onClick={onBack} />}
         </div>
         <ol className="onboarding-phases">
           {PHASES.map(({ key }, index) => (
@@ -52,27 +56,13 @@ export function OnboardingHeader({ step, onBack, onClose }: HeaderProps) {
           ))}
         </ol>
         <div className="onboarding-header-side onboarding-header-controls">
-          <button
-            type="button"
-            className="onboarding-header-button"
-            title={TIPS.minimize}
-            aria-label={TIPS.minimize}
-            onClick={() => windowAction('minimize', thisWindow.minimize)}
-          >
-            <Minus size={16} aria-hidden="true" />
-          </button>
-          <button
-            type="button"
-            className="onboarding-header-button"
-            title={TIPS.maximize}
-            aria-label={TIPS.maximize}
+          <HeaderButton tip={TIPS.minimize} icon={<Minus size={16} />} onClick={() => windowAction('minimize', thisWindow.minimize)} />
+          <HeaderButton
+            tip={TIPS.maximize}
+            icon={<Square size={14} />}
             onClick={() => windowAction('maximize', thisWindow.toggleMaximize)}
-          >
-            <Square size={14} aria-hidden="true" />
-          </button>
-          <button type="button" className="onboarding-header-button" title={TIPS.close} aria-label={TIPS.close} onClick={onClose}>
-            <X size={18} aria-hidden="true" />
-          </button>
+          />
+          <HeaderButton tip={TIPS.close} icon={<X size={18} />} onClick={onClose} />
         </div>
       </div>
       <div className="onboarding-progress" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(progressPercent(step))}>
