@@ -4,7 +4,8 @@ import { useTranslation } from 'react-i18next';
 import { SplitLayout, StepButton, type StepProps } from './step-layouts';
 import './languages-step.css';
 
-// The translation ids of the cards, in order (the names predate the texts they now hold).
+// The cards' translation ids, in order; each language's table decides what a card names (English:
+// languages, Chinese: dialects).
 const CARD_IDS = ['cantonese', 'shanghainese', 'tianjin', 'shaanxi', 'northeast', 'beijing', 'henan', 'hefei', 'sichuan', 'yunnan'];
 
 // Twelve tiles, in this order; each flag is a local image, file name = country code.

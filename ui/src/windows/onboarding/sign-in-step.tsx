@@ -16,9 +16,9 @@ export function SignInStep({ next }: StepProps) {
   const signedIn = useSettingsStore((state) => Boolean(state.server.apiKey));
   const screen = useSignInScreen({ source: 'onboarding', versionAsked: 'at-press', alertOnBlankCode: false, onSignedIn: next });
 
+  // Signed in before the step opened; later sessions arrive through onSignedIn.
   useEffect(() => {
     if (settings.store.getState().server.apiKey) void next();
-    // Once, when the step opens; later sessions arrive through onSignedIn.
   }, []);
 
   const { termsUrl, privacyUrl, loginName } = regionConfig();
