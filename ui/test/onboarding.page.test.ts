@@ -98,6 +98,8 @@ describe('onboarding flow', () => {
     expect(reports(core).at(-1)).toEqual(['tovi_pass_guide', { step }]);
     expect((await storedState(page)).onboardingCompleted).toBe(true);
     expect(core.calls('plugin:store|set').length).toBe(writesBefore);
+    // Closed on step 1 the onboarding comes again at the next start; from step 2 on it does not.
+    expect(core.settingsFile.get('onboarding_completed')).toBe(step > 1 ? true : undefined);
     expect(core.calls('plugin:event|emit', 'onboarding')).toEqual([]);
   });
 
