@@ -24,7 +24,9 @@ describe('start-up', () => {
         `[Sync] API URL skipped: not main window (label=${label})`,
         `[Sync] Hotkey skipped: not main window (label=${label})`,
       ]);
-      expect(core.calls(undefined, label).filter((call) => /^set_|autostart/.test(call.command))).toEqual([]);
+      // The onboarding page's own mode is no setting of the start-up.
+      const settings = core.calls(undefined, label).filter((call) => /^set_|autostart/.test(call.command) && call.command !== 'set_onboarding_mode');
+      expect(settings).toEqual([]);
     },
   );
 

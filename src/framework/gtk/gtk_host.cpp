@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <fmt/format.h>
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -232,10 +233,19 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
 }
 
 // Window managers refuse to maximize a window whose size is fixed, yet the onboarding window (not
-// resizable) has a maximize button: it becomes resizable until it is restored.
+// resizable) has a maximize button: it becomes resizable until it is restored. GTK would send the
+// new size hints only at its next layout, after the request has reached the window manager (which
+// then refuses it), so hints that let the window grow go to the X server first.
 void maximize(GtkWindow* window)
 {
-    gtk_window_set_resizable(window, TRUE);
+    if (!gtk_window_get_resizable(window)) {
+        gtk_window_set_resizable(window, TRUE);
+        if (auto* realized = gtk_widget_get_window(GTK_WIDGET(window))) {
+            GdkGeometry hints{};
+            gtk_window_get_size(window, &hints.min_width, &hints.min_height);
+            gdk_window_set_geometry_hints(realized, &hints, GDK_HINT_MIN_SIZE);
+        }
+    }
     gtk_window_maximize(window);
 }
 
@@ -589,6 +599,8 @@ std::optional<NativeWindowFlags> GtkHost::native_flags(std::string const& label)
     flags.decorated = gtk_window_get_decorated(window);
     flags.accepts_focus = gtk_window_get_accept_focus(window);
     gtk_window_get_size(window, &flags.size.first, &flags.size.second);
+    if (auto* realized = gtk_widget_get_window(widget); realized && GDK_IS_X11_WINDOW(realized))
+        flags.x_window = gdk_x11_window_get_xid(realized);
     if (auto* icon = gtk_window_get_icon(window))
         flags.icon_size = {gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon)};
     flags.rgba_visual = gtk_widget_get_visual(widget) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)) &&

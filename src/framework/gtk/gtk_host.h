@@ -32,6 +32,7 @@ struct NativeWindowFlags {
     bool accepts_focus = true;
     std::pair<int, int> icon_size{0, 0};  // width, height; zero without an icon
     std::pair<int, int> size{0, 0};       // width, height as GTK last configured the window
+    unsigned long x_window = 0;           // the X11 window id, once the window is realized
 };
 
 class GtkHost final : public Host {

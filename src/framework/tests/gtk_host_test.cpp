@@ -8,16 +8,22 @@
 #include "os/linux/clipboard.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <thread>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace tovi::framework {
 namespace {
@@ -255,6 +261,17 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
     EXPECT_EQ(onboarding_exists, false);
 }
 
+// The main window and the onboarding window as the program configures it: fixed size, no title bar.
+Context onboarding_context()
+{
+    auto context = fixture_context();
+    context.windows[1] =
+        WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
+    context.windows[1].resizable = false;
+    context.windows[1].decorations = false;
+    return context;
+}
+
 TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
 {
     if (!std::getenv("DISPLAY"))
@@ -263,11 +280,7 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     ASSERT_TRUE(created) << created.error().text();
     auto* host = created->get();
 
-    auto context = fixture_context();
-    context.windows[1] =
-        WindowConfig{.label = "onboarding", .url = "/onboarding-v2", .size = {960, 640}, .center = true};
-    context.windows[1].resizable = false;
-    context.windows[1].decorations = false;
+    auto context = onboarding_context();
     std::optional<gtk::NativeWindowFlags> recreated;
     std::pair<int, int> resized;
     int size_waits = 0;
@@ -321,6 +334,119 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     ASSERT_TRUE(recreated);
     EXPECT_TRUE(recreated->mapped);
     EXPECT_FALSE(recreated->decorated);
+}
+
+// What a window manager sees of a maximize of the fixed-size onboarding window, in the order the X
+// server delivers it: window managers refuse to maximize a window whose size hints fix its size, so
+// hints that let it grow must come before the request.
+class WindowManagerView {
+public:
+    WindowManagerView(unsigned long window) : m_display(XOpenDisplay(nullptr)), m_window(window)
+    {
+        if (!m_display)
+            return;
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSelectInput(m_display, m_window, PropertyChangeMask);
+        XSync(m_display, True);  // from here on only what follows counts
+    }
+    ~WindowManagerView()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    WindowManagerView(WindowManagerView const&) = delete;
+    WindowManagerView& operator=(WindowManagerView const&) = delete;
+
+    explicit operator bool() const { return m_display != nullptr; }
+
+    // "hints" for each change of the size hints, "maximize" for each request to maximize.
+    std::vector<std::string> seen()
+    {
+        XSync(m_display, False);
+        Atom const hints = XInternAtom(m_display, "WM_NORMAL_HINTS", False);
+        Atom const state = XInternAtom(m_display, "_NET_WM_STATE", False);
+        Atom const maximized = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == PropertyNotify && event.xproperty.window == m_window && event.xproperty.atom == hints)
+                m_seen.push_back("hints");
+            auto const& message = event.xclient;
+            bool const adds_maximized = message.data.l[0] == 1 && (static_cast<Atom>(message.data.l[1]) == maximized ||
+                                                                   static_cast<Atom>(message.data.l[2]) == maximized);
+            if (event.type == ClientMessage && message.window == m_window && message.message_type == state &&
+                adds_maximized)
+                m_seen.push_back("maximize");
+        }
+        return m_seen;
+    }
+
+    // Whether the size hints on the server now let the window grow beyond `size`.
+    bool may_grow(std::pair<int, int> size) const
+    {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (!XGetWMNormalHints(m_display, m_window, &hints, &supplied))
+            return true;  // no hints: nothing holds the size
+        return !(hints.flags & PMaxSize) || hints.max_width > size.first || hints.max_height > size.second;
+    }
+
+private:
+    Display* m_display;
+    unsigned long m_window;
+    std::vector<std::string> m_seen;
+};
+
+TEST(GtkHost, MaximizingAFixedSizeWindowFirstLetsItGrow)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto* host = created->get();
+
+    auto context = onboarding_context();
+    std::unique_ptr<WindowManagerView> view;
+    bool fixed_before = false;
+    std::vector<std::string> seen;
+    int step = 0;
+    Builder builder;
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        (void)app.get_window("onboarding")->show();
+        return {};
+    });
+    auto app = builder.build(std::move(context), std::move(*created));
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    std::function<bool()> next = [&] {
+        auto const flags = host->native_flags("onboarding");
+        switch (step++) {
+        case 0:
+            if (!flags->mapped || !flags->x_window) {
+                --step;  // the X server maps the window in its own time
+                return false;
+            }
+            view = std::make_unique<WindowManagerView>(flags->x_window);
+            fixed_before = *view && !view->may_grow(flags->size);
+            return false;
+        case 1:
+            if (!*view || !handle.get_window("onboarding")->toggle_maximize())
+                handle.exit(1);
+            return false;
+        case 2: return false;
+        default:
+            seen = view->seen();
+            handle.exit(0);
+            return true;
+        }
+    };
+    every(50, next);
+    ASSERT_EQ(app->run(), 0) << "no view of the X server, or the maximize failed";
+    EXPECT_TRUE(fixed_before) << "the window was not of a fixed size to begin with";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "hints") << fmt::format("{}", fmt::join(seen, ", "));
+    EXPECT_NE(std::ranges::find(seen, "maximize"), seen.end()) << fmt::format("{}", fmt::join(seen, ", "));
 }
 
 TEST(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)

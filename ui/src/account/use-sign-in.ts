@@ -25,7 +25,8 @@ export interface SignInScreenOptions {
 
 export type SignInScreenHandle = SignInScreenState & Omit<SignInScreen, 'state' | 'attach'>;
 
-const versionOrUnknown = () => getVersion().catch(() => UNKNOWN_VERSION);
+// An empty answer is as unknown as a failed one.
+const versionOrUnknown = () => getVersion().then((version) => version || UNKNOWN_VERSION, () => UNKNOWN_VERSION);
 
 export function useSignInScreen(options: SignInScreenOptions): SignInScreenHandle {
   const { i18n } = useTranslation();

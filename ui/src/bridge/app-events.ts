@@ -25,6 +25,8 @@ export interface AuthLoginSuccess {
 export const onLanguageChanged = on<LanguageChanged>('language-changed');
 export const emitLanguageChanged = (lang: string) => emit('language-changed', { lang } satisfies LanguageChanged);
 export const onOnboardingCompleted = on<OnboardingCompleted>('onboarding-completed');
+export const emitOnboardingCompleted = (completed: boolean) =>
+  emit('onboarding-completed', { completed } satisfies OnboardingCompleted);
 export const onAuthLoginSuccess = on<AuthLoginSuccess>('auth-login-success');
 export const emitAuthLoginSuccess = (payload: AuthLoginSuccess) => emit('auth-login-success', payload);
 // The program was opened through a link of its URL scheme (the browser sign-in's way back).
