@@ -70,7 +70,7 @@ export function OnboardingDebugSection() {
   );
 }
 
-export function tipStatusLine(tip: TipRecord | undefined): string {
+function tipStatusLine(tip: TipRecord | undefined): string {
   if (!tip) return 'Status: never shown';
   const days = [...new Set(tip.shownDates)];
   return `Shown ${days.length}/${MAX_TIP_DAYS} days (${days.join(', ') || 'none'}), interacted: ${tip.interacted}`;

@@ -31,7 +31,7 @@ export function ShortcutSection() {
 }
 
 // The interface languages in the selector's order, each named in itself.
-export const INTERFACE_LANGUAGES: readonly [code: string, label: string][] = [
+const INTERFACE_LANGUAGES: readonly [code: string, label: string][] = [
   ['en', 'English'],
   ['zh-CN', '简体中文'],
   ['es', 'Español'],

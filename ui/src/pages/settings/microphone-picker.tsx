@@ -5,7 +5,7 @@ import type { AudioInputDevice } from '../../bridge/commands';
 import { DialogOverlay } from '../../components/dialog-overlay';
 
 // The device the check mark goes to: the stored one, or the system default while none is stored.
-export function isSelectedDevice(device: AudioInputDevice, stored: string | null): boolean {
+function isSelectedDevice(device: AudioInputDevice, stored: string | null): boolean {
   return stored === null ? device.is_default : device.name === stored;
 }
 
