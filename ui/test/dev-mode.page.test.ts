@@ -2,10 +2,9 @@ import { describe, expect, test } from 'vitest';
 
 import en from '../src/i18n/locales/en.json';
 import { pageHarness } from './harness';
+import { typeCodes } from './keys';
 
 const SEQUENCE = ['Numpad7', 'Numpad3', 'Period', 'Equal', 'Numpad1', 'Digit9', 'Digit2', 'Numpad5', 'Digit0', 'Digit4'];
-const KEYS: Record<string, string> = { Period: '.', Equal: '=' };
-const keyOf = (code: string) => KEYS[code] ?? code.replace('Digit', '');
 
 describe('developer mode', () => {
   const harness = pageHarness({ settingsFile: { onboarding_completed: true } });
@@ -14,9 +13,7 @@ describe('developer mode', () => {
     const { page } = await harness.openWindow('main');
     const activated = page.getByText(en.dev_mode.activated);
     const deactivated = page.getByText(en.dev_mode.deactivated);
-    const type = async (codes: string[]) => {
-      for (const code of codes) await page.keyboard.press(keyOf(code));
-    };
+    const type = (codes: string[]) => typeCodes(page, codes);
 
     await page.evaluate(() => document.body.append(document.createElement('textarea')));
     await page.locator('textarea').focus();

@@ -56,7 +56,7 @@ describe('home page', () => {
     await rows.first().waitFor();
     await page.locator('.home-history').hover();
     await page.getByRole('button', { name: en.history.clear_all }).click();
-    await page.locator('.home-dialog-overlay').click({ position: { x: 5, y: 5 } });
+    await page.locator('.dialog-overlay').click({ position: { x: 5, y: 5 } });
     expect(await rows.count()).toBe(2);
     await page.locator('.home-history').hover();
     await page.getByRole('button', { name: en.history.clear_all }).click();

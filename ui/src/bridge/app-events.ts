@@ -44,6 +44,9 @@ export const onHotkeyState = on<string>('hotkey-state');
 export const onTriggerKeyChanged = on<string>('trigger-key-changed');
 export const onHotkeyConfigChanged = on<HotkeyConfigChanged>('hotkey-config-changed');
 
+// The system's list of microphones changed (a device came or went); the payload carries nothing.
+export const onAudioDevicesChanged = on('audio-devices-changed');
+
 // Sent by the tray and by the other windows to the main window.
 export const onOpenSettings = on('open-settings');
 export const onOpenFeedback = on('open-feedback');

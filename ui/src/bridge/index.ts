@@ -3,7 +3,7 @@ export { bridge, currentLabel, invoke, isMainWindow, platform, pluginCommand } f
 export type { BridgeMessage, InvokeArgs, ToviBridge } from './core';
 export { emit, emitTo, listen, once } from './events';
 export type { BridgeEvent, EventHandler, ListenOptions, UnlistenFn } from './events';
-export { CLOSE_REQUESTED_EVENT, WindowHandle, getAllWindows, getCurrentWindow, getWindow, windowByLabel } from './windows';
+export { CLOSE_REQUESTED_EVENT, WindowHandle, createConfiguredWindow, getAllWindows, getCurrentWindow, getWindow, windowByLabel } from './windows';
 export { Channel } from './channel';
 export { DRAG_REGION_ATTRIBUTE, installDragRegions } from './drag-region';
 export * as commands from './commands';

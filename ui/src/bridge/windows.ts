@@ -56,3 +56,10 @@ export async function getWindow(label: string): Promise<WindowHandle | null> {
   const windows = await getAllWindows();
   return windows.find((window) => window.label === label) ?? null;
 }
+
+// Makes a configured window again after it was destroyed. The core reads only the label: the window
+// comes back hidden, with its configured route, size and flags.
+export async function createConfiguredWindow(label: string): Promise<WindowHandle> {
+  await invoke(pluginCommand('webview', 'create_webview_window'), { options: { label } });
+  return new WindowHandle(label);
+}

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { reportEventWithOutcome } from '../analytics';
 import { getSessionLog, logFromFrontend } from '../bridge/commands';
+import { DialogOverlay } from '../components/dialog-overlay';
 import { siteUrl } from '../config/site-url';
 import { showToast } from '../notice';
 import { settings } from '../stores';
@@ -107,8 +108,8 @@ export function FeedbackDialog({ open, onClose, mode = 'record', record, onSubmi
   };
 
   return (
-    <div className="feedback-overlay" onClick={onClose}>
-      <div className="feedback-card" role="dialog" aria-modal="true" onClick={(event) => event.stopPropagation()}>
+    <DialogOverlay onClose={onClose}>
+      <div className="feedback-card" role="dialog" aria-modal="true">
         {submitted ? (
           <div className="feedback-success">
             <span className="feedback-success-mark">
@@ -190,6 +191,6 @@ export function FeedbackDialog({ open, onClose, mode = 'record', record, onSubmi
           </>
         )}
       </div>
-    </div>
+    </DialogOverlay>
   );
 }

@@ -7,7 +7,7 @@ import {
   setMuteOtherAudio,
 } from '../bridge/commands';
 import type { UnlistenFn } from '../bridge/events';
-import * as autostart from '../bridge/plugins/autostart';
+import { reconcileAutostart } from '../stores/autostart';
 import { keepCoreSessionInStep, listenForSessionExpiry } from '../stores/session';
 import { siteUrl } from '../config/site-url';
 import { listenForLanguageChanges, type LanguageTarget } from '../stores/language';
@@ -25,25 +25,12 @@ export interface StartupContext {
 
 const debugLog = (message: string) => void logFromFrontend(message).catch(() => {});
 
-// The start-at-login entry decides, except that a setting left on creates a missing entry.
-function reconcileAutostart(store: SettingsStore) {
-  autostart.isEnabled().then(
-    (enabled) => {
-      const { autoStart, setAutoStart } = store.getState();
-      if (autoStart && !enabled) {
-        autostart.enable().then(
-          () => console.log('[App] Auto-enabled autostart (default-on)'),
-          (error: unknown) => {
-            console.error('[App] Failed to auto-enable autostart:', error);
-            store.getState().setAutoStart(false);
-          },
-        );
-      } else if (autoStart !== enabled) {
-        setAutoStart(enabled);
-      }
-    },
-    (error: unknown) => console.error('[App] Failed to check autostart:', error),
-  );
+function reconcileAutostartAtStart(store: SettingsStore) {
+  void reconcileAutostart(store, {
+    enabled: '[App] Auto-enabled autostart (default-on)',
+    enableFailed: '[App] Failed to auto-enable autostart:',
+    checkFailed: '[App] Failed to check autostart:',
+  });
 }
 
 function pushHotkey(store: SettingsStore) {
@@ -101,7 +88,7 @@ export function runStartupSteps(context: StartupContext): () => void {
 
   debugLog(`[Sync] Window init: label=${label}, isMainWindow=${isMain}`);
 
-  if (isMain) reconcileAutostart(store);
+  if (isMain) reconcileAutostartAtStart(store);
 
   if (isMain) {
     const url = siteUrl();

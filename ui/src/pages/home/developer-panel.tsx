@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { DialogOverlay } from '../../components/dialog-overlay';
 import { getLastRecordingOgg, getLastRecordingWav, getSessionLog } from '../../bridge/commands';
 import { openPath } from '../../bridge/plugins/opener';
 import type { AudioDurationInfo } from '../../bridge/dictation-events';
@@ -72,12 +73,12 @@ function usePlayback() {
 
 function Dialog({ title, children, onClose }: { title: React.ReactNode; children: React.ReactNode; onClose(): void }) {
   return (
-    <div className="home-dialog-overlay" onClick={onClose}>
-      <div className="home-dialog" role="dialog" onClick={(event) => event.stopPropagation()}>
+    <DialogOverlay onClose={onClose}>
+      <div className="home-dialog" role="dialog">
         <h2>{title}</h2>
         {children}
       </div>
-    </div>
+    </DialogOverlay>
   );
 }
 

@@ -2,6 +2,7 @@ import { Check, Copy, Flag, Sparkles, Trash2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { DialogOverlay } from '../../components/dialog-overlay';
 import { FeedbackDialog } from '../../feedback';
 import { useHistoryStore, type HistoryRecord } from '../../stores';
 import { relativeTime } from './relative-time';
@@ -99,8 +100,8 @@ export function RecentHistory({ dimmed }: { dimmed: boolean }) {
         ))}
       </ul>
       {confirming && (
-        <div className="home-dialog-overlay" onClick={() => setConfirming(false)}>
-          <div className="home-dialog" role="alertdialog" onClick={(event) => event.stopPropagation()}>
+        <DialogOverlay onClose={() => setConfirming(false)}>
+          <div className="home-dialog" role="alertdialog">
             <h2>{t('history.clear_confirm_title')}</h2>
             <p>{t('history.clear_confirm_message')}</p>
             <div className="home-dialog-actions">
@@ -119,7 +120,7 @@ export function RecentHistory({ dimmed }: { dimmed: boolean }) {
               </button>
             </div>
           </div>
-        </div>
+        </DialogOverlay>
       )}
       <FeedbackDialog
         open={reported !== null}

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 
 import { useSettingsSignInRequests, useSignInScreen, type SignInScreenHandle } from '../../account';
 import { useSettingsStore } from '../../stores';
+import { SettingsSection } from './section-card';
 import './account-section.css';
 
 // The settings page's account section: who is signed in, Sign In / Sign Out, and the pasted-code
@@ -16,12 +17,8 @@ export function AccountSection() {
   useSettingsSignInRequests(screen.startSignIn);
 
   return (
-    <section className="account-section" data-section="account">
-      <h2 className="account-title">
-        <User size={16} aria-hidden="true" />
-        {t('settings.account.title')}
-      </h2>
-      <div className="account-row">
+    <SettingsSection name="account" icon={<User size={16} aria-hidden="true" />} title={t('settings.account.title')}>
+      <div className="settings-row">
         {apiKey ? <Who user={user} /> : <SignedOut />}
         {apiKey ? (
           <button type="button" className="account-button account-sign-out" onClick={() => void screen.signOut()}>
@@ -32,7 +29,7 @@ export function AccountSection() {
         )}
       </div>
       {screen.manualBoxShown && <ManualCodeBox screen={screen} />}
-    </section>
+    </SettingsSection>
   );
 }
 
