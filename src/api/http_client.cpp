@@ -5,11 +5,10 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 
@@ -58,14 +57,32 @@ private:
     CURLU* m_handle;
 };
 
+// Four decimal numbers 0-255 joined by dots, no leading zeros: what inet_pton accepts as IPv4.
+bool is_ipv4_literal(std::string_view text)
+{
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (!text.starts_with('.'))
+                return false;
+            text.remove_prefix(1);
+        }
+        unsigned value = 0;
+        auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        auto const digits = static_cast<std::size_t>(end - text.data());
+        if (error != std::errc{} || digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[0] == '0'))
+            return false;
+        text.remove_prefix(digits);
+    }
+    return text.empty();
+}
+
 bool is_loopback(std::string_view host)
 {
     auto const name = lower(host);
     if (name == "localhost" || name == "[::1]")
         return true;
     // Only an address literal counts: a name such as "127.example.com" may resolve anywhere.
-    in_addr address{};
-    return inet_pton(AF_INET, name.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+    return is_ipv4_literal(name) && name.starts_with("127.");
 }
 
 bool valid_header_value(std::string_view value)
