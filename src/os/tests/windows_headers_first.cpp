@@ -1,8 +1,8 @@
 // Builds only for Windows: the system's headers first, then every os header. Fails to compile when
 // the os vocabulary reuses a name the system defines as a macro, and when one of its values differs
 // from the system's own.
-#include <windows.h>
 #include <uiautomationclient.h>
+#include <windows.h>
 
 #include "os/audio_engine.h"
 #include "os/audio_sessions.h"
@@ -28,7 +28,8 @@ static_assert(os::wm::sys_command == WM_SYSCOMMAND && os::wm::quit == WM_QUIT &&
 static_assert(os::wm::copy == WM_COPY && os::wm::paste == WM_PASTE);
 static_assert(os::sc::key_menu == SC_KEYMENU && os::sc::close == SC_CLOSE && os::sc::minimize == SC_MINIMIZE);
 static_assert(os::llkhf::extended == LLKHF_EXTENDED && os::llkhf::lower_il_injected == LLKHF_LOWER_IL_INJECTED);
-static_assert(os::llkhf::injected == LLKHF_INJECTED && os::llkhf::alt_down == LLKHF_ALTDOWN && os::llkhf::up == LLKHF_UP);
+static_assert(os::llkhf::injected == LLKHF_INJECTED && os::llkhf::alt_down == LLKHF_ALTDOWN &&
+              os::llkhf::up == LLKHF_UP);
 static_assert(os::keyeventf::extended_key == KEYEVENTF_EXTENDEDKEY && os::keyeventf::key_up == KEYEVENTF_KEYUP);
 static_assert(os::keyeventf::unicode == KEYEVENTF_UNICODE);
 static_assert(os::gwl::ex_style == GWL_EXSTYLE && os::ws_ex::no_activate == WS_EX_NOACTIVATE);

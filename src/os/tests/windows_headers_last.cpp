@@ -15,7 +15,7 @@
 #include "os/win32.h"
 #include "os/window_system.h"
 
-#include <windows.h>
 #include <uiautomationclient.h>
+#include <windows.h>
 
 static_assert(os::wm::paste == WM_PASTE && os::hr::e_fail == E_FAIL && os::uia::value_pattern_id == UIA_ValuePatternId);
