@@ -1,11 +1,19 @@
 # Test executables. Each module's tests sit in its own tests/ folder and become one executable;
 # ctest runs every test in its own process, so process-wide state starts fresh in each.
 enable_testing()
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # No build of GoogleTest for the target system: it is built from Debian's sources (googletest).
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # tovi_add_test(NAME <exe> SOURCES ... LINKS ... [LABEL fast|pulse|xvfb] [TIMEOUT seconds] [LOCK resource])
 # LOCK: tests that share one desktop resource (the X display's clipboard) never run at the same time.
+# In a cross-build each executable is one test, run whole through the emulator (Wine): listing its
+# tests would run it during the build, before the test run has set up its private Wine prefix.
 function(tovi_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;LOCK" "SOURCES;LINKS" ${ARGN})
   if(NOT T_LABEL)
@@ -19,6 +27,11 @@ function(tovi_add_test)
   set(lock)
   if(T_LOCK)
     set(lock RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600 ${lock})
+    return()
   endif()
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock}

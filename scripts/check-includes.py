@@ -8,6 +8,11 @@ src/launcher.cpp are "main"); anything under tests/ sits above every module. An 
 module by its first path component ("dictation/dictation.h"). Modules of one rank may include one
 another only along the edges listed in SIDEWAYS, so that they cannot grow a cycle.
 
+Everything but the Linux backend (src/os/linux), the GTK host (src/framework/gtk) and main is portable
+and cross-compiles for Windows. mingw-w64 brings its own <unistd.h> and a few more, so the
+cross-build alone would let them in: a file of a portable layer (tests, test helpers and benchmarks
+aside) that includes a POSIX-only or Linux-desktop header fails here too.
+
 Usage: check-includes.py [root]     (the repository root; the default is this script's parent)
        check-includes.py --self-test   (the check passes a tree in order and fails each wrong edge)
 """
@@ -24,6 +29,20 @@ TESTS_RANK = len(ORDER)
 # Edges between modules of one rank, each from the module that includes to the one it includes.
 SIDEWAYS = {("focus", "platform")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
+# Headers that only POSIX systems or the Linux desktop have (C and C++ standard headers are fine).
+NOT_PORTABLE = re.compile(r"^(unistd|fcntl|poll|spawn|dlfcn|pwd|grp|dirent|termios|pthread|semaphore|netdb|"
+                          r"syslog|sched|execinfo)\.h$|^(sys|arpa|netinet|linux|X11|xcb|gtk|gdk|glib|gio|pulse|"
+                          r"webkit2|libayatana-appindicator|atspi)/")
+# Where the system's own calls belong.
+NATIVE_FOLDERS = ("src/os/linux/", "src/framework/gtk/")
+NATIVE_FILES = {"src/main.cpp", "src/launcher.cpp"}
+# Not built in the cross-build: tests, test helpers and benchmarks may use the build machine's calls.
+NOT_SHIPPED = re.compile(r"/(tests|testing|benchmarks)/")
+# FIXME: portable layers that still call POSIX: the restart, the single-instance socket, the atomic
+# replace of a written file and the start-up thread's stack size, each to move behind an os service.
+STILL_NATIVE = {"src/framework/app.cpp", "src/framework/plugins/single_instance.cpp",
+                "src/framework/plugins/instance_claim.cpp", "src/lib/interface_commands.cpp", "src/lib/startup.cpp"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
 
@@ -42,26 +61,43 @@ def rank_of(module):
     return TESTS_RANK if module == "tests" else RANK[module]
 
 
-def violations(root: pathlib.Path):
-    for folder in ("src", "tests"):
+def source_lines(root: pathlib.Path, folders):
+    """Each line of each C++ file under the folders, as (path relative to root, line number, line)."""
+    for folder in folders:
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
                 continue
             relative = pathlib.PurePosixPath(path.relative_to(root).as_posix())
-            source = module_of(relative)
-            if source is None:
-                continue
             for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-                match = INCLUDE.match(line)
-                if not match or "/" not in match.group(1):
-                    continue
-                target = match.group(1).split("/")[0]
-                if target not in RANK or target == source:
-                    continue
-                upward = rank_of(target) > rank_of(source)
-                sideways = rank_of(target) == rank_of(source) and (source, target) not in SIDEWAYS
-                if upward or sideways:
-                    yield f"{relative}:{number}: {source} includes {match.group(1)} ({target} is not below {source})"
+                yield relative, number, line
+
+
+def violations(root: pathlib.Path):
+    for relative, number, line in source_lines(root, ("src", "tests")):
+        source = module_of(relative)
+        match = INCLUDE.match(line)
+        if source is None or not match or "/" not in match.group(1):
+            continue
+        target = match.group(1).split("/")[0]
+        if target not in RANK or target == source:
+            continue
+        upward = rank_of(target) > rank_of(source)
+        sideways = rank_of(target) == rank_of(source) and (source, target) not in SIDEWAYS
+        if upward or sideways:
+            yield f"{relative}:{number}: {source} includes {match.group(1)} ({target} is not below {source})"
+
+
+def portable(relative: str):
+    return not (relative.startswith(NATIVE_FOLDERS) or relative in NATIVE_FILES or NOT_SHIPPED.search(relative)
+                or relative in STILL_NATIVE)
+
+
+def native_includes(root: pathlib.Path):
+    for relative, number, line in source_lines(root, ("src",)):
+        match = SYSTEM_INCLUDE.match(line)
+        if match and NOT_PORTABLE.search(match.group(1)) and portable(relative.as_posix()):
+            yield (f"{relative}:{number}: a portable layer includes <{match.group(1)}>; "
+                   "put the call behind an os service (src/os) or write it portably")
 
 
 def self_test():
@@ -77,6 +113,17 @@ def self_test():
         ("src/platform/windows/a.cpp", "hook/injection_marker.h", True),
         ("src/lib/a.cpp", "tests/scenarios/fixture.h", False),   # not a module: the check ignores it
     ]
+    system_cases = [
+        ("src/log/a.cpp", "unistd.h", True),
+        ("src/framework/plugins/a.cpp", "sys/socket.h", True),
+        ("src/focus/a.h", "X11/Xlib.h", True),
+        ("src/log/a.cpp", "cstdio", False),
+        ("src/os/linux/a.cpp", "unistd.h", False),
+        ("src/framework/gtk/a.cpp", "gtk/gtk.h", False),
+        ("src/launcher.cpp", "unistd.h", False),
+        ("src/framework/tests/a.cpp", "unistd.h", False),
+    ]
+    cases += [(file, f"<{include}>", must_fail) for file, include, must_fail in system_cases]
     failed = 0
     for file, include, must_fail in cases:
         with tempfile.TemporaryDirectory() as folder:
@@ -84,8 +131,8 @@ def self_test():
             (root / "tests").mkdir()
             path = root / file
             path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(f'#include "{include}"\n')
-            if bool(list(violations(root))) != must_fail:
+            path.write_text(f"#include {include}\n" if include.startswith("<") else f'#include "{include}"\n')
+            if bool(list(violations(root)) + list(native_includes(root))) != must_fail:
                 print(f"self-test: {file} including {include} should {'fail' if must_fail else 'pass'}", file=sys.stderr)
                 failed += 1
     print("check-includes self-test: " + ("failed" if failed else "passed"))
@@ -96,13 +143,13 @@ def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
     root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent
-    found = list(violations(root))
+    found = list(violations(root)) + list(native_includes(root))
     for line in found:
         print(line, file=sys.stderr)
     if found:
-        print(f"check-includes: {len(found)} include(s) against the module order", file=sys.stderr)
+        print(f"check-includes: {len(found)} include(s) against the module order or in a portable layer", file=sys.stderr)
         return 1
-    print("check-includes: every include follows the module order")
+    print("check-includes: every include follows the module order, and the portable layers include no POSIX header")
     return 0
 
 

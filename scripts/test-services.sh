@@ -6,6 +6,8 @@
 #   start_accessibility_bus
 #                      a session D-Bus with the desktop's accessibility bus on it, which applications
 #                      join and whose tree the program reads; exports DBUS_SESSION_BUS_ADDRESS
+#   start_wine         a private Wine prefix with its server kept running, for the Windows test
+#                      executables (on the Xvfb display: start_xvfb first); exports WINEPREFIX
 # Each is idempotent within one shell.
 
 services_root="${services_root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/services}"
@@ -75,6 +77,17 @@ start_accessibility_bus() {
     tries=$((tries + 1)); [ $tries -gt 50 ] && { echo "the accessibility bus did not start" >&2; cat "$services_root/accessibility-bus.log" >&2; return 1; }
     sleep 0.1
   done
+}
+
+start_wine() {
+  [ -n "${TOVI_WINE_PREFIX:-}" ] && return 0
+  local prefix="$services_root/wine"
+  rm -rf "$prefix" && mkdir -p "$prefix"
+  # No Mono or Gecko install prompts, no debug chatter; the server stays up between test executables.
+  export WINEPREFIX="$prefix" WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all TOVI_WINE_PREFIX="$prefix"
+  wineserver --persistent
+  _stop_actions+=("WINEPREFIX='$prefix' wineserver --kill 2>/dev/null")
+  wineboot --init >"$services_root/wine.log" 2>&1
 }
 
 mkdir -p "$services_root"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the native tests (a plain build, then the
 # fast ones again under AddressSanitizer and UndefinedBehaviorSanitizer) with the services they need,
-# and the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium).
+# the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium), and
+# the portable layers cross-built for Windows with their tests run under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -30,6 +31,12 @@ echo "== native tests under sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
+
+echo "== Windows cross-build: the portable layers, their tests under Wine"
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-windows -j "$jobs"
+start_wine
+ctest --test-dir build-windows --output-on-failure -j "$jobs"
 
 echo "== C++ layout (.clang-format)"
 scripts/check-format.sh

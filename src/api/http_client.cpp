@@ -2,14 +2,15 @@
 
 #include "base/utf8.h"
 
+#include <curl/curl.h>
 #include <fmt/format.h>
-
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <mutex>
 
 namespace tovi::api::http {
 namespace {
@@ -56,14 +57,32 @@ private:
     CURLU* m_handle;
 };
 
+// Four decimal numbers 0-255 joined by dots, no leading zeros: what inet_pton accepts as IPv4.
+bool is_ipv4_literal(std::string_view text)
+{
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (!text.starts_with('.'))
+                return false;
+            text.remove_prefix(1);
+        }
+        unsigned value = 0;
+        auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        auto const digits = static_cast<std::size_t>(end - text.data());
+        if (error != std::errc{} || digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[0] == '0'))
+            return false;
+        text.remove_prefix(digits);
+    }
+    return text.empty();
+}
+
 bool is_loopback(std::string_view host)
 {
     auto const name = lower(host);
     if (name == "localhost" || name == "[::1]")
         return true;
     // Only an address literal counts: a name such as "127.example.com" may resolve anywhere.
-    in_addr address{};
-    return inet_pton(AF_INET, name.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+    return is_ipv4_literal(name) && name.starts_with("127.");
 }
 
 bool valid_header_value(std::string_view value)
@@ -455,32 +474,52 @@ std::expected<std::string, HttpError> Response::text()
     return replace_invalid_utf8(text);
 }
 
+// Connections, TLS sessions and DNS answers shared by every transfer of one client.
+struct ConnectionShare {
+    CURLSH* handle = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+
+    ConnectionShare(ConnectionShare const&) = delete;
+    ConnectionShare& operator=(ConnectionShare const&) = delete;
+    ~ConnectionShare()
+    {
+        if (handle)
+            curl_share_cleanup(handle);
+    }
+
+    static std::unique_ptr<ConnectionShare> create()
+    {
+        auto share = std::unique_ptr<ConnectionShare>(new ConnectionShare);
+        share->handle = curl_share_init();
+        if (!share->handle)
+            return nullptr;
+        curl_share_setopt(
+            share->handle, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* self) {
+                static_cast<ConnectionShare*>(self)->locks[data].lock();
+            });
+        curl_share_setopt(
+            share->handle, CURLSHOPT_UNLOCKFUNC,
+            +[](CURL*, curl_lock_data data, void* self) { static_cast<ConnectionShare*>(self)->locks[data].unlock(); });
+        curl_share_setopt(share->handle, CURLSHOPT_USERDATA, share.get());
+        curl_share_setopt(share->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        return share;
+    }
+
+private:
+    ConnectionShare() = default;
+};
+
 HttpClient::HttpClient(Executor& executor, Options options) : m_executor(executor), m_options(std::move(options))
 {
     static std::once_flag global_init;
     std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_share = curl_share_init();
     // Without a share every transfer still works, only without reusing connections.
-    if (!m_share)
-        return;
-    curl_share_setopt(
-        m_share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* self) {
-            static_cast<HttpClient*>(self)->m_share_locks[data].lock();
-        });
-    curl_share_setopt(
-        m_share, CURLSHOPT_UNLOCKFUNC,
-        +[](CURL*, curl_lock_data data, void* self) { static_cast<HttpClient*>(self)->m_share_locks[data].unlock(); });
-    curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    m_share = ConnectionShare::create();
 }
 
-HttpClient::~HttpClient()
-{
-    if (m_share)
-        curl_share_cleanup(m_share);
-}
+HttpClient::~HttpClient() = default;
 
 std::expected<std::unique_ptr<Transfer>, HttpError> HttpClient::start(Request const& request, Flight& flight)
 {
@@ -519,7 +558,7 @@ std::expected<std::unique_ptr<Transfer>, HttpError> HttpClient::start(Request co
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (m_share)
-        curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
+        curl_easy_setopt(easy, CURLOPT_SHARE, m_share->handle);
     if (m_options.trusted_ca_pem) {
         curl_blob blob{m_options.trusted_ca_pem->data(), m_options.trusted_ca_pem->size(), CURL_BLOB_COPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);

@@ -13,13 +13,10 @@
 #include "base/clock.h"
 #include "base/executor.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +72,7 @@ struct Request {
 class HttpClient;
 struct Flight;
 struct Transfer;
+struct ConnectionShare;
 
 // An answer whose status line and headers have arrived; the body is read on demand. Dropping it
 // unread abandons the connection.
@@ -141,8 +139,7 @@ private:
 
     Executor& m_executor;
     Options m_options;
-    CURLSH* m_share = nullptr;
-    std::mutex m_share_locks[CURL_LOCK_DATA_LAST];
+    std::unique_ptr<ConnectionShare> m_share;  // null when libcurl could not make one
 };
 
 // "scheme://host[:port]" of an absolute http(s) URL, host in lower case and the port always

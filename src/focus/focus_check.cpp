@@ -65,9 +65,9 @@ bool caret_shown(os::WindowSystem& windows)
 
 bool ibeam_shown(os::Display& display)
 {
-    auto const ibeam = display.system_cursor(os::IDC_IBEAM);
+    auto const ibeam = display.system_cursor(os::idc::ibeam);
     auto const cursor = display.cursor_info();
-    return ibeam != 0 && cursor && cursor->cursor == ibeam && (cursor->flags & os::CURSOR_SHOWING) != 0;
+    return ibeam != 0 && cursor && cursor->cursor == ibeam && (cursor->flags & os::cursor_showing) != 0;
 }
 
 std::optional<double> area_ratio(os::UiaElement& element, os::WindowSystem& windows)
@@ -292,8 +292,8 @@ FocusProbe probe_focused_element(os::Services& services)
 
 std::optional<std::string> get_aria_property(os::UiaElement& element, std::string_view name)
 {
-    int const property = name == "AriaRole"         ? os::UIA_AriaRolePropertyId
-                         : name == "AriaProperties" ? os::UIA_AriaPropertiesPropertyId
+    int const property = name == "AriaRole"         ? os::uia::aria_role_property_id
+                         : name == "AriaProperties" ? os::uia::aria_properties_property_id
                                                     : 0;
     if (property == 0)
         return std::nullopt;
@@ -306,7 +306,7 @@ std::optional<std::string> get_aria_property(os::UiaElement& element, std::strin
 
 std::optional<std::string> control_type_name(int control_type)
 {
-    int const index = control_type - os::UIA_ButtonControlTypeId;
+    int const index = control_type - os::uia::button_control_type_id;
     if (index < 0 || index >= static_cast<int>(control_type_names.size()))
         return std::nullopt;
     return std::string(control_type_names[static_cast<std::size_t>(index)]);

@@ -78,7 +78,7 @@ SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
     bool const is_electron_doc_editor = contains_any(app, electron_doc_editors);
     bool const chat_app = is_chat_app(app);
     bool const is_terminal =
-        (info.control_type == os::UIA_PaneControlTypeId || info.control_type == os::UIA_TextControlTypeId) &&
+        (info.control_type == os::uia::pane_control_type_id || info.control_type == os::uia::text_control_type_id) &&
         !chat_app && !is_electron_doc_editor;
     bool const editable = info.editability != Editability::NonEditable;
     bool const should_fallback =
@@ -90,7 +90,8 @@ SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
     if (!should_fallback)
         return info;
     info.selected_text = copy_selection(services, clock);
-    if (info.selected_text && chat_app && !info.has_value_pattern && info.control_type != os::UIA_PaneControlTypeId) {
+    if (info.selected_text && chat_app && !info.has_value_pattern &&
+        info.control_type != os::uia::pane_control_type_id) {
         debug_log("[Selection] QQ: clipboard has text + no ValuePattern -> demoting to NonEditable (popup)");
         info.editability = Editability::NonEditable;
     }

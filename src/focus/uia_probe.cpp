@@ -94,7 +94,7 @@ Editability focusable_editability(os::UiaElement& element, int control_type, For
         debug_log(fmt::format("[Selection] UIA ValuePattern: IsReadOnly={}", *read_only));
         if (!*read_only)
             return Editability::Confirmed;
-        if (control_type != os::UIA_DocumentControlTypeId)
+        if (control_type != os::uia::document_control_type_id)
             return Editability::NonEditable;
         if (is_known_electron_app(app.name()) || is_known_app(app.name())) {
             debug_log(fmt::format("[Selection] UIA: Document + IsReadOnly=true + known app '{}', treating as Assumed",
@@ -107,13 +107,13 @@ Editability focusable_editability(os::UiaElement& element, int control_type, For
         return Editability::NonEditable;
     }
     switch (control_type) {
-    case os::UIA_ComboBoxControlTypeId:
+    case os::uia::combo_box_control_type_id:
         debug_log("[Selection] UIA: ComboBox ControlType without ValuePattern -> Confirmed");
         return Editability::Confirmed;
-    case os::UIA_DocumentControlTypeId:
+    case os::uia::document_control_type_id:
         debug_log("[Selection] UIA: Document ControlType without ValuePattern -> Confirmed");
         return Editability::Confirmed;
-    case os::UIA_EditControlTypeId:
+    case os::uia::edit_control_type_id:
         debug_log("[Selection] UIA: Edit ControlType without ValuePattern -> Confirmed");
         return Editability::Confirmed;
     default: break;
@@ -157,7 +157,7 @@ bool browser_shows_docs_address(os::Automation& automation, os::WindowSystem& wi
 Editability unfocusable_editability(os::UiaElement& element, int control_type, ForegroundApp& app,
                                     os::Automation& automation, os::WindowSystem& windows)
 {
-    if (control_type == os::UIA_DocumentControlTypeId || control_type == os::UIA_PaneControlTypeId) {
+    if (control_type == os::uia::document_control_type_id || control_type == os::uia::pane_control_type_id) {
         auto class_name = element.class_name().value_or("");
         if (contains_any(class_name, chromium_classes)) {
             debug_log(fmt::format("[Selection] UIA: Electron/Chromium app (class={}, control={}) -> Assumed",

@@ -45,8 +45,8 @@ bool in_own_window(os::WindowSystem& windows)
 void inject_tap(os::Input& input, VirtualKey vk)
 {
     std::uint32_t const extended =
-        (vk == os::vk::right_control || vk == os::vk::right_win) ? os::KEYEVENTF_EXTENDEDKEY : 0;
-    os::KeyInput const tap[] = {marked(vk, extended), marked(vk, extended | os::KEYEVENTF_KEYUP)};
+        (vk == os::vk::right_control || vk == os::vk::right_win) ? os::keyeventf::extended_key : 0;
+    os::KeyInput const tap[] = {marked(vk, extended), marked(vk, extended | os::keyeventf::key_up)};
     auto const sent = input.send_input(tap);
     if (sent.inserted < 2)
         debug_log_deferred(
@@ -226,7 +226,8 @@ os::HookVerdict combo_event(HookServices const& services, os::KeyEvent const& ev
 
 os::HookVerdict hook_proc(HookServices const& services, os::KeyEvent const& event)
 {
-    if (event.extra_info == os::INJECTION_MARKER || (event.flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED)))
+    if (event.extra_info == os::INJECTION_MARKER ||
+        (event.flags & (os::llkhf::injected | os::llkhf::lower_il_injected)))
         return os::HookVerdict::Pass;
     bool legacy = true;
     if (auto combo = hotkey_globals().combo_config.lock())

@@ -89,7 +89,7 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
     if (vk == 0)
         return;
     bool const extended = vk == os::vk::right_win || vk == os::vk::right_control || vk == os::vk::right_menu;
-    os::KeyInput const up[] = {marked(vk, os::KEYEVENTF_KEYUP | (extended ? os::KEYEVENTF_EXTENDEDKEY : 0))};
+    os::KeyInput const up[] = {marked(vk, os::keyeventf::key_up | (extended ? os::keyeventf::extended_key : 0))};
     auto const sent = input.send_input(up);
     debug_log_deferred(fmt::format("[HookWindows] send_synthetic_keyup: vk=0x{:X}, extended={}, SendInput returned {}",
                                    vk, extended, sent.inserted));
@@ -97,7 +97,7 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
 
 void inject_cancel_alt_menu(os::Input& input)
 {
-    os::KeyInput const tap[] = {marked(os::vk::control, 0), marked(os::vk::control, os::KEYEVENTF_KEYUP)};
+    os::KeyInput const tap[] = {marked(os::vk::control, 0), marked(os::vk::control, os::keyeventf::key_up)};
     auto const sent = input.send_input(tap);
     debug_log_deferred(
         fmt::format("[HookWindows] inject_cancel_alt_menu: Ctrl tap injected (SendInput returned {})", sent.inserted));

@@ -44,7 +44,7 @@ std::optional<os::WindowProcedure> previous_of(os::WindowHandle window)
 std::intptr_t keymenu_blocker_proc(os::WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                                    std::intptr_t lparam)
 {
-    if (message == os::WM_SYSCOMMAND && (wparam & 0xFFF0) == os::SC_KEYMENU) {
+    if (message == os::wm::sys_command && (wparam & 0xFFF0) == os::sc::key_menu) {
         debug_log(fmt::format("[WndProc] Blocked SC_KEYMENU (wparam=0x{:X}, lparam=0x{:X})", wparam,
                               static_cast<std::uintptr_t>(lparam)));
         return 0;

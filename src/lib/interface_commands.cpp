@@ -55,7 +55,9 @@ void set_onboarding_mode(AppState& state, bool enabled)
 
 namespace {
 
-std::string os_error(int code) { return fmt::format("{} (os error {})", std::system_category().message(code), code); }
+// An errno value: its text comes from the generic category, which on Windows is not the system's.
+std::string os_error(int code) { return fmt::format("{} (os error {})", std::generic_category().message(code), code); }
+std::string os_error(std::error_code error) { return fmt::format("{} (os error {})", error.message(), error.value()); }
 
 class FileDescriptor {
 public:
@@ -108,7 +110,7 @@ std::expected<void, std::string> write_text_file(std::string const& path, std::s
     if (fs::is_symlink(target, error)) {
         destination = fs::weakly_canonical(target, error);
         if (error)
-            return std::unexpected(os_error(error.value()));
+            return std::unexpected(os_error(error));
     }
     struct stat existing {};
     bool const exists = ::stat(destination.c_str(), &existing) == 0;

@@ -164,10 +164,10 @@ CommandResult<void> mark_update_pending(os::KnownFolders const& folders)
     if (!app_data)
         return {};
     auto const marker = *app_data / log::app_data_folder_name / ".update-pending";
-    std::FILE* file = std::fopen(marker.c_str(), "wb");
-    if (!file)
-        return std::unexpected(fmt::format("Failed to write marker: {}", std::system_category().message(errno)));
-    std::fclose(file);
+    // The stream takes the path in the system's encoding (wide on Windows); its open sets errno.
+    errno = 0;
+    if (!std::ofstream(marker, std::ios::binary))
+        return std::unexpected(fmt::format("Failed to write marker: {}", std::generic_category().message(errno)));
     debug_log(fmt::format("[App] Update marker written: {}", marker.string()));
     return {};
 }

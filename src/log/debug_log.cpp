@@ -3,12 +3,11 @@
 #include "base/utf8.h"
 #include "log/debug_log_state.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -44,22 +43,22 @@ void LineRing::clear()
     m_count = 0;
 }
 
-LogFile::LogFile(LogFile&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+LogFile::LogFile(LogFile&& other) noexcept : m_file(std::exchange(other.m_file, nullptr)) {}
 
 LogFile& LogFile::operator=(LogFile&& other) noexcept
 {
     if (this != &other) {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = std::exchange(other.m_descriptor, -1);
+        if (m_file)
+            std::fclose(m_file);
+        m_file = std::exchange(other.m_file, nullptr);
     }
     return *this;
 }
 
 LogFile::~LogFile()
 {
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
+    if (m_file)
+        std::fclose(m_file);
 }
 
 void LogFile::write_line(std::string_view line)
@@ -67,17 +66,10 @@ void LogFile::write_line(std::string_view line)
     std::string text;
     text.reserve(line.size() + 1);
     text.append(line).push_back('\n');
-    // One write per line: the file is opened for appending, so lines of successive runs and of
-    // concurrent writers never interleave inside a line. A failed write is lost for the file only.
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        auto const written = ::write(m_descriptor, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    // One write per line: the file is unbuffered and opened for appending, so lines of successive
+    // runs and of concurrent writers never interleave inside a line. A failed write is lost for
+    // the file only.
+    std::fwrite(text.data(), 1, text.size(), m_file);
 }
 
 LogState& state()
@@ -125,7 +117,7 @@ std::int64_t elapsed_ms()
 void write_stderr(std::string_view text)
 {
     // A windowed process may have no standard error stream; the write then fails and that is fine.
-    [[maybe_unused]] auto ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 void write_pending(detail::LogFile& file, std::vector<std::string>& pending)
@@ -152,12 +144,19 @@ std::string optional_path_notation(std::optional<std::filesystem::path> const& p
 
 std::optional<detail::LogFile> open_for_append(std::filesystem::path const& path, std::string& error)
 {
-    int const descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        error = std::system_category().message(errno);
+    // Not inherited by programs this process starts (a restart replaces the process with a new one),
+    // and the path in the system's own encoding: wide on Windows.
+#ifdef _WIN32
+    std::FILE* file = ::_wfopen(path.c_str(), L"abN");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "abe");
+#endif
+    if (!file) {
+        error = std::generic_category().message(errno);
         return std::nullopt;
     }
-    return detail::LogFile(descriptor);
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return detail::LogFile(file);
 }
 
 std::vector<std::filesystem::path> candidate_paths(LogLocations const& locations)

@@ -6,6 +6,7 @@
 #include "base/guarded.h"
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -32,14 +33,14 @@ private:
 // An open log file: appends whole lines with one write each, so a line is complete on return.
 class LogFile {
 public:
-    explicit LogFile(int descriptor) : m_descriptor(descriptor) {}
+    explicit LogFile(std::FILE* file) : m_file(file) {}
     LogFile(LogFile&& other) noexcept;
     LogFile& operator=(LogFile&& other) noexcept;
     ~LogFile();
     void write_line(std::string_view line);
 
 private:
-    int m_descriptor = -1;
+    std::FILE* m_file = nullptr;
 };
 
 struct LogState {

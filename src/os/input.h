@@ -23,7 +23,7 @@ struct KeyInput {
 // What SendInput returned and, when it inserted fewer events than asked, GetLastError.
 struct SendResult {
     std::uint32_t inserted = 0;
-    std::uint32_t last_error = ERROR_SUCCESS;
+    std::uint32_t last_error = win32_error::success;
 };
 
 class Input {

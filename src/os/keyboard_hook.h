@@ -15,7 +15,7 @@ namespace os {
 
 // One key event as the hook sees it (KBDLLHOOKSTRUCT plus the message).
 struct KeyEvent {
-    std::uint32_t message = WM_KEYDOWN;  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
+    std::uint32_t message = wm::key_down;  // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
     std::uint32_t vk_code = 0;
     std::uint32_t scan_code = 0;
     std::uint32_t flags = 0;  // LLKHF_*
@@ -24,8 +24,8 @@ struct KeyEvent {
     friend bool operator==(KeyEvent const&, KeyEvent const&) = default;
 };
 
-inline bool is_key_down(std::uint32_t message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
-inline bool is_key_up(std::uint32_t message) { return message == WM_KEYUP || message == WM_SYSKEYUP; }
+inline bool is_key_down(std::uint32_t message) { return message == wm::key_down || message == wm::sys_key_down; }
+inline bool is_key_up(std::uint32_t message) { return message == wm::key_up || message == wm::sys_key_up; }
 
 // Swallow keeps the event from every application and from the key state (the procedure returned
 // non-zero); Pass hands it on (CallNextHookEx).

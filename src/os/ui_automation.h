@@ -15,12 +15,15 @@
 
 namespace os {
 
-// UI Automation identifiers, with their standard values.
-inline constexpr int UIA_ValuePatternId = 10002, UIA_TextPatternId = 10014;
-inline constexpr int UIA_AriaRolePropertyId = 30101, UIA_AriaPropertiesPropertyId = 30102;
-inline constexpr int UIA_ButtonControlTypeId = 50000, UIA_ComboBoxControlTypeId = 50003, UIA_EditControlTypeId = 50004,
-                     UIA_TextControlTypeId = 50020, UIA_DocumentControlTypeId = 50030, UIA_PaneControlTypeId = 50033,
-                     UIA_WindowControlTypeId = 50032, UIA_AppBarControlTypeId = 50040;
+// UI Automation identifiers, with their standard values (UIA_EditControlTypeId is uia::edit_control_type_id:
+// the originals are macros in the system's headers).
+namespace uia {
+inline constexpr int value_pattern_id = 10002, text_pattern_id = 10014;
+inline constexpr int aria_role_property_id = 30101, aria_properties_property_id = 30102;
+inline constexpr int button_control_type_id = 50000, combo_box_control_type_id = 50003, edit_control_type_id = 50004,
+                     text_control_type_id = 50020, document_control_type_id = 50030, pane_control_type_id = 50033,
+                     window_control_type_id = 50032, app_bar_control_type_id = 50040;
+}  // namespace uia
 
 enum class Apartment { SingleThreaded, MultiThreaded };  // COINIT_APARTMENTTHREADED / COINIT_MULTITHREADED
 

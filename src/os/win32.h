@@ -40,45 +40,64 @@ inline constexpr std::uint32_t back = 0x08, tab = 0x09, enter = 0x0D, shift = 0x
                                right_control = 0xA3, left_menu = 0xA4, right_menu = 0xA5, unassigned = 0xE8;
 }  // namespace vk
 
-// Window messages and their parameters.
-inline constexpr std::uint32_t WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
-                               WM_SYSKEYUP = 0x0105, WM_SYSCOMMAND = 0x0112, WM_QUIT = 0x0012, WM_COPY = 0x0301,
-                               WM_PASTE = 0x0302, WM_CLOSE = 0x0010;
-inline constexpr std::uintptr_t SC_KEYMENU = 0xF100, SC_CLOSE = 0xF060, SC_MINIMIZE = 0xF020;
+// Window messages and their parameters. Each Windows name lives here in lower case inside a namespace
+// named after its prefix (WM_PASTE is wm::paste), because <windows.h> defines the originals as macros
+// and a Windows backend includes both.
+namespace wm {
+inline constexpr std::uint32_t key_down = 0x0100, key_up = 0x0101, character = 0x0102, sys_key_down = 0x0104,
+                               sys_key_up = 0x0105, sys_command = 0x0112, quit = 0x0012, copy = 0x0301, paste = 0x0302,
+                               close = 0x0010;
+}  // namespace wm
+namespace sc {
+inline constexpr std::uintptr_t key_menu = 0xF100, close = 0xF060, minimize = 0xF020;
+}  // namespace sc
 
 // Flags of a low-level keyboard hook event (KBDLLHOOKSTRUCT::flags).
-inline constexpr std::uint32_t LLKHF_EXTENDED = 0x01, LLKHF_LOWER_IL_INJECTED = 0x02, LLKHF_INJECTED = 0x10,
-                               LLKHF_ALTDOWN = 0x20, LLKHF_UP = 0x80;
+namespace llkhf {
+inline constexpr std::uint32_t extended = 0x01, lower_il_injected = 0x02, injected = 0x10, alt_down = 0x20, up = 0x80;
+}  // namespace llkhf
 
 // Flags of an injected key (KEYBDINPUT::dwFlags).
-inline constexpr std::uint32_t KEYEVENTF_EXTENDEDKEY = 0x0001, KEYEVENTF_KEYUP = 0x0002, KEYEVENTF_UNICODE = 0x0004;
+namespace keyeventf {
+inline constexpr std::uint32_t extended_key = 0x0001, key_up = 0x0002, unicode = 0x0004;
+}  // namespace keyeventf
 
 // Window styles, reached through GetWindowLongPtr/SetWindowLongPtr.
-inline constexpr int GWL_EXSTYLE = -20;
-inline constexpr std::intptr_t WS_EX_NOACTIVATE = 0x08000000;
+namespace gwl {
+inline constexpr int ex_style = -20;
+}  // namespace gwl
+namespace ws_ex {
+inline constexpr std::intptr_t no_activate = 0x08000000;
+}  // namespace ws_ex
 
 // System cursors (LoadCursor) and cursor state (CURSORINFO::flags).
-inline constexpr std::uint32_t IDC_ARROW = 32512, IDC_IBEAM = 32513;
-inline constexpr std::uint32_t CURSOR_SHOWING = 0x1;
+namespace idc {
+inline constexpr std::uint32_t arrow = 32512, ibeam = 32513;
+}  // namespace idc
+inline constexpr std::uint32_t cursor_showing = 0x1;
 
 // Win32 error codes (GetLastError).
-inline constexpr std::uint32_t ERROR_SUCCESS = 0, ERROR_ACCESS_DENIED = 5, ERROR_INVALID_WINDOW_HANDLE = 1400,
-                               ERROR_INVALID_THREAD_ID = 1444, ERROR_HOOK_NEEDS_HMOD = 1428;
+namespace win32_error {
+inline constexpr std::uint32_t success = 0, access_denied = 5, invalid_window_handle = 1400, invalid_thread_id = 1444,
+                               hook_needs_hmod = 1428;
+}  // namespace win32_error
 
 // COM results. Negative values are failures.
 using HResult = std::int32_t;
-inline constexpr HResult S_OK = 0, S_FALSE = 1;
-inline constexpr HResult E_FAIL = static_cast<HResult>(0x80004005), E_NOINTERFACE = static_cast<HResult>(0x80004002),
-                         E_ACCESSDENIED = static_cast<HResult>(0x80070005),
-                         RPC_E_CHANGED_MODE = static_cast<HResult>(0x80010106),
-                         CO_E_NOTINITIALIZED = static_cast<HResult>(0x800401F0),
-                         UIA_E_ELEMENTNOTAVAILABLE = static_cast<HResult>(0x80040201),
-                         RPC_E_DISCONNECTED = static_cast<HResult>(0x80010108);
+namespace hr {
+inline constexpr HResult s_ok = 0, s_false = 1;
+inline constexpr HResult e_fail = static_cast<HResult>(0x80004005), e_no_interface = static_cast<HResult>(0x80004002),
+                         e_access_denied = static_cast<HResult>(0x80070005),
+                         rpc_e_changed_mode = static_cast<HResult>(0x80010106),
+                         co_e_not_initialized = static_cast<HResult>(0x800401F0),
+                         uia_e_element_not_available = static_cast<HResult>(0x80040201),
+                         rpc_e_disconnected = static_cast<HResult>(0x80010108);
+}  // namespace hr
 inline bool succeeded(HResult result) { return result >= 0; }
 
 // A failed COM call: the code and the system's text for it.
 struct ComError {
-    HResult code = E_FAIL;
+    HResult code = hr::e_fail;
     // The system's message followed by the code, e.g. "Unspecified error (0x80004005)".
     std::string text() const
     {
@@ -89,13 +108,13 @@ struct ComError {
     char const* system_message() const
     {
         switch (code) {
-        case E_FAIL: return "Unspecified error";
-        case E_NOINTERFACE: return "No such interface supported";
-        case E_ACCESSDENIED: return "Access is denied.";
-        case RPC_E_CHANGED_MODE: return "Cannot change thread mode after it is set.";
-        case CO_E_NOTINITIALIZED: return "CoInitialize has not been called.";
-        case UIA_E_ELEMENTNOTAVAILABLE: return "The element is not available.";
-        case RPC_E_DISCONNECTED: return "The object invoked has disconnected from its clients.";
+        case hr::e_fail: return "Unspecified error";
+        case hr::e_no_interface: return "No such interface supported";
+        case hr::e_access_denied: return "Access is denied.";
+        case hr::rpc_e_changed_mode: return "Cannot change thread mode after it is set.";
+        case hr::co_e_not_initialized: return "CoInitialize has not been called.";
+        case hr::uia_e_element_not_available: return "The element is not available.";
+        case hr::rpc_e_disconnected: return "The object invoked has disconnected from its clients.";
         default: return "Unknown error";
         }
     }

@@ -262,7 +262,7 @@ TEST(DictationScenario, NoMicrophoneShowsTheErrorAndLeavesNothingBehind)
 TEST(DictationScenario, TriggerInjectedByAnotherProgramPasses)
 {
     DictationFixture f;
-    os::KeyInput const tap[] = {{.vk = os::vk::right_menu}, {.vk = os::vk::right_menu, .flags = os::KEYEVENTF_KEYUP}};
+    os::KeyInput const tap[] = {{.vk = os::vk::right_menu}, {.vk = os::vk::right_menu, .flags = os::keyeventf::key_up}};
     f.desk.input().inject_from_other_program(tap, false);
     EXPECT_EQ(f.target->received().size(), 2u);
     EXPECT_FALSE(f.log.logged("Received event: HotkeyDown"));

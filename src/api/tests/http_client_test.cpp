@@ -300,5 +300,23 @@ TEST(HttpClientFailures, ConnectionFailuresAreMarked)
     EXPECT_EQ(refused.error().kind, ErrorKind::Request);
 }
 
+TEST(HttpClientTransport, PlainHttpCountsAsLoopbackOnlyForLoopbackLiterals)
+{
+    struct Case {
+        std::string_view url;
+        bool allowed;
+    };
+    // The URL parser writes short and octal forms as the address they stand for (127.0.0.0, 127.0.0.1),
+    // and that is the address the transfer goes to.
+    Case const cases[] = {
+        {"https://api.example/x", true}, {"http://localhost:81/x", true},    {"http://[::1]/x", true},
+        {"http://127.0.0.1/x", true},    {"http://127.255.1.9:8080/", true}, {"http://127.0.0/x", true},
+        {"http://127.0.0.01/x", true},   {"http://128.0.0.1/x", false},      {"http://127.example.com/x", false},
+        {"http://127.0.0.1.5/x", false}, {"http://127.256.0.1/x", false},    {"http://1270.0.0.1/x", false},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(is_secure_or_loopback(c.url), c.allowed) << c.url;
+}
+
 }  // namespace
 }  // namespace tovi::api::http

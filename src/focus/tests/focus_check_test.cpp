@@ -48,31 +48,36 @@ TEST(CheckFocusBeforePaste, JudgesTheFocusedElement)
         std::optional<std::string> control_type;
     };
     UiaNode const no_value_custom{.control_type = custom_control};
-    auto const arrow = os::IDC_ARROW;
-    auto const ibeam = os::IDC_IBEAM;
+    auto const arrow = os::idc::arrow;
+    auto const ibeam = os::idc::ibeam;
     os::Rect const caret{10, 10, 11, 26};
     Case const cases[] = {
-        {"writable edit", {.control_type = os::UIA_EditControlTypeId, .value_pattern = present}, {}, arrow, {}, "Edit"},
+        {"writable edit",
+         {.control_type = os::uia::edit_control_type_id, .value_pattern = present},
+         {},
+         arrow,
+         {},
+         "Edit"},
         {"disabled button",
-         {.control_type = os::UIA_ButtonControlTypeId, .enabled = false},
+         {.control_type = os::uia::button_control_type_id, .enabled = false},
          caret,
          ibeam,
          "Control is disabled (type=Button)",
          "Button"},
         {"read-only document with a caret",
-         {.control_type = os::UIA_DocumentControlTypeId, .value_pattern = present, .read_only = true},
+         {.control_type = os::uia::document_control_type_id, .value_pattern = present, .read_only = true},
          caret,
          arrow,
          {},
          "Document"},
         {"read-only with an I-beam",
-         {.control_type = os::UIA_DocumentControlTypeId, .value_pattern = present, .read_only = true},
+         {.control_type = os::uia::document_control_type_id, .value_pattern = present, .read_only = true},
          {},
          ibeam,
          {},
          "Document"},
         {"read-only without signals",
-         {.control_type = os::UIA_EditControlTypeId, .value_pattern = present, .read_only = true},
+         {.control_type = os::uia::edit_control_type_id, .value_pattern = present, .read_only = true},
          {},
          arrow,
          "Explicitly readonly (type=Edit, ValuePattern.IsReadOnly=true)",
@@ -149,13 +154,14 @@ TEST(CheckFocusBeforePaste, AllowsWhateverLayerTwoCannotTell)
     };
     Case const cases[] = {
         {"layer 2 not asked for", [](sim::Desktop&) {}, false, "[FocusTracker] Layer 2 SKIPPED: disabled by parameter"},
-        {"COM refused", [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::CoInitialize, os::E_FAIL); },
-         true, "UIA error: Failed to initialize COM: Unspecified error (0x80004005)"},
+        {"COM refused",
+         [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::CoInitialize, os::hr::e_fail); }, true,
+         "UIA error: Failed to initialize COM: Unspecified error (0x80004005)"},
         {"no automation",
-         [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::E_FAIL); }, true,
+         [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::hr::e_fail); }, true,
          "UIA error: Failed to create UIAutomation: Unspecified error (0x80004005)"},
         {"no focused element",
-         [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::FocusedElement, os::E_FAIL); }, true,
+         [](sim::Desktop& d) { d.ui_automation().fail_next(sim::UiaCall::FocusedElement, os::hr::e_fail); }, true,
          "UIA error: Failed to get focused element: Unspecified error (0x80004005)"},
         {"application hangs UI Automation",
          [](sim::Desktop& d) { d.ui_automation().hang_next(sim::UiaCall::FocusedElement); }, true,
@@ -182,7 +188,7 @@ TEST(CheckFocusBeforePaste, AllowsWhateverLayerTwoCannotTell)
 TEST(CheckFocusBeforePaste, LogsTheFactsGathered)
 {
     Scene scene;
-    auto blueprint = app_with({.control_type = os::UIA_EditControlTypeId,
+    auto blueprint = app_with({.control_type = os::uia::edit_control_type_id,
                                .aria_role = "textbox",
                                .aria_properties = "multiline=true",
                                .bounds = covering(50),

@@ -19,8 +19,8 @@ using platform::test::run_on_clock;
 using sim::UiaNode;
 
 UiaNode const selected_edit{
-    .control_type = os::UIA_EditControlTypeId, .value_pattern = present, .text_pattern = present};
-UiaNode const empty_selection_edit{.control_type = os::UIA_EditControlTypeId,
+    .control_type = os::uia::edit_control_type_id, .value_pattern = present, .text_pattern = present};
+UiaNode const empty_selection_edit{.control_type = os::uia::edit_control_type_id,
                                    .value_pattern = present,
                                    .text_pattern = present,
                                    .selection = std::vector<std::string>{}};

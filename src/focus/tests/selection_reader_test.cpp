@@ -40,13 +40,13 @@ TEST(GetSelectedTextWithInfo, AppliesTheApplicationRulesAndTheCopyProbe)
     };
     UiaNode const custom{.control_type = custom_control};
     UiaNode const text_only_custom{.control_type = custom_control, .text_pattern = present};
-    UiaNode const pane{.control_type = os::UIA_PaneControlTypeId};
-    UiaNode const text_control{.control_type = os::UIA_TextControlTypeId};
-    UiaNode const both_patterns{.control_type = os::UIA_EditControlTypeId,
+    UiaNode const pane{.control_type = os::uia::pane_control_type_id};
+    UiaNode const text_control{.control_type = os::uia::text_control_type_id};
+    UiaNode const both_patterns{.control_type = os::uia::edit_control_type_id,
                                 .value_pattern = present,
                                 .text_pattern = present,
                                 .selection = std::vector<std::string>{}};
-    UiaNode const edit_without_value{.control_type = os::UIA_EditControlTypeId};
+    UiaNode const edit_without_value{.control_type = os::uia::edit_control_type_id};
     UiaNode const disabled_selected{.control_type = custom_control, .enabled = false, .text_pattern = present};
     Case const cases[] = {
         {"known app promotes Assumed", app_with(custom, "WINWORD.EXE"), Editability::Confirmed, "pick", true},
@@ -107,8 +107,8 @@ TEST(GetSelectedTextWithInfo, WithoutUiAutomationFallsBackToTheCopyProbe)
         sim::Desktop desk;
         log::test::LogCapture log{desk.clock()};
         desk.launch_focused(
-            app_with({.control_type = os::UIA_EditControlTypeId, .value_pattern = present}, "winword.exe"));
-        desk.ui_automation().fail_next(call, os::E_FAIL);
+            app_with({.control_type = os::uia::edit_control_type_id, .value_pattern = present}, "winword.exe"));
+        desk.ui_automation().fail_next(call, os::hr::e_fail);
         auto const read = read_selection(desk, log);
         EXPECT_EQ(read.info.editability, Editability::Assumed) << "no application rule on this path";
         EXPECT_EQ(read.info.selected_text, "pick");
@@ -135,11 +135,11 @@ TEST(GetSelectedText, AnswersTheTextOrNothing)
     sim::Desktop desk;
     log::test::LogCapture log{desk.clock()};
     desk.launch_focused(
-        app_with({.control_type = os::UIA_EditControlTypeId, .value_pattern = present, .text_pattern = present}));
+        app_with({.control_type = os::uia::edit_control_type_id, .value_pattern = present, .text_pattern = present}));
     EXPECT_EQ(get_selected_text(desk.services(), desk.clock()), "pick");
     EXPECT_TRUE(log.logged("[Selection] Got 4 characters"));
     desk.focus_nothing();
-    desk.ui_automation().fail_next(sim::UiaCall::FocusedElement, os::E_FAIL);
+    desk.ui_automation().fail_next(sim::UiaCall::FocusedElement, os::hr::e_fail);
     EXPECT_EQ(run_on_clock(desk.clock(), [&] { return get_selected_text(desk.services(), desk.clock()); }), "");
     EXPECT_TRUE(log.logged("[Selection] No text selected"));
 }

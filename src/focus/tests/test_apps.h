@@ -16,7 +16,7 @@ inline sim::AppBlueprint app_with(sim::UiaNode focused, std::string process = "n
     blueprint.window_class = std::move(window_class);
     blueprint.title = std::move(title);
     focused.focused = true;
-    blueprint.uia = sim::UiaNode{.control_type = os::UIA_WindowControlTypeId,
+    blueprint.uia = sim::UiaNode{.control_type = os::uia::window_control_type_id,
                                  .class_name = blueprint.window_class,
                                  .keyboard_focusable = false,
                                  .children = {std::move(focused)}};

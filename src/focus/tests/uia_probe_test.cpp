@@ -19,13 +19,13 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
         Editability expected;
         bool has_value_pattern;
     };
-    UiaNode const writable_edit{.control_type = os::UIA_EditControlTypeId, .value_pattern = present};
+    UiaNode const writable_edit{.control_type = os::uia::edit_control_type_id, .value_pattern = present};
     UiaNode const read_only_edit{
-        .control_type = os::UIA_EditControlTypeId, .value_pattern = present, .read_only = true};
+        .control_type = os::uia::edit_control_type_id, .value_pattern = present, .read_only = true};
     UiaNode const read_only_document{
-        .control_type = os::UIA_DocumentControlTypeId, .value_pattern = present, .read_only = true};
+        .control_type = os::uia::document_control_type_id, .value_pattern = present, .read_only = true};
     UiaNode const custom{.control_type = custom_control};
-    UiaNode const unfocusable_pane{.control_type = os::UIA_PaneControlTypeId, .keyboard_focusable = false};
+    UiaNode const unfocusable_pane{.control_type = os::uia::pane_control_type_id, .keyboard_focusable = false};
     UiaNode const unfocusable_group{.control_type = group_control, .keyboard_focusable = false};
     auto with_class = [](UiaNode node, std::string name) {
         node.class_name = std::move(name);
@@ -35,7 +35,7 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
         auto blueprint = app_with(unfocusable_group, "chrome.exe", "Chrome_WidgetWin_1", "Document");
         blueprint.uia.children.insert(blueprint.uia.children.begin(),
                                       UiaNode{.control_type = group_control,
-                                              .children = {UiaNode{.control_type = os::UIA_EditControlTypeId,
+                                              .children = {UiaNode{.control_type = os::uia::edit_control_type_id,
                                                                    .class_name = "OmniboxViewViews",
                                                                    .value_pattern = present,
                                                                    .value = std::move(address)}}});
@@ -50,11 +50,11 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
          true},
         {"read-only document, known app", app_with(read_only_document, "winword.exe"), Editability::Assumed, true},
         {"read-only document elsewhere", app_with(read_only_document), Editability::NonEditable, true},
-        {"edit without value pattern", app_with(UiaNode{.control_type = os::UIA_EditControlTypeId}),
+        {"edit without value pattern", app_with(UiaNode{.control_type = os::uia::edit_control_type_id}),
          Editability::Confirmed, false},
-        {"combo box without value pattern", app_with(UiaNode{.control_type = os::UIA_ComboBoxControlTypeId}),
+        {"combo box without value pattern", app_with(UiaNode{.control_type = os::uia::combo_box_control_type_id}),
          Editability::Confirmed, false},
-        {"document without value pattern", app_with(UiaNode{.control_type = os::UIA_DocumentControlTypeId}),
+        {"document without value pattern", app_with(UiaNode{.control_type = os::uia::document_control_type_id}),
          Editability::Confirmed, false},
         {"value pattern request yields nothing",
          app_with(UiaNode{.control_type = custom_control, .value_pattern = UiaNode::Pattern::Null}),
@@ -62,7 +62,7 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
         {"read-only flag unreadable",
          app_with(UiaNode{.control_type = custom_control,
                           .value_pattern = present,
-                          .failures = {{sim::UiaCall::IsReadOnly, os::E_FAIL}}}),
+                          .failures = {{sim::UiaCall::IsReadOnly, os::hr::e_fail}}}),
          Editability::Assumed, false},
         {"other control", app_with(custom), Editability::Assumed, false},
         {"Windows search", app_with(custom, "SearchHost.exe"), Editability::NonEditable, false},
@@ -70,12 +70,12 @@ TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
         {"Explorer taskbar", app_with(custom, "explorer.exe", "Shell_TrayWnd"), Editability::NonEditable, false},
         {"Explorer folder window", app_with(custom, "explorer.exe", "CabinetWClass"), Editability::Assumed, false},
         {"disabled writable edit",
-         app_with(UiaNode{.control_type = os::UIA_EditControlTypeId, .enabled = false, .value_pattern = present}),
+         app_with(UiaNode{.control_type = os::uia::edit_control_type_id, .enabled = false, .value_pattern = present}),
          Editability::NonEditable, false},
         {"enabled flag unreadable counts as enabled",
-         app_with(UiaNode{.control_type = os::UIA_EditControlTypeId,
+         app_with(UiaNode{.control_type = os::uia::edit_control_type_id,
                           .value_pattern = present,
-                          .failures = {{sim::UiaCall::IsEnabled, os::E_FAIL}}}),
+                          .failures = {{sim::UiaCall::IsEnabled, os::hr::e_fail}}}),
          Editability::Confirmed, true},
         {"Chromium content pane in any process", app_with(with_class(unfocusable_pane, "Chrome_RenderWidgetHostHWND")),
          Editability::Assumed, false},
@@ -128,7 +128,7 @@ TEST(ProbeUiaSelection, ReadsTheSelectedRanges)
         {"no ranges", {.text_pattern = present, .selection = std::vector<std::string>{}}, std::nullopt},
         {"no text pattern", {}, std::nullopt},
         {"selection unreadable",
-         {.text_pattern = present, .failures = {{sim::UiaCall::Selection, os::E_FAIL}}},
+         {.text_pattern = present, .failures = {{sim::UiaCall::Selection, os::hr::e_fail}}},
          std::nullopt},
         {"disabled element still gives its selection", {.enabled = false, .text_pattern = present}, "pick"},
     };
@@ -140,7 +140,7 @@ TEST(ProbeUiaSelection, ReadsTheSelectedRanges)
         auto const info = probe_uia_selection(desk.services());
         ASSERT_TRUE(info);
         EXPECT_EQ(info->selected_text, c.expected);
-        EXPECT_EQ(info->control_type, os::UIA_EditControlTypeId);
+        EXPECT_EQ(info->control_type, os::uia::edit_control_type_id);
     }
 }
 
@@ -149,13 +149,13 @@ TEST(ProbeUiaSelection, FailsOnlyWithoutAutomationOrFocusedElement)
     sim::Desktop desk;
     desk.launch_focused(app_with({}));
     Com com(desk.ui_automation());
-    desk.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::E_ACCESSDENIED);
+    desk.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::hr::e_access_denied);
     EXPECT_EQ(probe_uia_selection(desk.services()).error().text(),
               "CoCreateInstance CUIAutomation: Access is denied. (0x80070005)");
-    desk.ui_automation().fail_next(sim::UiaCall::FocusedElement, os::UIA_E_ELEMENTNOTAVAILABLE);
+    desk.ui_automation().fail_next(sim::UiaCall::FocusedElement, os::hr::uia_e_element_not_available);
     EXPECT_EQ(probe_uia_selection(desk.services()).error().text(),
               "GetFocusedElement: The element is not available. (0x80040201)");
-    desk.ui_automation().fail_next(sim::UiaCall::ControlType, os::E_FAIL);
+    desk.ui_automation().fail_next(sim::UiaCall::ControlType, os::hr::e_fail);
     EXPECT_EQ(probe_uia_selection(desk.services())->control_type, 0);
 }
 
@@ -181,7 +181,7 @@ TEST(WarmupUia, LogsAndBalancesCom)
     log::test::LogCapture log{desk.clock()};
     warmup_uia(desk.services(), desk.clock());
     EXPECT_TRUE(log.logged("[Selection] UIA warmup completed in 0ms"));
-    desk.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::E_FAIL);
+    desk.ui_automation().fail_next(sim::UiaCall::CreateAutomation, os::hr::e_fail);
     start_uia_warmup_thread(desk.services(), desk.clock());
     wait_for_focus_threads();
     EXPECT_TRUE(log.logged("[Selection] UIA warmup failed (non-fatal): Unspecified error (0x80004005) (0ms)"));

@@ -61,10 +61,10 @@ void run(benchmark::State& state, hook::HotkeyConfig const& config, std::vector<
     };
     for (auto _ : state) {
         for (auto vk : keys)
-            measure({.message = os::WM_KEYDOWN, .vk_code = vk});
+            measure({.message = os::wm::key_down, .vk_code = vk});
         bed.desk.clock().advance(std::chrono::milliseconds(500));  // long presses: no tap re-injection
         for (auto vk : keys)
-            measure({.message = os::WM_KEYUP, .vk_code = vk});
+            measure({.message = os::wm::key_up, .vk_code = vk});
         bed.drain();
     }
     report(state, nanos);

@@ -107,8 +107,9 @@ TEST(KeyboardHook, ShortCtrlTapIsGivenBackToTheApplication)
         {"right ctrl 150 ms",
          TriggerKey::RightCtrl,
          150ms,
-         {marked(rctrl, os::KEYEVENTF_EXTENDEDKEY), marked(rctrl, os::KEYEVENTF_EXTENDEDKEY | os::KEYEVENTF_KEYUP)}},
-        {"left ctrl 150 ms", TriggerKey::LeftCtrl, 150ms, {marked(lctrl, 0), marked(lctrl, os::KEYEVENTF_KEYUP)}},
+         {marked(rctrl, os::keyeventf::extended_key),
+          marked(rctrl, os::keyeventf::extended_key | os::keyeventf::key_up)}},
+        {"left ctrl 150 ms", TriggerKey::LeftCtrl, 150ms, {marked(lctrl, 0), marked(lctrl, os::keyeventf::key_up)}},
         {"left ctrl 250 ms", TriggerKey::LeftCtrl, 250ms, {}},
         {"right alt 150 ms", TriggerKey::RightAlt, 150ms, {}},
     };
@@ -128,7 +129,7 @@ TEST(KeyboardHook, InjectedTriggerPassesWithoutAnEvent)
 {
     for (bool lower_integrity : {false, true}) {
         HookBed bed;
-        os::KeyInput const tap[] = {{.vk = right_menu}, {.vk = right_menu, .flags = os::KEYEVENTF_KEYUP}};
+        os::KeyInput const tap[] = {{.vk = right_menu}, {.vk = right_menu, .flags = os::keyeventf::key_up}};
         bed.desk.input().inject_from_other_program(tap, lower_integrity);
         EXPECT_EQ(bed.app_keys(), (std::vector<std::uint32_t>{right_menu, right_menu}));
         EXPECT_TRUE(bed.events().empty());
@@ -206,12 +207,12 @@ TEST(KeyboardHook, CombinationReleasesTheModifiersItHeld)
         {"Ctrl+Shift+A",
          {"Ctrl", "Shift"},
          {left_control, left_shift},
-         {marked(left_control, os::KEYEVENTF_KEYUP), marked(left_shift, os::KEYEVENTF_KEYUP)}},
+         {marked(left_control, os::keyeventf::key_up), marked(left_shift, os::keyeventf::key_up)}},
         {"Alt+A",
          {"Alt"},
          {left_menu},
-         {marked(os::vk::control, 0), marked(os::vk::control, os::KEYEVENTF_KEYUP),
-          marked(left_menu, os::KEYEVENTF_KEYUP)}},
+         {marked(os::vk::control, 0), marked(os::vk::control, os::keyeventf::key_up),
+          marked(left_menu, os::keyeventf::key_up)}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +253,7 @@ TEST(KeyboardHook, ReleaseHelpers)
     set_state_recording_by_frontend(bed.desk.clock());
     force_release_hotkey(bed.desk.input());
     EXPECT_EQ(hook_globals().hook_state, HookState::Idle);
-    EXPECT_EQ(bed.injected(), (std::vector{marked(right_menu, os::KEYEVENTF_KEYUP | os::KEYEVENTF_EXTENDEDKEY)}));
+    EXPECT_EQ(bed.injected(), (std::vector{marked(right_menu, os::keyeventf::key_up | os::keyeventf::extended_key)}));
     EXPECT_TRUE(bed.log.logged("[HookWindows] State reset: ACTIVE -> IDLE"));
 }
 
@@ -267,8 +268,8 @@ TEST(KeyboardHook, StuckComboModifierIsReleasedWithAMenuGuard)
         bed.desk.clock().advance(5ms);
     ASSERT_EQ(released.wait_for(0ms), std::future_status::ready);
     EXPECT_TRUE(released.get());
-    EXPECT_EQ(bed.injected(), (std::vector{marked(os::vk::control, 0), marked(os::vk::control, os::KEYEVENTF_KEYUP),
-                                           marked(left_menu, os::KEYEVENTF_KEYUP)}));
+    EXPECT_EQ(bed.injected(), (std::vector{marked(os::vk::control, 0), marked(os::vk::control, os::keyeventf::key_up),
+                                           marked(left_menu, os::keyeventf::key_up)}));
     EXPECT_EQ(bed.desk.input().async_key_state(left_menu), 0);
 }
 

@@ -30,7 +30,7 @@ std::vector<std::uintptr_t> commands_seen;
 
 std::intptr_t recording_procedure(os::WindowHandle, std::uint32_t message, std::uintptr_t wparam, std::intptr_t)
 {
-    if (message == os::WM_SYSCOMMAND)
+    if (message == os::wm::sys_command)
         commands_seen.push_back(wparam);
     return 7;
 }
@@ -49,11 +49,11 @@ TEST(AltMenuGuard, SwallowsKeyMenuAndPassesEverythingElse)
     install_keymenu_blocker(windows, main);  // guarded already: nothing happens
     EXPECT_EQ(log.lines_containing("[WndProc] Installed SC_KEYMENU blocker").size(), 1u);
 
-    EXPECT_EQ(windows.send_message(main, os::WM_SYSCOMMAND, os::SC_KEYMENU | 0x2, 0), 0);
+    EXPECT_EQ(windows.send_message(main, os::wm::sys_command, os::sc::key_menu | 0x2, 0), 0);
     EXPECT_TRUE(log.logged("[WndProc] Blocked SC_KEYMENU (wparam=0xF102, lparam=0x0)"));
-    EXPECT_EQ(windows.send_message(main, os::WM_SYSCOMMAND, os::SC_MINIMIZE, 0), 7);
-    EXPECT_EQ(windows.send_message(main, os::WM_SYSCOMMAND, os::SC_CLOSE, 0), 7);
-    EXPECT_EQ(commands_seen, (std::vector<std::uintptr_t>{os::SC_MINIMIZE, os::SC_CLOSE}));
+    EXPECT_EQ(windows.send_message(main, os::wm::sys_command, os::sc::minimize, 0), 7);
+    EXPECT_EQ(windows.send_message(main, os::wm::sys_command, os::sc::close, 0), 7);
+    EXPECT_EQ(commands_seen, (std::vector<std::uintptr_t>{os::sc::minimize, os::sc::close}));
     reset_alt_menu_guard();
 }
 

@@ -29,7 +29,12 @@ public:
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
-    ~ScratchDir() { fs::remove_all(m_path); }
+    ~ScratchDir()
+    {
+        // The log may still hold a file in here, and Windows removes no open file.
+        detail::reset();
+        fs::remove_all(m_path);
+    }
     fs::path const& path() const { return m_path; }
 
 private:
@@ -58,7 +63,11 @@ class QuietStderr {
 public:
     QuietStderr() : m_saved(::dup(STDERR_FILENO))
     {
+#ifdef _WIN32
+        std::FILE* null = std::fopen("NUL", "w");
+#else
         std::FILE* null = std::fopen("/dev/null", "w");
+#endif
         ::dup2(::fileno(null), STDERR_FILENO);
         std::fclose(null);
     }
@@ -194,7 +203,8 @@ TEST(DebugLog, FallsBackThroughTheCandidates)
             .temp = scratch.path(),
         };
         init_debug_log(locations);
-        EXPECT_EQ(get_debug_log_path().value(), (scratch.path() / c.expected_folder / "tovi-debug.log").string());
+        auto const folder = fs::path(c.expected_folder).make_preferred();  // Windows' separators on Windows
+        EXPECT_EQ(get_debug_log_path().value(), (scratch.path() / folder / "tovi-debug.log").string());
     }
 }
 
@@ -221,12 +231,19 @@ TEST(DebugLog, ReportsEveryFailedCandidateWhenNoneOpens)
         auto const temp = unopenable(scratch, "tmp");
         init_debug_log({.local_app_data = app_data, .executable = executable, .profile = profile, .temp = temp});
 
+        // The C library's texts for the errno values: Windows reports a folder in the way as access
+        // denied and a file in the path as a missing folder.
+#ifdef _WIN32
+        auto const folder_in_the_way = "Permission denied", file_in_the_path = "No such file or directory";
+#else
+        auto const folder_in_the_way = "Is a directory", file_in_the_path = "Not a directory";
+#endif
         std::vector<std::string> entries;
         if (c.app_data_folder_creatable)
-            entries.push_back(
-                fmt::format("{}: Is a directory", (app_data / "com.tovi.app/logs/tovi-debug.log").string()));
+            entries.push_back(fmt::format("{}: {}", (app_data / "com.tovi.app" / "logs" / "tovi-debug.log").string(),
+                                          folder_in_the_way));
         for (auto const& folder : {executable.parent_path(), profile, temp})
-            entries.push_back(fmt::format("{}: Not a directory", (folder / "tovi-debug.log").string()));
+            entries.push_back(fmt::format("{}: {}", (folder / "tovi-debug.log").string(), file_in_the_path));
         auto const expected =
             fmt::format("Could not create log file. Tried {} paths:\n{}", c.tried, fmt::join(entries, "\n"));
         EXPECT_EQ(get_debug_log_path().error(), expected);

@@ -101,11 +101,11 @@ SendResult Input::send_input(std::span<KeyInput const> events)
 {
     std::lock_guard lock(m_mutex);
     if (display() == nullptr)
-        return SendResult{.inserted = 0, .last_error = ERROR_ACCESS_DENIED};
+        return SendResult{.inserted = 0, .last_error = win32_error::access_denied};
     for (auto const& event : events) {
-        bool const down = (event.flags & KEYEVENTF_KEYUP) == 0;
+        bool const down = (event.flags & keyeventf::key_up) == 0;
         std::optional<KeyCode> keycode;
-        if ((event.flags & KEYEVENTF_UNICODE) != 0) {
+        if ((event.flags & keyeventf::unicode) != 0) {
             auto const unit = static_cast<char16_t>(event.scan);
             char16_t& high = m_high_surrogate[down ? 1 : 0];
             if (is_high_surrogate(unit)) {
@@ -126,7 +126,7 @@ SendResult Input::send_input(std::span<KeyInput const> events)
             press(*keycode, down, event.extra_info);
     }
     XSync(m_x.get(), False);
-    return SendResult{.inserted = static_cast<std::uint32_t>(events.size()), .last_error = ERROR_SUCCESS};
+    return SendResult{.inserted = static_cast<std::uint32_t>(events.size()), .last_error = win32_error::success};
 }
 
 void Input::keybd_event(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags, std::uintptr_t extra_info)

@@ -165,10 +165,10 @@ private:
         bool const control = m_down[vk::left_control] || m_down[vk::right_control];
         bool const system = (alt && !control) || vk == vk::f10;
         KeyEvent event{.vk_code = vk, .scan_code = scan.code, .time = time};
-        event.message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-        event.flags = (scan.extended ? LLKHF_EXTENDED : 0) | (alt ? LLKHF_ALTDOWN : 0) | (down ? 0 : LLKHF_UP);
+        event.message = down ? (system ? wm::sys_key_down : wm::key_down) : (system ? wm::sys_key_up : wm::key_up);
+        event.flags = (scan.extended ? llkhf::extended : 0) | (alt ? llkhf::alt_down : 0) | (down ? 0 : llkhf::up);
         if (injected) {
-            event.flags |= LLKHF_INJECTED;
+            event.flags |= llkhf::injected;
             event.extra_info = m_hook.m_injected.take(keycode, down).value_or(0);
         }
         return event;

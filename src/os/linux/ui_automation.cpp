@@ -29,7 +29,7 @@ thread_local ComThread com_thread;
 template <class T>
 ComResult<T> not_available()
 {
-    return std::unexpected(ComError{UIA_E_ELEMENTNOTAVAILABLE});
+    return std::unexpected(ComError{hr::uia_e_element_not_available});
 }
 
 int control_type_of(std::uint32_t role)
@@ -40,27 +40,27 @@ int control_type_of(std::uint32_t role)
     case ATSPI_ROLE_TEXT:
     case ATSPI_ROLE_SPIN_BUTTON:
     case ATSPI_ROLE_EDITBAR:
-    case ATSPI_ROLE_TERMINAL: return UIA_EditControlTypeId;
+    case ATSPI_ROLE_TERMINAL: return uia::edit_control_type_id;
     case ATSPI_ROLE_DOCUMENT_FRAME:
     case ATSPI_ROLE_DOCUMENT_WEB:
     case ATSPI_ROLE_DOCUMENT_TEXT:
     case ATSPI_ROLE_DOCUMENT_EMAIL:
     case ATSPI_ROLE_DOCUMENT_SPREADSHEET:
-    case ATSPI_ROLE_DOCUMENT_PRESENTATION: return UIA_DocumentControlTypeId;
-    case ATSPI_ROLE_COMBO_BOX: return UIA_ComboBoxControlTypeId;
+    case ATSPI_ROLE_DOCUMENT_PRESENTATION: return uia::document_control_type_id;
+    case ATSPI_ROLE_COMBO_BOX: return uia::combo_box_control_type_id;
     case ATSPI_ROLE_PUSH_BUTTON:
-    case ATSPI_ROLE_TOGGLE_BUTTON: return UIA_ButtonControlTypeId;
+    case ATSPI_ROLE_TOGGLE_BUTTON: return uia::button_control_type_id;
     case ATSPI_ROLE_LABEL:
     case ATSPI_ROLE_STATIC:
     case ATSPI_ROLE_CAPTION:
-    case ATSPI_ROLE_PARAGRAPH: return UIA_TextControlTypeId;
+    case ATSPI_ROLE_PARAGRAPH: return uia::text_control_type_id;
     case ATSPI_ROLE_FRAME:
     case ATSPI_ROLE_WINDOW:
-    case ATSPI_ROLE_DIALOG: return UIA_WindowControlTypeId;
+    case ATSPI_ROLE_DIALOG: return uia::window_control_type_id;
     case ATSPI_ROLE_PANEL:
     case ATSPI_ROLE_FILLER:
     case ATSPI_ROLE_SCROLL_PANE:
-    case ATSPI_ROLE_VIEWPORT: return UIA_PaneControlTypeId;
+    case ATSPI_ROLE_VIEWPORT: return uia::pane_control_type_id;
     case ATSPI_ROLE_TOOL_BAR: return tool_bar_control_type;
     default: return custom_control_type;
     }
@@ -247,7 +247,7 @@ public:
     }
     ComResult<PropertyValue> property_value(int property_id) override
     {
-        if (property_id != UIA_AriaRolePropertyId)
+        if (property_id != uia::aria_role_property_id)
             return PropertyValue{};
         auto role = m_element->attribute("xml-roles");
         if (!role)
@@ -271,8 +271,8 @@ public:
         auto const text = m_element->has_interface(text_interface);
         auto const editable = m_element->has_interface("org.a11y.atspi.EditableText");
         if (!type || !text || !editable)
-            return std::unexpected(ComError{UIA_E_ELEMENTNOTAVAILABLE});
-        bool const field = *text && (*type == UIA_EditControlTypeId || *type == UIA_ComboBoxControlTypeId);
+            return std::unexpected(ComError{hr::uia_e_element_not_available});
+        bool const field = *text && (*type == uia::edit_control_type_id || *type == uia::combo_box_control_type_id);
         if (!field && !*editable)
             return std::unique_ptr<UiaValuePattern>();
         return std::make_unique<ValuePattern>(m_element);
@@ -396,9 +396,9 @@ UiAutomation::~UiAutomation() = default;
 HResult UiAutomation::co_initialize(Apartment apartment)
 {
     if (com_thread.count > 0 && com_thread.apartment != apartment)
-        return RPC_E_CHANGED_MODE;
+        return hr::rpc_e_changed_mode;
     com_thread.apartment = apartment;
-    return com_thread.count++ == 0 ? S_OK : S_FALSE;
+    return com_thread.count++ == 0 ? hr::s_ok : hr::s_false;
 }
 
 void UiAutomation::co_uninitialize()
@@ -426,7 +426,7 @@ std::shared_ptr<a11y::Bus> UiAutomation::bus()
 ComResult<std::unique_ptr<Automation>> UiAutomation::create_automation()
 {
     if (com_thread.count == 0)
-        return std::unexpected(ComError{CO_E_NOTINITIALIZED});
+        return std::unexpected(ComError{hr::co_e_not_initialized});
     return std::make_unique<BusAutomation>([this] { return bus(); }, m_windows);
 }
 

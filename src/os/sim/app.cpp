@@ -27,11 +27,11 @@ AppBlueprint edit_box(std::string text, std::size_t selection_start, std::size_t
     blueprint.selection_start = selection_start;
     blueprint.selection_end = selection_end;
     blueprint.caret = os::Rect{10, 10, 11, 26};
-    blueprint.uia = UiaNode{.control_type = os::UIA_WindowControlTypeId,
+    blueprint.uia = UiaNode{.control_type = os::uia::window_control_type_id,
                             .class_name = "Notepad",
                             .keyboard_focusable = false,
                             .bounds = os::Rect{0, 0, 800, 600},
-                            .children = {UiaNode{.control_type = os::UIA_EditControlTypeId,
+                            .children = {UiaNode{.control_type = os::uia::edit_control_type_id,
                                                  .class_name = "Edit",
                                                  .bounds = os::Rect{0, 0, 800, 600},
                                                  .value_pattern = UiaNode::Pattern::Present,
@@ -47,8 +47,9 @@ AppBlueprint deaf_app()
     blueprint.window_class = "ViewerFrame";
     blueprint.title = "Viewer";
     blueprint.takes_paste = blueprint.takes_copy = blueprint.takes_typing = false;
-    blueprint.cursor = os::IDC_ARROW;
-    blueprint.uia = UiaNode{.control_type = os::UIA_PaneControlTypeId, .class_name = "ViewerFrame", .focused = true};
+    blueprint.cursor = os::idc::arrow;
+    blueprint.uia =
+        UiaNode{.control_type = os::uia::pane_control_type_id, .class_name = "ViewerFrame", .focused = true};
     return blueprint;
 }
 
@@ -60,7 +61,7 @@ AppBlueprint console_app()
     blueprint.title = "Command Prompt";
     blueprint.console = true;
     blueprint.caret = os::Rect{0, 0, 8, 16};
-    blueprint.uia = UiaNode{.control_type = os::UIA_DocumentControlTypeId,
+    blueprint.uia = UiaNode{.control_type = os::uia::document_control_type_id,
                             .class_name = "ConsoleWindowClass",
                             .text_pattern = UiaNode::Pattern::Present,
                             .focused = true};
@@ -182,7 +183,7 @@ void App::receive_key(std::uint32_t message, std::uint32_t vk, bool injected, st
 void App::receive_char(char32_t character, bool injected, std::uintptr_t extra_info)
 {
     std::lock_guard lock(m_mutex);
-    m_received.push_back(Received{.message = os::WM_CHAR,
+    m_received.push_back(Received{.message = os::wm::character,
                                   .code = static_cast<std::uint32_t>(character),
                                   .injected = injected,
                                   .extra_info = extra_info});
@@ -194,9 +195,9 @@ void App::receive_message(std::uint32_t message, std::uintptr_t wparam)
 {
     std::lock_guard lock(m_mutex);
     m_received.push_back(Received{.message = message, .code = static_cast<std::uint32_t>(wparam)});
-    if (message == os::WM_PASTE && m_blueprint.takes_paste)
+    if (message == os::wm::paste && m_blueprint.takes_paste)
         paste_locked();
-    else if (message == os::WM_COPY && m_blueprint.takes_copy)
+    else if (message == os::wm::copy && m_blueprint.takes_copy)
         copy_locked();
 }
 

@@ -50,7 +50,7 @@ enum class UiaCall {
 struct UiaNode {
     enum class Pattern { Absent, Null, Present };  // Null: the request succeeds but yields no object
 
-    int control_type = os::UIA_EditControlTypeId;
+    int control_type = os::uia::edit_control_type_id;
     std::string class_name = {};
     bool enabled = true;
     bool keyboard_focusable = true;
@@ -83,9 +83,9 @@ struct AppBlueprint {
     std::size_t selection_end = 0;
     std::optional<os::Rect> caret = {};  // the caret its GUI thread shows, if any
     bool gui_thread_info_fails = false;
-    bool image_unreadable = false;         // its process cannot be opened to read the image name
-    std::uint32_t cursor = os::IDC_IBEAM;  // the system cursor shown over it
-    UiaNode uia = {};                      // the window's element, root of its tree
+    bool image_unreadable = false;          // its process cannot be opened to read the image name
+    std::uint32_t cursor = os::idc::ibeam;  // the system cursor shown over it
+    UiaNode uia = {};                       // the window's element, root of its tree
 };
 
 // A writable edit control with a caret; its value and text patterns follow the buffer.

@@ -1,6 +1,8 @@
 #include "os/sim/desktop.h"
 
-#include <cstdlib>
+#include <fmt/format.h>
+
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -44,10 +46,20 @@ App& Desktop::launch_focused(AppBlueprint blueprint)
 
 std::filesystem::path Desktop::make_root()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tovi-desktop-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create the simulated desktop's folder");
-    return pattern;
+    // create_directory answers false when the name is taken: another name is drawn then.
+    std::random_device entropy;
+    auto const temp = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto const candidate = temp / fmt::format("tovi-desktop-{:08x}", entropy());
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+            return candidate;
+        }
+        if (error)
+            break;
+    }
+    throw std::runtime_error("cannot create the simulated desktop's folder");
 }
 
 }  // namespace sim

@@ -24,17 +24,17 @@ std::optional<os::Point> Display::cursor_position()
 std::optional<os::CursorInfo> Display::cursor_info()
 {
     auto app = m_windows.foreground_app();
-    auto const shape = app ? app->blueprint().cursor : os::IDC_ARROW;
+    auto const shape = app ? app->blueprint().cursor : os::idc::arrow;
     std::lock_guard lock(m_mutex);
     if (m_cursor_info_fails)
         return std::nullopt;
     return os::CursorInfo{
-        .cursor = system_cursor(shape), .flags = m_cursor_hidden ? 0u : os::CURSOR_SHOWING, .position = m_cursor};
+        .cursor = system_cursor(shape), .flags = m_cursor_hidden ? 0u : os::cursor_showing, .position = m_cursor};
 }
 
 os::CursorHandle Display::system_cursor(std::uint32_t id)
 {
-    return id == os::IDC_ARROW || id == os::IDC_IBEAM ? 0x10000 + id : 0;
+    return id == os::idc::arrow || id == os::idc::ibeam ? 0x10000 + id : 0;
 }
 
 std::vector<os::Monitor> Display::monitors()

@@ -37,17 +37,17 @@ os::SendResult Input::send_input(std::span<os::KeyInput const> events)
 {
     Injection entry{.call = Injection::Call::SendInput, .events = {events.begin(), events.end()}};
     std::uint32_t count = static_cast<std::uint32_t>(events.size());
-    os::SendResult result{.inserted = count, .last_error = os::ERROR_SUCCESS};
+    os::SendResult result{.inserted = count, .last_error = os::win32_error::success};
     {
         std::lock_guard lock(m_mutex);
         if (m_fail_next) {
             result = {.inserted = 0, .last_error = *std::exchange(m_fail_next, std::nullopt)};
         } else if (m_windows.foreground_is_elevated()) {
-            result = {.inserted = 0, .last_error = os::ERROR_ACCESS_DENIED};
+            result = {.inserted = 0, .last_error = os::win32_error::access_denied};
             entry.blocked = true;
         } else if (m_insert_only_next) {
             result.inserted = std::min(count, *std::exchange(m_insert_only_next, std::nullopt));
-            result.last_error = result.inserted < count ? os::ERROR_ACCESS_DENIED : os::ERROR_SUCCESS;
+            result.last_error = result.inserted < count ? os::win32_error::access_denied : os::win32_error::success;
         }
         entry.inserted = result.inserted;
         m_injections.push_back(entry);
@@ -101,7 +101,7 @@ void Input::inject_from_other_program(std::span<os::KeyInput const> events, bool
     for (auto const& input : events) {
         batch.push_back(injected(input));
         if (lower_integrity)
-            batch.back().key.flags |= os::LLKHF_LOWER_IL_INJECTED;
+            batch.back().key.flags |= os::llkhf::lower_il_injected;
     }
     submit(std::move(batch));
 }
@@ -169,8 +169,8 @@ void Input::process(Event const& event)
         std::lock_guard lock(m_mutex);
         if (!event.typed) {
             key.message = message_for(key.vk_code, down);
-            if (key.message == os::WM_SYSKEYDOWN || key.message == os::WM_SYSKEYUP)
-                key.flags |= os::LLKHF_ALTDOWN;
+            if (key.message == os::wm::sys_key_down || key.message == os::wm::sys_key_up)
+                key.flags |= os::llkhf::alt_down;
         }
     }
     if (m_hook.call(key) == os::HookVerdict::Swallow)
@@ -189,7 +189,7 @@ void Input::process(Event const& event)
                      .alt = down_locked(os::vk::menu),
                      .win = down_locked(os::vk::left_win) || down_locked(os::vk::right_win)};
     }
-    bool const injected = (key.flags & os::LLKHF_INJECTED) != 0;
+    bool const injected = (key.flags & os::llkhf::injected) != 0;
     if (event.typed) {
         if (down)
             m_windows.deliver_char(*event.typed, injected, key.extra_info);
@@ -200,8 +200,8 @@ void Input::process(Event const& event)
 
 Input::Event Input::physical(std::uint32_t vk, bool down) const
 {
-    std::uint32_t flags = (is_extended(vk) ? os::LLKHF_EXTENDED : 0u) | (down ? 0u : os::LLKHF_UP);
-    return Event{.key = os::KeyEvent{.message = down ? os::WM_KEYDOWN : os::WM_KEYUP,
+    std::uint32_t flags = (is_extended(vk) ? os::llkhf::extended : 0u) | (down ? 0u : os::llkhf::up);
+    return Event{.key = os::KeyEvent{.message = down ? os::wm::key_down : os::wm::key_up,
                                      .vk_code = vk,
                                      .scan_code = 0,
                                      .flags = flags,
@@ -212,12 +212,12 @@ Input::Event Input::physical(std::uint32_t vk, bool down) const
 
 Input::Event Input::injected(os::KeyInput const& input) const
 {
-    bool const down = (input.flags & os::KEYEVENTF_KEYUP) == 0;
-    std::uint32_t flags = os::LLKHF_INJECTED | (down ? 0u : os::LLKHF_UP) |
-                          ((input.flags & os::KEYEVENTF_EXTENDEDKEY) ? os::LLKHF_EXTENDED : 0u);
-    bool const unicode = (input.flags & os::KEYEVENTF_UNICODE) != 0;
+    bool const down = (input.flags & os::keyeventf::key_up) == 0;
+    std::uint32_t flags = os::llkhf::injected | (down ? 0u : os::llkhf::up) |
+                          ((input.flags & os::keyeventf::extended_key) ? os::llkhf::extended : 0u);
+    bool const unicode = (input.flags & os::keyeventf::unicode) != 0;
     // A typed character reaches the hook as VK_PACKET (0xE7) with the character as its scan code.
-    return Event{.key = os::KeyEvent{.message = down ? os::WM_KEYDOWN : os::WM_KEYUP,
+    return Event{.key = os::KeyEvent{.message = down ? os::wm::key_down : os::wm::key_up,
                                      .vk_code = unicode ? 0xE7u : input.vk,
                                      .scan_code = input.scan,
                                      .flags = flags,
@@ -238,8 +238,8 @@ std::uint32_t Input::message_for(std::uint32_t vk, bool down) const
     bool const alt_held = alt ? down || down_locked(os::vk::menu) : down_locked(os::vk::menu);
     bool const system = (alt_held || (alt && !down)) && !down_locked(os::vk::control);
     if (system || (vk == os::vk::f10 && !down_locked(os::vk::control)))
-        return down ? os::WM_SYSKEYDOWN : os::WM_SYSKEYUP;
-    return down ? os::WM_KEYDOWN : os::WM_KEYUP;
+        return down ? os::wm::sys_key_down : os::wm::sys_key_up;
+    return down ? os::wm::key_down : os::wm::key_up;
 }
 
 }  // namespace sim

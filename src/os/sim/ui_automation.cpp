@@ -47,12 +47,12 @@ bool find_focused(UiaNode const& node, std::vector<std::size_t>& path)
 
 UiaNode own_window_node()
 {
-    return UiaNode{.control_type = os::UIA_PaneControlTypeId, .class_name = "Tovi Window", .focused = true};
+    return UiaNode{.control_type = os::uia::pane_control_type_id, .class_name = "Tovi Window", .focused = true};
 }
 
 UiaNode desktop_node()
 {
-    return UiaNode{.control_type = os::UIA_PaneControlTypeId, .class_name = "#32769", .keyboard_focusable = false};
+    return UiaNode{.control_type = os::uia::pane_control_type_id, .class_name = "#32769", .keyboard_focusable = false};
 }
 
 // Reads one node's state at the moment of the call, through the faults that apply to it.
@@ -71,7 +71,7 @@ public:
             blueprint = m_source.app->blueprint();
             node = follow(blueprint.uia, m_source.path);
             if (!node)
-                return failure<T>(os::UIA_E_ELEMENTNOTAVAILABLE);
+                return failure<T>(os::hr::uia_e_element_not_available);
         }
         if (auto failing = node->failures.find(call); failing != node->failures.end())
             return failure<T>(failing->second);
@@ -178,9 +178,9 @@ public:
     {
         return m_access.read<os::PropertyValue>(UiaCall::PropertyValue,
                                                 [&](UiaNode const& node, AppBlueprint const&) -> os::PropertyValue {
-                                                    if (property_id == os::UIA_AriaRolePropertyId)
+                                                    if (property_id == os::uia::aria_role_property_id)
                                                         return node.aria_role;
-                                                    if (property_id == os::UIA_AriaPropertiesPropertyId)
+                                                    if (property_id == os::uia::aria_properties_property_id)
                                                         return node.aria_properties;
                                                     return std::monostate{};
                                                 });
@@ -244,7 +244,7 @@ private:
     {
         auto* element = dynamic_cast<Element*>(&from);
         if (!element)
-            return failure<std::unique_ptr<os::UiaElement>>(os::E_NOINTERFACE);
+            return failure<std::unique_ptr<os::UiaElement>>(os::hr::e_no_interface);
         auto const& source = element->access().source();
         auto exists = element->access().read<bool>(call, [&](UiaNode const& node, AppBlueprint const& blueprint) {
             if (call == UiaCall::FirstChild)
@@ -289,7 +289,7 @@ public:
             return element(NodeSource{app, {}, {}});
         if (m_owner.windows().window_thread_process_id(window).process == own_process_id)
             return element(NodeSource{nullptr, {}, own_window_node()});
-        return failure<std::unique_ptr<os::UiaElement>>(os::E_FAIL);
+        return failure<std::unique_ptr<os::UiaElement>>(os::hr::e_fail);
     }
 
     os::ComResult<std::unique_ptr<os::UiaTreeWalker>> control_view_walker() override
@@ -323,9 +323,9 @@ os::HResult UiAutomation::co_initialize(os::Apartment apartment)
     std::lock_guard lock(m_mutex);
     auto& state = m_com[thread];
     if (state.count > 0 && state.apartment != apartment)
-        return os::RPC_E_CHANGED_MODE;
+        return os::hr::rpc_e_changed_mode;
     state.apartment = apartment;
-    return state.count++ == 0 ? os::S_OK : os::S_FALSE;
+    return state.count++ == 0 ? os::hr::s_ok : os::hr::s_false;
 }
 
 void UiAutomation::co_uninitialize()
@@ -348,7 +348,7 @@ os::ComResult<std::unique_ptr<os::Automation>> UiAutomation::create_automation()
         std::lock_guard lock(m_mutex);
         auto found = m_com.find(thread);
         if (found == m_com.end() || found->second.count == 0)
-            return failure<std::unique_ptr<os::Automation>>(os::CO_E_NOTINITIALIZED);
+            return failure<std::unique_ptr<os::Automation>>(os::hr::co_e_not_initialized);
     }
     return std::make_unique<Automation>(*this);
 }

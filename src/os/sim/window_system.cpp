@@ -189,13 +189,13 @@ std::intptr_t WindowSystem::default_window_procedure(os::WindowHandle window, st
         auto* own = own_locked(window);
         if (!own)
             return 0;
-        if (message == os::WM_SYSCOMMAND && (wparam & 0xFFF0) == os::SC_KEYMENU)
+        if (message == os::wm::sys_command && (wparam & 0xFFF0) == os::sc::key_menu)
             ++own->menu_modes;
-        enter_menu = message == os::WM_SYSKEYUP && is_alt(static_cast<std::uint32_t>(wparam)) && m_menu_on_alt_up;
+        enter_menu = message == os::wm::sys_key_up && is_alt(static_cast<std::uint32_t>(wparam)) && m_menu_on_alt_up;
     }
     // As Windows does, the default handling of a lone Alt release sends the menu command.
     if (enter_menu)
-        send_message(window, os::WM_SYSCOMMAND, os::SC_KEYMENU, 0);
+        send_message(window, os::wm::sys_command, os::sc::key_menu, 0);
     return 0;
 }
 
@@ -203,7 +203,7 @@ std::optional<std::intptr_t> WindowSystem::window_long(os::WindowHandle window, 
 {
     std::lock_guard lock(m_mutex);
     auto* own = own_locked(window);
-    if (!own || index != os::GWL_EXSTYLE)
+    if (!own || index != os::gwl::ex_style)
         return std::nullopt;
     return own->extended_style;
 }
@@ -212,7 +212,7 @@ std::optional<std::intptr_t> WindowSystem::set_window_long(os::WindowHandle wind
 {
     std::lock_guard lock(m_mutex);
     auto* own = own_locked(window);
-    if (!own || index != os::GWL_EXSTYLE)
+    if (!own || index != os::gwl::ex_style)
         return std::nullopt;
     return std::exchange(own->extended_style, value);
 }
@@ -303,7 +303,7 @@ void WindowSystem::deliver_char(char32_t character, bool injected, std::uintptr_
         std::lock_guard lock(m_mutex);
         m_alt_alone = false;
         if (auto* window = own_locked(m_foreground)) {
-            window->received.push_back(Received{.message = os::WM_CHAR,
+            window->received.push_back(Received{.message = os::wm::character,
                                                 .code = static_cast<std::uint32_t>(character),
                                                 .injected = injected,
                                                 .extra_info = extra_info});

@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 6> console_classes = {
 void release_modifiers(os::Input& input)
 {
     std::array const keys = {key_up(os::vk::control), key_up(os::vk::shift),
-                             key_up(os::vk::right_menu, os::KEYEVENTF_EXTENDEDKEY), key_up(os::vk::left_menu),
+                             key_up(os::vk::right_menu, os::keyeventf::extended_key), key_up(os::vk::left_menu),
                              key_up(os::vk::menu)};
     auto const sent = input.send_input(keys);
     if (sent.inserted != 0)
@@ -44,7 +44,7 @@ void release_modifiers(os::Input& input)
 // went down.
 void send_copy(os::Services& services)
 {
-    auto const result = send_ctrl_chord(services.input(), services.windows(), os::vk::key_c, os::WM_COPY);
+    auto const result = send_ctrl_chord(services.input(), services.windows(), os::vk::key_c, os::wm::copy);
     if (result.fallback == ChordFallback::None) {
         debug_log("[Selection] SendInput Ctrl+C sent OK");
         return;

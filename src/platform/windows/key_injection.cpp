@@ -13,8 +13,11 @@ os::KeyInput key_down(std::uint16_t vk)
 
 os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags)
 {
-    return os::KeyInput{
-        .vk = vk, .scan = 0, .flags = os::KEYEVENTF_KEYUP | extra_flags, .time = 0, .extra_info = os::INJECTION_MARKER};
+    return os::KeyInput{.vk = vk,
+                        .scan = 0,
+                        .flags = os::keyeventf::key_up | extra_flags,
+                        .time = 0,
+                        .extra_info = os::INJECTION_MARKER};
 }
 
 std::array<os::KeyInput, 4> ctrl_chord(std::uint16_t vk)

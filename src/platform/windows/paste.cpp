@@ -49,7 +49,7 @@ void release_modifiers(os::Input& input)
         keys.push_back(key_up(os::vk::unassigned));
     }
     for (auto const vk : modifier_keys)
-        keys.push_back(key_up(vk, is_extended_key(vk) ? os::KEYEVENTF_EXTENDEDKEY : 0));
+        keys.push_back(key_up(vk, is_extended_key(vk) ? os::keyeventf::extended_key : 0));
     auto const sent = input.send_input(keys);
     if (sent.inserted == keys.size()) {
         debug_log(
@@ -93,7 +93,7 @@ void verify_clipboard(os::Clipboard& clipboard, Clock& clock, std::string_view t
 // could take the paste, that is an error rather than a success.
 std::expected<void, Error> send_paste(os::Services& services)
 {
-    auto const result = send_ctrl_chord(services.input(), services.windows(), os::vk::key_v, os::WM_PASTE);
+    auto const result = send_ctrl_chord(services.input(), services.windows(), os::vk::key_v, os::wm::paste);
     if (result.fallback == ChordFallback::None) {
         debug_log("[Paste] Step 6: Ctrl+V sent OK (SendInput returned 4)");
         return {};

@@ -24,9 +24,9 @@ std::vector<os::KeyInput> keystrokes(std::u16string_view units)
     for (char16_t unit : units) {
         auto down = key_down(0);
         down.scan = unit;
-        down.flags = os::KEYEVENTF_UNICODE;
+        down.flags = os::keyeventf::unicode;
         auto up = down;
-        up.flags |= os::KEYEVENTF_KEYUP;
+        up.flags |= os::keyeventf::key_up;
         events.push_back(down);
         events.push_back(up);
     }

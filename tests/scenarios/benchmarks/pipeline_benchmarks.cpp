@@ -181,7 +181,7 @@ void BM_AnswerToPasteKeys(benchmark::State& state)
     std::atomic<SteadyTime::rep> paste_keys{0};
     shell.desktop.input().observe_injections([&](sim::Input::Injection const& injection) {
         for (auto const& key : injection.events)
-            if (key.vk == os::vk::key_v && (key.flags & os::KEYEVENTF_KEYUP) == 0)
+            if (key.vk == os::vk::key_v && (key.flags & os::keyeventf::key_up) == 0)
                 paste_keys = std::chrono::steady_clock::now().time_since_epoch().count();
     });
     // What the recognition needs of a one-second recording; the service does not decode it.

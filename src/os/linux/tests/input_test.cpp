@@ -30,7 +30,8 @@ TEST_F(XServiceTest, KeyStateFollowsTheServerAndGenericModifiersCoverBothSides)
     EXPECT_EQ(m_input.async_key_state(vk::left_shift), 0);
     EXPECT_EQ(m_input.async_key_state(vk::control), 0);
 
-    KeyInput const up[] = {{.vk = 'A', .flags = KEYEVENTF_KEYUP}, {.vk = vk::right_shift, .flags = KEYEVENTF_KEYUP}};
+    KeyInput const up[] = {{.vk = 'A', .flags = keyeventf::key_up},
+                           {.vk = vk::right_shift, .flags = keyeventf::key_up}};
     m_input.send_input(up);
     EXPECT_EQ(m_input.async_key_state('A'), 0);
     EXPECT_EQ(m_input.async_key_state(vk::shift), 0);

@@ -39,7 +39,7 @@ public:
     // and made its grabs. Takes what it saw.
     void wait_until_listening(os::Input& input)
     {
-        KeyInput const z_tap[] = {{.vk = 'Z'}, {.vk = 'Z', .flags = KEYEVENTF_KEYUP}};
+        KeyInput const z_tap[] = {{.vk = 'Z'}, {.vk = 'Z', .flags = keyeventf::key_up}};
         for (int attempt = 0; attempt < 100 && take(1, 50ms).empty(); ++attempt)
             input.send_input(z_tap);
         std::this_thread::sleep_for(50ms);
@@ -88,16 +88,20 @@ TEST_F(XServiceTest, TheHookSeesKeysInOrderSwallowsGrabbedPressesAndReplaysPasse
         return KeyEvent{.message = message,
                         .vk_code = vk::right_menu,
                         .scan_code = 0x38,
-                        .flags = LLKHF_EXTENDED | LLKHF_INJECTED | flags,
+                        .flags = llkhf::extended | llkhf::injected | flags,
                         .extra_info = extra_info};
     };
     std::vector<KeyEvent> const expected = {
-        right_alt(WM_SYSKEYDOWN, LLKHF_ALTDOWN, 0),
-        right_alt(WM_SYSKEYUP, LLKHF_ALTDOWN | LLKHF_UP, 0),
-        {.message = WM_KEYDOWN, .vk_code = 'A', .scan_code = 0x1E, .flags = LLKHF_INJECTED, .extra_info = 7},
-        {.message = WM_KEYUP, .vk_code = 'A', .scan_code = 0x1E, .flags = LLKHF_INJECTED | LLKHF_UP, .extra_info = 7},
-        right_alt(WM_SYSKEYDOWN, LLKHF_ALTDOWN, marker),
-        right_alt(WM_SYSKEYUP, LLKHF_ALTDOWN | LLKHF_UP, marker),
+        right_alt(wm::sys_key_down, llkhf::alt_down, 0),
+        right_alt(wm::sys_key_up, llkhf::alt_down | llkhf::up, 0),
+        {.message = wm::key_down, .vk_code = 'A', .scan_code = 0x1E, .flags = llkhf::injected, .extra_info = 7},
+        {.message = wm::key_up,
+         .vk_code = 'A',
+         .scan_code = 0x1E,
+         .flags = llkhf::injected | llkhf::up,
+         .extra_info = 7},
+        right_alt(wm::sys_key_down, llkhf::alt_down, marker),
+        right_alt(wm::sys_key_up, llkhf::alt_down | llkhf::up, marker),
     };
     auto seen = thread.take(expected.size());
     for (auto& event : seen)

@@ -53,17 +53,17 @@ TEST_F(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
               std::filesystem::read_symlink("/proc/self/exe").string());
     EXPECT_EQ(services.windows().set_window_procedure(no_window, nullptr), nullptr);
 
-    KeyInput const tap[] = {{.vk = 'A'}, {.vk = 'A', .flags = KEYEVENTF_KEYUP}};
+    KeyInput const tap[] = {{.vk = 'A'}, {.vk = 'A', .flags = keyeventf::key_up}};
     EXPECT_EQ(services.input().send_input(tap).inserted, 0u);
     EXPECT_EQ(services.input().async_key_state('A'), 0);
 
     auto& automation = services.ui_automation();
-    EXPECT_EQ(automation.create_automation().error().code, CO_E_NOTINITIALIZED);
-    EXPECT_EQ(automation.co_initialize(Apartment::SingleThreaded), S_OK);
-    EXPECT_EQ(automation.co_initialize(Apartment::MultiThreaded), RPC_E_CHANGED_MODE);
+    EXPECT_EQ(automation.create_automation().error().code, hr::co_e_not_initialized);
+    EXPECT_EQ(automation.co_initialize(Apartment::SingleThreaded), hr::s_ok);
+    EXPECT_EQ(automation.co_initialize(Apartment::MultiThreaded), hr::rpc_e_changed_mode);
     auto element = (*automation.create_automation())->focused_element();
     ASSERT_FALSE(element);
-    EXPECT_EQ(element.error().code, UIA_E_ELEMENTNOTAVAILABLE);
+    EXPECT_EQ(element.error().code, hr::uia_e_element_not_available);
     automation.co_uninitialize();
 
     EXPECT_TRUE(services.display().monitors().empty());

@@ -83,7 +83,7 @@ protected:
         if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "needs the test display and an accessibility bus";
         ASSERT_FALSE(editor.line_starting("ready ").empty());
-        ASSERT_EQ(automation.co_initialize(Apartment::SingleThreaded), S_OK);
+        ASSERT_EQ(automation.co_initialize(Apartment::SingleThreaded), hr::s_ok);
     }
     void TearDown() override { automation.co_uninitialize(); }
 
@@ -123,7 +123,7 @@ TEST_F(UiAutomationOnBus, FocusedFieldsTheirEditabilityAndSelection)
     keys("key shift+ctrl+Left");
     auto entry = focused();
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->control_type(), UIA_EditControlTypeId);
+    EXPECT_EQ(entry->control_type(), uia::edit_control_type_id);
     EXPECT_EQ(entry->is_enabled(), true);
     EXPECT_EQ(entry->is_keyboard_focusable(), true);
     auto value = entry->value_pattern();
@@ -143,7 +143,7 @@ TEST_F(UiAutomationOnBus, FocusedFieldsTheirEditabilityAndSelection)
     keys("type 'two'");
     auto view = focused();
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->control_type(), UIA_EditControlTypeId);
+    EXPECT_EQ(view->control_type(), uia::edit_control_type_id);
     EXPECT_TRUE(selected_texts(*view).empty());
     value = view->value_pattern();
     ASSERT_TRUE(value && *value);
@@ -152,7 +152,7 @@ TEST_F(UiAutomationOnBus, FocusedFieldsTheirEditabilityAndSelection)
     keys("key ctrl+Tab");  // Tab alone is a character in the text view
     auto button = focused();
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->control_type(), UIA_ButtonControlTypeId);
+    EXPECT_EQ(button->control_type(), uia::button_control_type_id);
     value = button->value_pattern();
     ASSERT_TRUE(value);
     EXPECT_EQ(*value, nullptr) << "a button has no value to edit";
@@ -168,7 +168,7 @@ TEST_F(UiAutomationOnBus, WindowOutsideTheTreeHasNoElement)
     ASSERT_TRUE(created);
     auto element = (*created)->focused_element();
     ASSERT_FALSE(element);
-    EXPECT_EQ(element.error().code, UIA_E_ELEMENTNOTAVAILABLE);
+    EXPECT_EQ(element.error().code, hr::uia_e_element_not_available);
 }
 
 }  // namespace

@@ -92,15 +92,15 @@ protected:
     static std::vector<KeyInput> tap(std::uint32_t vk, std::uintptr_t extra_info = 0)
     {
         return {{.vk = static_cast<std::uint16_t>(vk), .extra_info = extra_info},
-                {.vk = static_cast<std::uint16_t>(vk), .flags = KEYEVENTF_KEYUP, .extra_info = extra_info}};
+                {.vk = static_cast<std::uint16_t>(vk), .flags = keyeventf::key_up, .extra_info = extra_info}};
     }
 
     static std::vector<KeyInput> typed(std::u16string_view text)
     {
         std::vector<KeyInput> events;
         for (auto const unit : text) {
-            events.push_back({.scan = unit, .flags = KEYEVENTF_UNICODE});
-            events.push_back({.scan = unit, .flags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP});
+            events.push_back({.scan = unit, .flags = keyeventf::unicode});
+            events.push_back({.scan = unit, .flags = keyeventf::unicode | keyeventf::key_up});
         }
         return events;
     }

@@ -18,8 +18,8 @@ void ctrl_tap(Desktop& desk, std::uint16_t key)
 {
     inject(desk, {{.vk = os::vk::control},
                   {.vk = key},
-                  {.vk = key, .flags = os::KEYEVENTF_KEYUP},
-                  {.vk = os::vk::control, .flags = os::KEYEVENTF_KEYUP}});
+                  {.vk = key, .flags = os::keyeventf::key_up},
+                  {.vk = os::vk::control, .flags = os::keyeventf::key_up}});
 }
 
 TEST(SimApp, PasteInsertsTheClipboardAsItIsWhenThePasteArrives)
@@ -32,7 +32,7 @@ TEST(SimApp, PasteInsertsTheClipboardAsItIsWhenThePasteArrives)
     };
     auto const ctrl_v = [](Desktop& desk, App&) { ctrl_tap(desk, os::vk::key_v); };
     auto const wm_paste = [](Desktop& desk, App& app) {
-        EXPECT_TRUE(desk.windows().post_message(app.window(), os::WM_PASTE, 0, 0));
+        EXPECT_TRUE(desk.windows().post_message(app.window(), os::wm::paste, 0, 0));
     };
     auto console = console_app();
     console.text = "> ";
@@ -64,7 +64,7 @@ TEST(SimApp, CopyLandsAfterTheApplicationsCopyDelay)
     };
     Case const cases[] = {
         {"Ctrl+C", [](Desktop& desk, App&) { ctrl_tap(desk, os::vk::key_c); }},
-        {"WM_COPY", [](Desktop& desk, App& app) { desk.windows().post_message(app.window(), os::WM_COPY, 0, 0); }},
+        {"WM_COPY", [](Desktop& desk, App& app) { desk.windows().post_message(app.window(), os::wm::copy, 0, 0); }},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,11 +111,11 @@ TEST(SimApp, TypedCharactersReplaceTheSelection)
     auto& app = desk.launch_focused(edit_box("a-b", 1, 2));
     for (char16_t unit : std::u16string_view(u"中文")) {
         inject(desk,
-               {{.scan = static_cast<std::uint16_t>(unit), .flags = os::KEYEVENTF_UNICODE},
-                {.scan = static_cast<std::uint16_t>(unit), .flags = os::KEYEVENTF_UNICODE | os::KEYEVENTF_KEYUP}});
+               {{.scan = static_cast<std::uint16_t>(unit), .flags = os::keyeventf::unicode},
+                {.scan = static_cast<std::uint16_t>(unit), .flags = os::keyeventf::unicode | os::keyeventf::key_up}});
     }
     EXPECT_EQ(app.text(), "a中文b");
-    EXPECT_EQ(app.received().front().message, os::WM_CHAR);
+    EXPECT_EQ(app.received().front().message, os::wm::character);
 }
 
 TEST(SimApp, AnAltTapOpensTheMenuUnlessAnotherKeyCameBetween)
@@ -158,9 +158,9 @@ TEST(SimApp, ATargetWithHigherRightsRefusesPostedMessages)
     blueprint.elevated = true;
     auto& app = desk.launch_focused(blueprint);
     desk.clipboard().set({.text = "x"});
-    EXPECT_FALSE(desk.windows().post_message(app.window(), os::WM_PASTE, 0, 0));
+    EXPECT_FALSE(desk.windows().post_message(app.window(), os::wm::paste, 0, 0));
     EXPECT_EQ(app.text(), "");
-    EXPECT_FALSE(desk.windows().post_message(os::WindowHandle{0xDEAD}, os::WM_PASTE, 0, 0));
+    EXPECT_FALSE(desk.windows().post_message(os::WindowHandle{0xDEAD}, os::wm::paste, 0, 0));
 }
 
 }  // namespace

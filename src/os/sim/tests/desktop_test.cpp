@@ -18,7 +18,7 @@ TEST(SimDesktop, KeysThroughTheHookPasteIntoAnApplicationAndItsSelectionReadsBac
     os::Services& services = desk.services();
 
     HookThread hook(desk.keyboard_hook(), [](os::KeyEvent const& event) {
-        bool const trigger = event.vk_code == os::vk::right_menu && !(event.flags & os::LLKHF_INJECTED);
+        bool const trigger = event.vk_code == os::vk::right_menu && !(event.flags & os::llkhf::injected);
         return trigger ? os::HookVerdict::Swallow : os::HookVerdict::Pass;
     });
     desk.input().tap(os::vk::right_menu);
@@ -32,23 +32,23 @@ TEST(SimDesktop, KeysThroughTheHookPasteIntoAnApplicationAndItsSelectionReadsBac
     std::uintptr_t const marker = 0x70564F54;
     os::KeyInput const ctrl_v[] = {{.vk = os::vk::control, .extra_info = marker},
                                    {.vk = os::vk::key_v, .extra_info = marker},
-                                   {.vk = os::vk::key_v, .flags = os::KEYEVENTF_KEYUP, .extra_info = marker},
-                                   {.vk = os::vk::control, .flags = os::KEYEVENTF_KEYUP, .extra_info = marker}};
+                                   {.vk = os::vk::key_v, .flags = os::keyeventf::key_up, .extra_info = marker},
+                                   {.vk = os::vk::control, .flags = os::keyeventf::key_up, .extra_info = marker}};
     EXPECT_EQ(services.input().send_input(ctrl_v).inserted, 4u);
     EXPECT_EQ(app.text(), "Dear everyone, thanks");
     EXPECT_EQ(app.pasted(), std::vector<std::string>{"everyone"});
     auto const calls = desk.keyboard_hook().calls();
     ASSERT_EQ(calls.size(), 8u);
     EXPECT_EQ(calls[4].event.extra_info, marker);
-    EXPECT_TRUE(calls[4].event.flags & os::LLKHF_INJECTED);
+    EXPECT_TRUE(calls[4].event.flags & os::llkhf::injected);
 
     app.select(5, 13);
     auto& automation = services.ui_automation();
-    ASSERT_EQ(automation.co_initialize(os::Apartment::SingleThreaded), os::S_OK);
+    ASSERT_EQ(automation.co_initialize(os::Apartment::SingleThreaded), os::hr::s_ok);
     {
         auto element = (*automation.create_automation())->focused_element();
         ASSERT_TRUE(element);
-        EXPECT_EQ((*element)->control_type(), os::UIA_EditControlTypeId);
+        EXPECT_EQ((*element)->control_type(), os::uia::edit_control_type_id);
         auto ranges = (*(*element)->text_pattern())->selection();
         ASSERT_TRUE(ranges);
         ASSERT_EQ(ranges->size(), 1u);
@@ -75,10 +75,10 @@ TEST(SimDesktop, MonitorsAndTheCursor)
     desk.launch_focused(edit_box());
     auto info = display.cursor_info();
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->cursor, display.system_cursor(os::IDC_IBEAM));
-    EXPECT_EQ(info->flags, os::CURSOR_SHOWING);
+    EXPECT_EQ(info->cursor, display.system_cursor(os::idc::ibeam));
+    EXPECT_EQ(info->flags, os::cursor_showing);
     desk.launch_focused(deaf_app());
-    EXPECT_NE(display.cursor_info()->cursor, display.system_cursor(os::IDC_IBEAM));
+    EXPECT_NE(display.cursor_info()->cursor, display.system_cursor(os::idc::ibeam));
     display.hide_cursor(true);
     EXPECT_EQ(display.cursor_info()->flags, 0u);
     display.fail_cursor_info(true);

@@ -45,7 +45,8 @@ private:
 TEST(SimInput, AltMakesSystemKeyMessagesUnlessCtrlIsDown)
 {
     using Step = std::pair<std::uint32_t, bool>;  // key, down
-    constexpr auto down = os::WM_KEYDOWN, up = os::WM_KEYUP, sys_down = os::WM_SYSKEYDOWN, sys_up = os::WM_SYSKEYUP;
+    constexpr auto down = os::wm::key_down, up = os::wm::key_up, sys_down = os::wm::sys_key_down,
+                   sys_up = os::wm::sys_key_up;
     struct Case {
         std::string_view name;
         std::vector<Step> steps;
@@ -88,7 +89,7 @@ TEST(SimInput, HeldKeysRepeatTheirKeyDown)
     desk.input().key_down('A', 3);
     desk.input().key_up('A');
     EXPECT_EQ(recorder.messages(),
-              (std::vector<std::uint32_t>{os::WM_KEYDOWN, os::WM_KEYDOWN, os::WM_KEYDOWN, os::WM_KEYUP}));
+              (std::vector<std::uint32_t>{os::wm::key_down, os::wm::key_down, os::wm::key_down, os::wm::key_up}));
     EXPECT_EQ(app.text(), "aaa");
 }
 
@@ -96,8 +97,8 @@ TEST(SimInput, InjectionCanFailStopHalfwayOrBeBlocked)
 {
     os::KeyInput const ctrl_v[] = {{.vk = os::vk::control},
                                    {.vk = os::vk::key_v},
-                                   {.vk = os::vk::key_v, .flags = os::KEYEVENTF_KEYUP},
-                                   {.vk = os::vk::control, .flags = os::KEYEVENTF_KEYUP}};
+                                   {.vk = os::vk::key_v, .flags = os::keyeventf::key_up},
+                                   {.vk = os::vk::control, .flags = os::keyeventf::key_up}};
     struct Case {
         std::string_view name;
         bool elevated;
@@ -108,12 +109,12 @@ TEST(SimInput, InjectionCanFailStopHalfwayOrBeBlocked)
         bool ctrl_left_down;
     };
     Case const cases[] = {
-        {"all inserted", false, {}, 4, os::ERROR_SUCCESS, "hello", false},
-        {"refused", false, [](Input& input) { input.fail_next(os::ERROR_ACCESS_DENIED); }, 0, os::ERROR_ACCESS_DENIED,
-         "", false},
-        {"half inserted", false, [](Input& input) { input.insert_only_next(2); }, 2, os::ERROR_ACCESS_DENIED, "hello",
-         true},
-        {"target has higher rights", true, {}, 0, os::ERROR_ACCESS_DENIED, "", false},
+        {"all inserted", false, {}, 4, os::win32_error::success, "hello", false},
+        {"refused", false, [](Input& input) { input.fail_next(os::win32_error::access_denied); }, 0,
+         os::win32_error::access_denied, "", false},
+        {"half inserted", false, [](Input& input) { input.insert_only_next(2); }, 2, os::win32_error::access_denied,
+         "hello", true},
+        {"target has higher rights", true, {}, 0, os::win32_error::access_denied, "", false},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,14 +145,14 @@ TEST(SimInput, LegacyKeyEventsAreInjectedWithTheirExtraInfo)
     Recorder recorder;
     HookThread hook(desk.keyboard_hook(), recorder.procedure());
     desk.input().keybd_event('Q', 0, 0, 0x77);
-    desk.input().keybd_event('Q', 0, os::KEYEVENTF_KEYUP, 0x77);
+    desk.input().keybd_event('Q', 0, os::keyeventf::key_up, 0x77);
     auto const events = recorder.events();
     ASSERT_EQ(events.size(), 2u);
     for (auto const& event : events) {
-        EXPECT_TRUE(event.flags & os::LLKHF_INJECTED);
+        EXPECT_TRUE(event.flags & os::llkhf::injected);
         EXPECT_EQ(event.extra_info, 0x77u);
     }
-    EXPECT_TRUE(events[1].flags & os::LLKHF_UP);
+    EXPECT_TRUE(events[1].flags & os::llkhf::up);
     EXPECT_EQ(app.text(), "q");
     ASSERT_EQ(app.received().size(), 2u);
     EXPECT_TRUE(app.received()[0].injected);
@@ -168,9 +169,9 @@ TEST(SimInput, OtherProgramsInjectedKeysCarryTheirFlags)
     desk.input().inject_from_other_program(key, true);
     auto const events = recorder.events();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED), os::LLKHF_INJECTED);
-    EXPECT_EQ(events[1].flags & (os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED),
-              os::LLKHF_INJECTED | os::LLKHF_LOWER_IL_INJECTED);
+    EXPECT_EQ(events[0].flags & (os::llkhf::injected | os::llkhf::lower_il_injected), os::llkhf::injected);
+    EXPECT_EQ(events[1].flags & (os::llkhf::injected | os::llkhf::lower_il_injected),
+              os::llkhf::injected | os::llkhf::lower_il_injected);
     EXPECT_TRUE(desk.input().injections().empty()) << "the injection log holds only the program's own";
 }
 

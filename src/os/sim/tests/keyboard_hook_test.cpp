@@ -84,7 +84,7 @@ TEST(SimKeyboardHook, InputInjectedByTheHookReachesItAfterItReturns)
             reentered = true;
         if (event.vk_code == os::vk::key_a && os::is_key_down(event.message)) {
             os::KeyInput const tap[] = {{.vk = 'B', .extra_info = 0x5A},
-                                        {.vk = 'B', .flags = os::KEYEVENTF_KEYUP, .extra_info = 0x5A}};
+                                        {.vk = 'B', .flags = os::keyeventf::key_up, .extra_info = 0x5A}};
             desk.input().send_input(tap);
         }
         --depth;
@@ -99,7 +99,7 @@ TEST(SimKeyboardHook, InputInjectedByTheHookReachesItAfterItReturns)
     for (int i : {1, 2}) {
         EXPECT_EQ(calls[i].event.vk_code, 'B');
         EXPECT_EQ(calls[i].event.extra_info, 0x5Au);
-        EXPECT_TRUE(calls[i].event.flags & os::LLKHF_INJECTED);
+        EXPECT_TRUE(calls[i].event.flags & os::llkhf::injected);
     }
     EXPECT_EQ(calls[3].event.vk_code, os::vk::key_a);
     EXPECT_EQ(app.text(), "ab");

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 struct Com {
     explicit Com(os::UiAutomation& automation) : automation(automation)
     {
-        EXPECT_EQ(automation.co_initialize(os::Apartment::SingleThreaded), os::S_OK);
+        EXPECT_EQ(automation.co_initialize(os::Apartment::SingleThreaded), os::hr::s_ok);
     }
     ~Com() { automation.co_uninitialize(); }
     os::UiAutomation& automation;
@@ -34,7 +34,7 @@ AppBlueprint focused_on(UiaNode node)
 {
     auto blueprint = edit_box("abc");
     node.focused = true;
-    blueprint.uia = UiaNode{.control_type = os::UIA_WindowControlTypeId, .children = {node}};
+    blueprint.uia = UiaNode{.control_type = os::uia::window_control_type_id, .children = {node}};
     return blueprint;
 }
 
@@ -43,11 +43,11 @@ TEST(SimUiAutomation, ComInitialisationIsCountedPerThread)
     Desktop desk;
     auto& automation = desk.ui_automation();
     EXPECT_FALSE(automation.create_automation()) << "without COM";
-    EXPECT_EQ(automation.create_automation().error().code, os::CO_E_NOTINITIALIZED);
+    EXPECT_EQ(automation.create_automation().error().code, os::hr::co_e_not_initialized);
 
-    EXPECT_EQ(automation.co_initialize(os::Apartment::SingleThreaded), os::S_OK);
-    EXPECT_EQ(automation.co_initialize(os::Apartment::SingleThreaded), os::S_FALSE);
-    EXPECT_EQ(automation.co_initialize(os::Apartment::MultiThreaded), os::RPC_E_CHANGED_MODE);
+    EXPECT_EQ(automation.co_initialize(os::Apartment::SingleThreaded), os::hr::s_ok);
+    EXPECT_EQ(automation.co_initialize(os::Apartment::SingleThreaded), os::hr::s_false);
+    EXPECT_EQ(automation.co_initialize(os::Apartment::MultiThreaded), os::hr::rpc_e_changed_mode);
     EXPECT_TRUE(automation.create_automation());
     EXPECT_FALSE(automation.com_balanced());
     automation.co_uninitialize();
@@ -59,8 +59,8 @@ TEST(SimUiAutomation, ComInitialisationIsCountedPerThread)
     Desktop other;
     std::thread([&] { other.ui_automation().co_initialize(os::Apartment::SingleThreaded); }).join();
     EXPECT_FALSE(other.ui_automation().com_balanced()) << "a thread that never un-initialised";
-    other.ui_automation().fail_next(UiaCall::CoInitialize, os::E_FAIL);
-    EXPECT_EQ(other.ui_automation().co_initialize(os::Apartment::SingleThreaded), os::E_FAIL);
+    other.ui_automation().fail_next(UiaCall::CoInitialize, os::hr::e_fail);
+    EXPECT_EQ(other.ui_automation().co_initialize(os::Apartment::SingleThreaded), os::hr::e_fail);
 }
 
 TEST(SimUiAutomation, TheFocusedElementAnswersWhatItsNodeSays)
@@ -73,11 +73,13 @@ TEST(SimUiAutomation, TheFocusedElementAnswersWhatItsNodeSays)
     };
     Case const cases[] = {
         {"writable edit",
-         {.control_type = os::UIA_EditControlTypeId, .class_name = "Edit", .value_pattern = UiaNode::Pattern::Present},
+         {.control_type = os::uia::edit_control_type_id,
+          .class_name = "Edit",
+          .value_pattern = UiaNode::Pattern::Present},
          true,
          false},
         {"read-only document",
-         {.control_type = os::UIA_DocumentControlTypeId,
+         {.control_type = os::uia::document_control_type_id,
           .class_name = "Chrome_RenderWidgetHostHWND",
           .keyboard_focusable = false,
           .aria_role = "textbox",
@@ -86,10 +88,10 @@ TEST(SimUiAutomation, TheFocusedElementAnswersWhatItsNodeSays)
          true,
          true},
         {"null value pattern",
-         {.control_type = os::UIA_PaneControlTypeId, .enabled = false, .value_pattern = UiaNode::Pattern::Null},
+         {.control_type = os::uia::pane_control_type_id, .enabled = false, .value_pattern = UiaNode::Pattern::Null},
          false,
          false},
-        {"no value pattern", {.control_type = os::UIA_ButtonControlTypeId, .aria_properties = "a=b"}, false, false},
+        {"no value pattern", {.control_type = os::uia::button_control_type_id, .aria_properties = "a=b"}, false, false},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,8 +104,9 @@ TEST(SimUiAutomation, TheFocusedElementAnswersWhatItsNodeSays)
         EXPECT_EQ(element->is_enabled(), c.node.enabled);
         EXPECT_EQ(element->is_keyboard_focusable(), c.node.keyboard_focusable);
         EXPECT_EQ(element->class_name(), c.node.class_name);
-        EXPECT_EQ(element->property_value(os::UIA_AriaRolePropertyId), os::PropertyValue(c.node.aria_role));
-        EXPECT_EQ(element->property_value(os::UIA_AriaPropertiesPropertyId), os::PropertyValue(c.node.aria_properties));
+        EXPECT_EQ(element->property_value(os::uia::aria_role_property_id), os::PropertyValue(c.node.aria_role));
+        EXPECT_EQ(element->property_value(os::uia::aria_properties_property_id),
+                  os::PropertyValue(c.node.aria_properties));
         auto pattern = element->value_pattern();
         ASSERT_TRUE(pattern) << "a missing pattern is a success without an object";
         ASSERT_EQ(*pattern != nullptr, c.value_pattern);
@@ -144,7 +147,7 @@ TEST(SimUiAutomation, CallsFailOnOneElementOrOnDemand)
     Desktop desk;
     desk.launch_focused(
         focused_on({.text_pattern = UiaNode::Pattern::Present,
-                    .failures = {{UiaCall::ControlType, os::E_FAIL}, {UiaCall::RangeText, os::E_FAIL}}}));
+                    .failures = {{UiaCall::ControlType, os::hr::e_fail}, {UiaCall::RangeText, os::hr::e_fail}}}));
     Com com(desk.ui_automation());
     auto element = focused(desk);
     EXPECT_EQ(element->control_type().error().text(), "Unspecified error (0x80004005)");
@@ -153,7 +156,7 @@ TEST(SimUiAutomation, CallsFailOnOneElementOrOnDemand)
     ASSERT_TRUE(ranges);
     EXPECT_FALSE(ranges->front()->text(-1));
 
-    desk.ui_automation().fail_next(UiaCall::FocusedElement, os::UIA_E_ELEMENTNOTAVAILABLE);
+    desk.ui_automation().fail_next(UiaCall::FocusedElement, os::hr::uia_e_element_not_available);
     auto automation = desk.ui_automation().create_automation();
     auto failed = (*automation)->focused_element();
     ASSERT_FALSE(failed);

@@ -71,7 +71,7 @@ std::atomic<int> swallowed{0};
 
 std::intptr_t guard(os::WindowHandle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
 {
-    if (message == os::WM_SYSCOMMAND && (wparam & 0xFFF0) == os::SC_KEYMENU) {
+    if (message == os::wm::sys_command && (wparam & 0xFFF0) == os::sc::key_menu) {
         ++swallowed;
         return 0;
     }
@@ -94,7 +94,7 @@ TEST(SimWindowSystem, AnAltTapInOurWindowReachesItsProcedureAsTheMenuCommand)
     EXPECT_EQ(desk.windows().menu_mode_entries("main"), 1);
     EXPECT_EQ(desk.windows().received_by("main").size(), 4u);
 
-    desk.windows().send_message(main, os::WM_SYSCOMMAND, os::SC_MINIMIZE, 0);
+    desk.windows().send_message(main, os::wm::sys_command, os::sc::minimize, 0);
     EXPECT_EQ(swallowed.load(), 1) << "other system commands reach the previous procedure";
     EXPECT_EQ(desk.windows().set_window_procedure(main, guard), guard) << "a second subclass returns ours";
 }
@@ -105,15 +105,15 @@ TEST(SimWindowSystem, OnlyOurOwnWindowsCanBeSubclassedOrRestyled)
     auto& app = desk.launch(edit_box());
     auto& windows = desk.windows();
     EXPECT_EQ(windows.set_window_procedure(app.window(), guard), nullptr);
-    EXPECT_FALSE(windows.window_long(app.window(), os::GWL_EXSTYLE));
+    EXPECT_FALSE(windows.window_long(app.window(), os::gwl::ex_style));
 
     auto const toast = desk.own_window("toast");
     windows.fail_next_subclass();
     EXPECT_EQ(windows.set_window_procedure(toast, guard), nullptr);
-    auto const style = windows.window_long(toast, os::GWL_EXSTYLE);
+    auto const style = windows.window_long(toast, os::gwl::ex_style);
     ASSERT_TRUE(style);
-    windows.set_window_long(toast, os::GWL_EXSTYLE, *style | os::WS_EX_NOACTIVATE);
-    EXPECT_TRUE(*windows.window_long(toast, os::GWL_EXSTYLE) & os::WS_EX_NOACTIVATE);
+    windows.set_window_long(toast, os::gwl::ex_style, *style | os::ws_ex::no_activate);
+    EXPECT_TRUE(*windows.window_long(toast, os::gwl::ex_style) & os::ws_ex::no_activate);
 }
 
 }  // namespace

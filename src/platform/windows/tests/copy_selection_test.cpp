@@ -107,7 +107,7 @@ TEST(CopySelection, ReleasesTheModifiersWithTheLegacyCallWhenSendInputFails)
     auto const injections = scene.desk.input().injections();
     ASSERT_GE(injections.size(), 6u);
     EXPECT_EQ(injections[1].call, sim::Input::Injection::Call::KeybdEvent);
-    EXPECT_EQ(injections[3].events[0].flags, os::KEYEVENTF_KEYUP | os::KEYEVENTF_EXTENDEDKEY) << "Right Alt";
+    EXPECT_EQ(injections[3].events[0].flags, os::keyeventf::key_up | os::keyeventf::extended_key) << "Right Alt";
     EXPECT_TRUE(scene.log.logged("[Selection] keybd_event modifier release sent"));
 }
 
