@@ -10,6 +10,11 @@ else()
 endif()
 include(GoogleTest)
 
+# What the fast tests run, so the sanitizer run can build only that (the target fast_tests).
+function(tovi_fast_test_needs)
+  set_property(GLOBAL APPEND PROPERTY TOVI_FAST_TEST_TARGETS ${ARGN})
+endfunction()
+
 # tovi_add_test(NAME <exe> SOURCES ... LINKS ... [LABEL fast|pulse|xvfb] [TIMEOUT seconds] [LOCK resource])
 # LOCK: tests that share one desktop resource (the X display's clipboard) never run at the same time.
 # In a cross-build each executable is one test, run whole through the emulator (Wine): listing its
@@ -23,6 +28,9 @@ function(tovi_add_test)
     set(T_TIMEOUT 60)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  if(T_LABEL STREQUAL fast)
+    tovi_fast_test_needs(${T_NAME})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gmock GTest::gtest_main)
   set(lock)
   if(T_LOCK)

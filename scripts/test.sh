@@ -29,7 +29,7 @@ echo "== web UI: types, unit tests, page tests"
 echo "== native tests under sanitizers"
 # The fast tests again, the program test among them with the web UI built above.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs"
+cmake --build build-asan -j "$jobs" --target fast_tests
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
 
 echo "== Windows cross-build: the portable layers, their tests under Wine"
