@@ -50,7 +50,8 @@ export interface PolishModeOption {
   configValue: string;
   defaultSelect: boolean;
   svgIcon: string;
-  description: string;
+  // Plain text, or a JSON object with the texts "zh" and "en".
+  description: string | null;
   parentId: string | null;
   children: unknown;
 }
