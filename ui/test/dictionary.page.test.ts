@@ -47,13 +47,19 @@ describe('dictionary page', () => {
     await (await chooser).setFiles({ name: 'terms.txt', mimeType: 'text/plain', buffer: Buffer.from(content, 'utf8') });
   }
 
-  test('opening ends the voice-settings tip; a failed load offers Retry', async () => {
+  test('opening ends the voice-settings tip; a failed load offers Retry; an empty list exports nothing', async () => {
     harness.core.rejectOnce('list_hotwords', 'HTTP request failed: offline');
     const { page } = await openDictionary([]);
     await expect.poll(() => page.getByText(text.load_error_title).count()).toBe(1);
     expect((await storedState(page)).featureTipTracking.tips['voice-settings'].interacted).toBe(true);
     await page.getByRole('button', { name: text.load_error_retry }).click();
     await expect.poll(() => page.getByText(text.empty_title).count()).toBe(1);
+
+    await page.locator('.dictionary-split-arrow').click();
+    const enabled = (name: string) => page.getByRole('menuitem', { name }).isEnabled();
+    expect([await enabled(text.import), await enabled(text.export), await enabled(text.clear)]).toEqual([true, false, false]);
+    await page.getByRole('heading', { name: text.title }).click();
+    await expect.poll(() => page.getByRole('menu').count()).toBe(0);
   });
 
   test('adding: a listed term lights up, an over-long one is refused and kept, a new one goes on top', async () => {
@@ -84,7 +90,7 @@ describe('dictionary page', () => {
     const first = core.defer('add_hotword');
     await importFile(page, '\uFEFFA\r\n  B  \r\n\r\nA\r\nQornet\r\n' + 'y'.repeat(51) + '\r\n');
     expect((await first.called).args.word).toBe('A');
-    await expect.poll(() => page.getByRole('status').textContent()).toBe(text.importing);
+    await expect.poll(() => page.locator('.dictionary-status').textContent()).toBe(text.importing);
     await settle();
     expect(core.calls('add_hotword')).toHaveLength(1);
     first.resolve(term('a', 'A'));

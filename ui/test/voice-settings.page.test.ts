@@ -138,6 +138,16 @@ describe('voice settings section', () => {
     expect(harness.consoleLines('main')).toContain('log: [Settings] Skipping stale tovi setting response');
   });
 
+  test('with no terms the dictionary row invites to add some and leads to the dictionary and back', async () => {
+    const { page } = await openSettings();
+    const link = page.getByRole('button', { name: new RegExp(`^${text.hotwords}`) });
+    await expect.poll(() => link.textContent()).toBe(text.hotwords + text.hotwords_desc);
+    await link.click();
+    await page.locator('main[data-page="hotwords"]').waitFor();
+    await page.getByRole('button', { name: en.common.back }).click();
+    await page.locator('main[data-page="settings"]').waitFor();
+  });
+
   test('signed out, every row asks to sign in and nothing is asked of the service', async () => {
     const { page, core } = await openSettings(SETTING, false);
     await expect.poll(() => page.getByText(text.login_required).count()).toBe(2);

@@ -49,7 +49,7 @@ export interface PolishModeOption {
   configLabelEn: string;
   configValue: string;
   defaultSelect: boolean;
-  svgIcon: string;
+  svgIcon: string | null;
   // Plain text, or a JSON object with the texts "zh" and "en".
   description: string | null;
   parentId: string | null;

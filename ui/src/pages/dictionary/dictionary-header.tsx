@@ -1,5 +1,5 @@
 import { ArrowLeft, ChevronDown, Download, LoaderCircle, Plus, Trash2, Upload } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router-dom';
 
@@ -62,36 +62,42 @@ export function DictionaryHeader({ dictionary, onImport, onClear }: HeaderProps)
         </button>
         {menuOpen && (
           <div className="dictionary-menu" role="menu">
-            <button type="button" role="menuitem" disabled={importing} onClick={choose(onImport)}>
-              <Upload size={14} aria-hidden="true" />
-              {t('hotwords.import')}
-            </button>
-            <button
-              type="button"
-              role="menuitem"
+            <MenuItem icon={<Upload size={14} />} label={t('hotwords.import')} disabled={importing} onChoose={choose(onImport)} />
+            <MenuItem
+              icon={<Download size={14} />}
+              label={t('hotwords.export')}
               disabled={items.length === 0 || importing}
-              onClick={choose(() => void dictionary.exportWords())}
-            >
-              <Download size={14} aria-hidden="true" />
-              {t('hotwords.export')}
-            </button>
-            <button
-              type="button"
-              role="menuitem"
-              className="dictionary-menu-danger"
+              onChoose={choose(() => void dictionary.exportWords())}
+            />
+            <MenuItem
+              icon={clearing ? <LoaderCircle className="dictionary-spin" size={14} /> : <Trash2 size={14} />}
+              label={t('hotwords.clear')}
+              danger
               disabled={items.length === 0 || importing || clearing}
-              onClick={choose(onClear)}
-            >
-              {clearing ? (
-                <LoaderCircle className="dictionary-spin" size={14} aria-hidden="true" />
-              ) : (
-                <Trash2 size={14} aria-hidden="true" />
-              )}
-              {t('hotwords.clear')}
-            </button>
+              onChoose={choose(onClear)}
+            />
           </div>
         )}
       </div>
     </header>
+  );
+}
+
+interface MenuItemProps {
+  icon: ReactNode;
+  label: string;
+  disabled: boolean;
+  danger?: boolean;
+  onChoose(): void;
+}
+
+function MenuItem({ icon, label, disabled, danger, onChoose }: MenuItemProps) {
+  return (
+    <button type="button" role="menuitem" className={danger ? 'dictionary-menu-danger' : undefined} disabled={disabled} onClick={onChoose}>
+      <span className="dictionary-menu-icon" aria-hidden="true">
+        {icon}
+      </span>
+      {label}
+    </button>
   );
 }

@@ -18,8 +18,8 @@ import { settings, useSettingsStore } from '../../stores';
 import { VOICE_SETTINGS_TIP } from '../../tips';
 import { decideAdd, decideEdit, exportContent, MAX_WORD_LENGTH, parseImportedTerms, positionOf, putBack } from './hotword-rules';
 
-export const HIGHLIGHT_MS = 1500;
-export const EXPORT_FILE_NAME = 'hotwords.txt';
+const HIGHLIGHT_MS = 1500;
+const EXPORT_FILE_NAME = 'hotwords.txt';
 
 export function useDictionary() {
   const { t } = useTranslation();
