@@ -139,7 +139,7 @@ export function useDictionary() {
     setEditText(item.word);
   }
 
-  const endEdit = (id: string | null) => setEditingId((editing) => (editing === id ? null : editing));
+  const endEdit = (id: string) => setEditingId((editing) => (editing === id ? null : editing));
 
   async function commitEdit() {
     if (savingRef.current || editingId === null) return;
