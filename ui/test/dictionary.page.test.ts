@@ -185,7 +185,7 @@ describe('dictionary page', () => {
   test('clear, once confirmed, empties the list and the cached count', async () => {
     const { page, core } = await openDictionary();
     await menuItem(page, text.clear);
-    await page.locator('.dictionary-overlay').click({ position: { x: 5, y: 5 } });
+    await page.locator('.dialog-overlay').click({ position: { x: 5, y: 5 } });
     expect(core.calls('clear_hotwords')).toEqual([]);
 
     await menuItem(page, text.clear);

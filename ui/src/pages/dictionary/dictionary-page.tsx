@@ -1,6 +1,7 @@
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { DialogOverlay } from '../../components/dialog-overlay';
 import { DictionaryHeader } from './dictionary-header';
 import { AddRow, HotwordList } from './hotword-list';
 import { useDictionary } from './use-dictionary';
@@ -42,14 +43,8 @@ export function DictionaryPage() {
 function ClearConfirmation({ onCancel, onConfirm }: { onCancel(): void; onConfirm(): void }) {
   const { t } = useTranslation();
   return (
-    <div className="dictionary-overlay" onClick={onCancel}>
-      <div
-        className="dictionary-dialog"
-        role="alertdialog"
-        aria-modal="true"
-        aria-labelledby="dictionary-clear-title"
-        onClick={(event) => event.stopPropagation()}
-      >
+    <DialogOverlay onClose={onCancel}>
+      <div className="dictionary-dialog" role="alertdialog" aria-modal="true" aria-labelledby="dictionary-clear-title">
         <h2 id="dictionary-clear-title">{t('hotwords.clear')}</h2>
         <p>{t('hotwords.clear_confirm')}</p>
         <div className="dictionary-dialog-buttons">
@@ -61,6 +56,6 @@ function ClearConfirmation({ onCancel, onConfirm }: { onCancel(): void; onConfir
           </button>
         </div>
       </div>
-    </div>
+    </DialogOverlay>
   );
 }
