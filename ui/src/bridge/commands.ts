@@ -49,8 +49,9 @@ export interface PolishModeOption {
   configLabelEn: string;
   configValue: string;
   defaultSelect: boolean;
-  svgIcon: string;
-  description: string;
+  svgIcon: string | null;
+  // Plain text, or a JSON object with the texts "zh" and "en".
+  description: string | null;
   parentId: string | null;
   children: unknown;
 }

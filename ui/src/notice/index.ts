@@ -1,2 +1,3 @@
 export { NoticeBanner } from './notice-banner';
 export { hideToast, NOTICE_VISIBLE_MS, showToast, useNotice, type NoticeType } from './notice-store';
+export { serviceFailureKey } from './service-failure';

@@ -1,7 +1,7 @@
 import { create, type Mutate, type StoreApi, type UseBoundStore } from 'zustand';
 import { persist } from 'zustand/middleware';
 
-import type { UserInfo } from '../bridge/commands';
+import type { PolishModeOption, UserInfo } from '../bridge/commands';
 import { siteUrl } from '../config/site-url';
 import { isObject, pageLocalStorage, persistStorage } from './local-storage';
 import { openSettingsFile, type OpenSettingsFile, type SettingsFile } from './settings-file';
@@ -40,7 +40,7 @@ export interface PendingTicket {
 
 export interface ToviSettingCache {
   polishMode: string;
-  polishModeOptions: unknown[];
+  polishModeOptions: PolishModeOption[];
   hotwordCount: number;
   enableSearch: boolean;
   cachedAt: number;
