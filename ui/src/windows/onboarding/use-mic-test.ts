@@ -41,9 +41,11 @@ export function useMicTest(clock: MeterClock = PAGE_METER_CLOCK): MicTest {
   const [heard, setHeard] = useState(false);
   const [heights, setHeights] = useState(restingHeights);
   const target = useRef(0);
+  const shown = useRef(false);
 
   useEffect(() => {
     let left = false;
+    shown.current = true;
     let unlisten: UnlistenFn | undefined;
     let cancelFrame: (() => void) | undefined;
 
@@ -78,6 +80,7 @@ export function useMicTest(clock: MeterClock = PAGE_METER_CLOCK): MicTest {
     const leave = () => {
       if (left) return;
       left = true;
+      shown.current = false;
       void unlisten?.().catch(() => {});
       cancelFrame?.();
       stopMicTest().catch((error: unknown) => console.error('Failed to stop mic test:', error));
@@ -93,6 +96,8 @@ export function useMicTest(clock: MeterClock = PAGE_METER_CLOCK): MicTest {
   const chooseDevice = async (name: string) => {
     await stopMicTest();
     await setAudioInputDevice(name);
+    // Once the step is gone its stop has been sent: starting now would leave the microphone open.
+    if (!shown.current) return;
     await startMicTest();
     setDeviceName(name);
     target.current = 0;
