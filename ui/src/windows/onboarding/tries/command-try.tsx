@@ -5,7 +5,7 @@ import { Trans, useTranslation } from 'react-i18next';
 import { SplitLayout, type StepProps } from '../step-layouts';
 import { measureLabel, measureTextEnd } from './hint-mirror';
 import { hintLabelWidth, placeHint, type HintPlacement } from './hint-placement';
-import { ContinueButton, TrySaying, quoted, useHotkeyLabel } from './try-parts';
+import { ContinueButton, TrySaying, TryTextBox, quoted, useHotkeyLabel } from './try-parts';
 import { useTryBox } from './use-try-box';
 
 // A text field keeps its selection to itself; everything else is the document's selection.
@@ -65,13 +65,7 @@ export function CommandTry({ next }: StepProps) {
             <Scissors size={18} />
           </div>
           <div className="chat-input">
-            <textarea
-              ref={box}
-              className="try-box chat-box"
-              value={content}
-              onChange={(event) => setContent(event.target.value)}
-              placeholder={t('onboarding.v2.dictation.placeholder', { hotkey })}
-            />
+            <TryTextBox box={box} content={content} setContent={setContent} className="try-box chat-box" />
             {hintShown && <PointerHint box={box} text={content} language={i18n.language} />}
           </div>
         </div>

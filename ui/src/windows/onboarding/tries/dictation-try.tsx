@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { SplitLayout, type StepProps } from '../step-layouts';
-import { ContinueButton, HotkeyInstruction, MockWindow, TrySaying, quoted, useHotkeyLabel } from './try-parts';
+import { ContinueButton, HotkeyInstruction, MockWindow, TrySaying, TryTextBox, quoted } from './try-parts';
 import { useTryBox } from './use-try-box';
 
 export type DictationVariant = 'dictation' | 'translate';
@@ -10,7 +10,6 @@ export type DictationVariant = 'dictation' | 'translate';
 // Steps 5 and 7: dictate (or dictate and translate) into a text box of the page's own.
 export function DictationTry({ next, variant }: StepProps & { variant: DictationVariant }) {
   const { t, i18n } = useTranslation();
-  const hotkey = useHotkeyLabel();
   const { content, setContent, box } = useTryBox('', {
     log: '[Dictation] Recognition event received:',
     actions: ['pasted'],
@@ -42,13 +41,7 @@ export function DictationTry({ next, variant }: StepProps & { variant: Dictation
       }
       visual={
         <MockWindow>
-          <textarea
-            ref={box}
-            className="try-box"
-            value={content}
-            onChange={(event) => setContent(event.target.value)}
-            placeholder={t('onboarding.v2.dictation.placeholder', { hotkey })}
-          />
+          <TryTextBox box={box} content={content} setContent={setContent} />
         </MockWindow>
       }
     />

@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import type { ReactNode, RefObject } from 'react';
 import { Trans, useTranslation } from 'react-i18next';
 
 import { useSettingsStore } from '../../../stores';
@@ -50,3 +50,23 @@ export function MockWindow({ children }: { children: ReactNode }) {
 }
 
 export const quoted = (text: ReactNode) => <>“{text}”</>;
+
+// The box a try dictates into, with the hotkey in its placeholder.
+export function TryTextBox({ box, content, setContent, className = 'try-box' }: {
+  box: RefObject<HTMLTextAreaElement | null>;
+  content: string;
+  setContent: (content: string) => void;
+  className?: string;
+}) {
+  const { t } = useTranslation();
+  const hotkey = useHotkeyLabel();
+  return (
+    <textarea
+      ref={box}
+      className={className}
+      value={content}
+      onChange={(event) => setContent(event.target.value)}
+      placeholder={t('onboarding.v2.dictation.placeholder', { hotkey })}
+    />
+  );
+}
