@@ -11,13 +11,13 @@ import { regionConfig } from '../../src/config/region';
 import { createTranslations, startLanguage } from '../../src/i18n/setup';
 import { settings } from '../../src/stores';
 import { MicrophoneStep } from '../../src/windows/onboarding/microphone-step';
+import { ShortcutStep } from '../../src/windows/onboarding/shortcut-step';
 import type { StepProps } from '../../src/windows/onboarding/step-layouts';
-import { CommandTry } from '../../src/windows/onboarding/tries/command-try';
-import { DictationTry } from '../../src/windows/onboarding/tries/dictation-try';
-import { SearchTry } from '../../src/windows/onboarding/tries/search-try';
+import { CommandTry, DictationTry, SearchTry } from '../../src/windows/onboarding/tries';
 
 const SCREENS: Record<number, ComponentType<StepProps>> = {
   3: MicrophoneStep,
+  4: ShortcutStep,
   5: (props) => <DictationTry variant="dictation" {...props} />,
   6: SearchTry,
   7: (props) => <DictationTry variant="translate" {...props} />,
