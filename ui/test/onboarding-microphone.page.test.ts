@@ -125,9 +125,12 @@ describe('onboarding microphone step', () => {
     expect(await meter(page).getAttribute('data-heard')).toBe('false');
   });
 
-  test('the page going away stops the test', async () => {
+  test.each([
+    ['navigates away', (page: Page) => page.goto('about:blank')],
+    ['closes', (page: Page) => page.close({ runBeforeUnload: true })],
+  ])('the page that %s stops the test', async (_name, goAway) => {
     const { page, core } = await openRunning();
-    await page.goto('about:blank');
+    await goAway(page);
     await core.waitForCall('stop_mic_test');
   });
 });
