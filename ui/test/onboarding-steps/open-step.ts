@@ -7,7 +7,7 @@ import { buildStepsPage, STEPS_DIST } from './build-page';
 
 export function stepsHarness(options: HarnessOptions = {}) {
   // Registered before the harness's own hooks, so the page exists before it is served.
-  beforeAll(() => buildStepsPage().then(() => {}), 120_000);
+  beforeAll(buildStepsPage, 120_000);
   const harness = pageHarness({ ...options, dist: STEPS_DIST });
 
   const openStep = async (step: number) => {
