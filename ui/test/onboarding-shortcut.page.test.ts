@@ -7,12 +7,6 @@ import { stepsHarness } from './onboarding-steps/open-step';
 
 const { harness, openStep } = stepsHarness();
 
-async function withStoredHotkey(hotkey: { key: string; modifiers: string[] }) {
-  await harness.context.addInitScript((stored) => {
-    localStorage.setItem('tovi-settings-storage', JSON.stringify({ state: { hotkey: stored }, version: 2 }));
-  }, hotkey);
-}
-
 const storedHotkey = (page: Page) =>
   page.evaluate(() => (JSON.parse(localStorage.getItem('tovi-settings-storage') ?? '{}') as { state?: { hotkey?: unknown } }).state?.hotkey);
 
@@ -20,8 +14,8 @@ const storedHotkey = (page: Page) =>
 const drawnKeys = (page: Page) =>
   page.locator('[data-lit]').evaluateAll((keys) => keys.filter((key) => key.textContent).map((key) => `${key.textContent}:${key.getAttribute('data-lit')}`));
 
-async function openListening() {
-  const opened = await openStep(4);
+async function openListening(hotkey?: { key: string; modifiers: string[] }) {
+  const opened = await openStep(4, hotkey ? { hotkey } : {});
   await expect.poll(() => opened.core.listenerCount('hotkey-state', 'onboarding')).toBe(1);
   return opened;
 }
@@ -52,15 +46,13 @@ describe('onboarding shortcut step', () => {
   });
 
   test('the Globe preset draws an Fn key', async () => {
-    await withStoredHotkey({ key: '', modifiers: ['Globe'] });
-    const { page, core } = await openListening();
+    const { page, core } = await openListening({ key: '', modifiers: ['Globe'] });
     await core.emit('hotkey-state', 'pressed');
     await expect.poll(() => drawnKeys(page)).toEqual(['Fn:true']);
   });
 
   test('a combination: each key cap lights on its own, and pressing the whole shortcut types nothing', async () => {
-    await withStoredHotkey({ key: 'D', modifiers: ['Left Ctrl'] });
-    const { page } = await openListening();
+    const { page } = await openListening({ key: 'D', modifiers: ['Left Ctrl'] });
     const area = page.locator('#notes');
     await page.evaluate(() => {
       document.body.insertAdjacentHTML('beforeend', '<input id="notes">');

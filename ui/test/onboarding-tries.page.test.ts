@@ -62,21 +62,12 @@ describe('dictation and translate tries', () => {
     ['en', 'What time is it over there now? Translate into Chinese'],
     ['zh-CN', '那边现在几点了？翻译成英文'],
   ])('the translate example in %s', async (language, example) => {
-    await harness.context.addInitScript((lang) => {
-      localStorage.setItem('tovi-settings-storage', JSON.stringify({ state: { language: lang }, version: 2 }));
-    }, language);
-    const { page } = await openStep(7);
+    const { page } = await openStep(7, { language });
     expect(await page.getByTestId('try-saying').locator('.try-saying-example').textContent()).toBe(`“${example}”`);
   });
 
   test('the hotkey label in the instruction and the placeholder', async () => {
-    await harness.context.addInitScript(() => {
-      localStorage.setItem(
-        'tovi-settings-storage',
-        JSON.stringify({ state: { hotkey: { key: 'Space', modifiers: ['Globe', 'Left Shift'] } }, version: 2 }),
-      );
-    });
-    const { page } = await openStep(5);
+    const { page } = await openStep(5, { hotkey: { key: 'Space', modifiers: ['Globe', 'Left Shift'] } });
     expect(await page.locator('.try-chip').textContent()).toBe('Fn + Left Shift + Space');
     expect(await box(page).getAttribute('placeholder')).toBe('Hold [Fn + Left Shift + Space] key to start speaking...');
   });

@@ -2,15 +2,26 @@
 // page, and a way to open it at one step.
 import { beforeAll, expect } from 'vitest';
 
+import type { SettingsFields } from '../../src/stores';
 import { pageHarness, type HarnessOptions } from '../harness';
 import { buildStepsPage, STEPS_DIST } from './build-page';
+
+const SETTINGS_KEY = 'tovi-settings-storage';
 
 export function stepsHarness(options: HarnessOptions = {}) {
   // Registered before the harness's own hooks, so the page exists before it is served.
   beforeAll(buildStepsPage, 120_000);
   const harness = pageHarness({ ...options, dist: STEPS_DIST });
 
-  const openStep = async (step: number) => {
+  // Opens the onboarding window at `step`, with these settings stored before the page starts.
+  const openStep = async (step: number, settings: Partial<SettingsFields> = {}) => {
+    await harness.context.addInitScript(
+      ([key, state]) => {
+        // Not on documents that have no storage (about:blank after the page went away).
+        if (window.location.protocol.startsWith('http')) localStorage.setItem(key, JSON.stringify({ state, version: 2 }));
+      },
+      [SETTINGS_KEY, settings] as const,
+    );
     const opened = await harness.openWindow('onboarding', `/?step=${step}`);
     await expect.poll(() => opened.page.locator('main').getAttribute('data-step')).toBe(String(step));
     return opened;
