@@ -3,7 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 
-import { stepsHarness } from './onboarding-steps/open-step';
+import { stepBack, stepOf, stepOn, stepsHarness } from './onboarding-steps/open-step';
 
 const { harness, openStep } = stepsHarness();
 
@@ -108,18 +108,18 @@ describe('onboarding microphone step', () => {
   });
 
   test.each([
-    ['Yes', 'Yes', '4', 'test-back'],
-    ['back', 'back', '2', 'test-next'],
-  ])('leaving with %s stops the test and the listener; coming back starts a new one', async (_name, button, stepAfter, returning) => {
+    ['Yes', (page: Page) => page.getByRole('button', { name: 'Yes' }).click(), 4, stepBack],
+    ['back', stepBack, 2, stepOn],
+  ])('leaving with %s stops the test and the listener; coming back starts a new one', async (_name, leave, stepAfter, comeBack) => {
     const { page, core } = await openRunning();
     await core.emit('mic-level', 0.5);
     await expect.poll(() => meter(page).getAttribute('data-heard')).toBe('true');
-    await page.getByRole('button', { name: button, exact: true }).click();
-    await expect.poll(() => page.locator('main').getAttribute('data-step')).toBe(stepAfter);
+    await leave(page);
+    await expect.poll(() => stepOf(page)).toBe(stepAfter);
     await core.waitForCall('stop_mic_test');
     await expect.poll(() => core.listenerCount('mic-level', 'onboarding')).toBe(0);
 
-    await page.getByTestId(returning).click();
+    await comeBack(page);
     await expect.poll(() => core.calls('start_mic_test')).toHaveLength(2);
     expect(core.calls('list_audio_input_devices')).toHaveLength(2);
     expect(await meter(page).getAttribute('data-heard')).toBe('false');

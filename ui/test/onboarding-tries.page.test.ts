@@ -3,7 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 
-import { stepsHarness } from './onboarding-steps/open-step';
+import { stepBack, stepsHarness } from './onboarding-steps/open-step';
 
 const { harness, openStep } = stepsHarness();
 
@@ -53,7 +53,7 @@ describe('dictation and translate tries', () => {
     const { page } = await openTry(5);
     await complete('pasted', 'late');
     await page.getByRole('button', { name: 'Continue' }).click();
-    await page.getByTestId('test-back').click();
+    await stepBack(page);
     await harness.context.clock.runFor(300);
     expect(await box(page).inputValue()).toBe('');
   });

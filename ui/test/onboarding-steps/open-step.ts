@@ -1,5 +1,6 @@
 // Page tests of the onboarding's steps 3 to 8 on the test page of ./main.tsx: a harness serving that
 // page, and a way to open it at one step.
+import type { Page } from 'playwright-core';
 import { beforeAll, expect } from 'vitest';
 
 import type { SettingsFields } from '../../src/stores';
@@ -23,8 +24,13 @@ export function stepsHarness(options: HarnessOptions = {}) {
       [SETTINGS_KEY, settings] as const,
     );
     const opened = await harness.openWindow('onboarding', `/?step=${step}`);
-    await expect.poll(() => opened.page.locator('main').getAttribute('data-step')).toBe(String(step));
+    await expect.poll(() => stepOf(opened.page)).toBe(step);
     return opened;
   };
   return { harness, openStep };
 }
+
+export const stepOf = (page: Page) => page.locator('main').getAttribute('data-step').then(Number);
+// The flow's ways between steps other than the screens' own buttons.
+export const stepBack = (page: Page) => page.getByTestId('test-back').click();
+export const stepOn = (page: Page) => page.getByTestId('test-next').click();
