@@ -162,15 +162,9 @@ describe('command try', () => {
     expect(short.overflow).toBe('false');
     expect(short.left).toBeGreaterThan(50);
 
-    // A first line that ends near the right edge leaves no room for the label.
-    await box(page).evaluate((area: HTMLTextAreaElement) => {
-      const setter = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!;
-      let text = '';
-      area.style.whiteSpace = 'pre';
-      while (text.length < 200) text += 'w';
-      setter.call(area, text.slice(0, Math.floor(area.clientWidth / 14)));
-      area.dispatchEvent(new Event('input', { bubbles: true }));
-    });
+    // One unwrapped line that ends near the right edge leaves no room for the label.
+    await box(page).evaluate((area: HTMLTextAreaElement) => (area.style.whiteSpace = 'pre'));
+    await box(page).fill('w'.repeat(Math.floor((await box(page).evaluate((area) => area.clientWidth)) / 14)));
     await expect.poll(() => hint(page).getAttribute('data-overflow')).toBe('true');
     expect((await placement()).left).toBe(25);
   });
