@@ -41,8 +41,6 @@ export interface HarnessOptions {
   timezoneId?: string;
   // settings.json as the test starts.
   settingsFile?: Record<string, unknown>;
-  // A built test page to serve instead of the program's bundle.
-  dist?: string;
 }
 
 export interface OpenWindow {
@@ -70,7 +68,7 @@ export function pageHarness(options: HarnessOptions = {}): PageHarness {
 
   beforeAll(async () => {
     authority = CommandAuthority.fromConfig();
-    server = await serveDist(options.dist);
+    server = await serveDist();
     browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, chromiumSandbox: false, args: CHROMIUM_FLAGS });
   });
 

@@ -3,7 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 
-import { stepBack, stepOf, stepOn, stepsHarness } from './onboarding-steps/open-step';
+import { stepBack, stepOf, stepOn, stepsHarness } from './onboarding-steps';
 
 const { harness, openStep } = stepsHarness();
 

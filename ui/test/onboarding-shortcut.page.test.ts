@@ -3,7 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 
-import { stepsHarness } from './onboarding-steps/open-step';
+import { stepOn, stepsHarness } from './onboarding-steps';
 
 const { harness, openStep } = stepsHarness();
 
@@ -14,9 +14,12 @@ const storedHotkey = (page: Page) =>
 const drawnKeys = (page: Page) =>
   page.locator('[data-lit]').evaluateAll((keys) => keys.filter((key) => key.textContent).map((key) => `${key.textContent}:${key.getAttribute('data-lit')}`));
 
+// Step 4, once it hears "hotkey-state" (besides the page's own hotkey listener).
 async function openListening(hotkey?: { key: string; modifiers: string[] }) {
-  const opened = await openStep(4, hotkey ? { hotkey } : {});
-  await expect.poll(() => opened.core.listenerCount('hotkey-state', 'onboarding')).toBe(1);
+  const opened = await openStep(3, hotkey ? { hotkey } : {});
+  const before = opened.core.listenerCount('hotkey-state', 'onboarding');
+  await stepOn(opened.page);
+  await expect.poll(() => opened.core.listenerCount('hotkey-state', 'onboarding')).toBe(before + 1);
   return opened;
 }
 
@@ -71,7 +74,9 @@ describe('onboarding shortcut step', () => {
     await page.keyboard.up('ControlLeft');
     await page.keyboard.press('KeyD');
     await expect.poll(() => drawnKeys(page)).toEqual(['Left Ctrl:false', 'D:false']);
-    expect(await page.evaluate(() => (window as unknown as { prevented: string[] }).prevented)).toEqual(['KeyD']);
+    // (The page keeps Ctrl's own press from acting in every window.)
+    const prevented = await page.evaluate(() => (window as unknown as { prevented: string[] }).prevented);
+    expect(prevented.filter((code) => !code.startsWith('Control'))).toEqual(['KeyD']);
     expect(await area.inputValue()).toBe('d');
   });
 

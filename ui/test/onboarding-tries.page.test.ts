@@ -3,17 +3,19 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 
-import { stepBack, stepsHarness } from './onboarding-steps/open-step';
+import { stepBack, stepOn, stepsHarness } from './onboarding-steps';
 
 const { harness, openStep } = stepsHarness();
 
 const EXAMPLE = 'Socrates was a total legend. The guy asked questions till everyone got schooled.';
 
-// Opens a try on a stopped clock (from here on time moves only when the test says) and waits until
-// it hears the dictation results.
-async function openTry(step: number) {
-  await harness.context.clock.pauseAt(new Date('2026-03-14T09:31:00+08:00'));
-  const opened = await openStep(step);
+// Walks to the step before the try, stops the pages' clock (from here on time moves only when the
+// test says), then enters the try and waits until it hears the dictation results.
+async function openTry(step: number, settings?: Parameters<typeof openStep>[1]) {
+  const opened = await openStep(step - 1, settings);
+  const now = await opened.page.evaluate(() => Date.now());
+  await harness.context.clock.pauseAt(now + 100);
+  await stepOn(opened.page);
   await expect.poll(() => opened.core.listenerCount('pipeline-complete', 'onboarding')).toBe(1);
   return opened;
 }
@@ -62,12 +64,12 @@ describe('dictation and translate tries', () => {
     ['en', 'What time is it over there now? Translate into Chinese'],
     ['zh-CN', '那边现在几点了？翻译成英文'],
   ])('the translate example in %s', async (language, example) => {
-    const { page } = await openStep(7, { language });
+    const { page } = await openTry(7, { language });
     expect(await page.getByTestId('try-saying').locator('.try-saying-example').textContent()).toBe(`“${example}”`);
   });
 
   test('the hotkey label in the instruction and the placeholder', async () => {
-    const { page } = await openStep(5, { hotkey: { key: 'Space', modifiers: ['Globe', 'Left Shift'] } });
+    const { page } = await openTry(5, { hotkey: { key: 'Space', modifiers: ['Globe', 'Left Shift'] } });
     expect(await page.locator('.try-chip').textContent()).toBe('Fn + Left Shift + Space');
     expect(await box(page).getAttribute('placeholder')).toBe('Hold [Fn + Left Shift + Space] key to start speaking...');
   });
