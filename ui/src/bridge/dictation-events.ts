@@ -45,6 +45,8 @@ export const onAsrRetry = on<AsrRetry>('asr-retry');
 export const onRecordingError = on<string>('recording-error');
 // The microphone level, 0..1.
 export const onAudioLevel = on<number>('audio-level');
+// The microphone test's level, 0..1, while a test runs.
+export const onMicLevel = on<number>('mic-level');
 // Sent to the login-prompt window each time the core shows it.
 export const onLoginPromptShown = on('login-prompt-shown');
 // Sent to the feature-tip window with the tip type each time the core shows it.

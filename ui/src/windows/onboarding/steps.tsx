@@ -1,15 +1,12 @@
 import type { ComponentType } from 'react';
 
 import { LanguagesStep } from './languages-step';
-// Steps 3 to 8: each import line moves to the screen's own file when it lands.
-import { MicrophoneStep } from './placeholder-steps';
-import { ShortcutStep } from './placeholder-steps';
-import { DictationTry } from './placeholder-steps';
-import { SearchTry } from './placeholder-steps';
-import { CommandTry } from './placeholder-steps';
+import { MicrophoneStep } from './microphone-step';
 import { PrivacyStep } from './privacy-step';
+import { ShortcutStep } from './shortcut-step';
 import { SignInStep } from './sign-in-step';
 import type { StepProps } from './step-layouts';
+import { CommandTry, DictationTry, SearchTry } from './tries';
 
 const DictationTryStep = (props: StepProps) => <DictationTry variant="dictation" {...props} />;
 const TranslateTryStep = (props: StepProps) => <DictationTry variant="translate" {...props} />;
