@@ -184,6 +184,12 @@ must_be_hidden "$result_title" "the result window, after Close"
 must_be_shown tip '' "the voice-settings tip" "$feature_tip_size"
 capture feature-tip "$tip"
 capture home-after "$main"
+# Without a compositor, the part of main that the toast, result and tip windows covered is main's
+# own to repaint; left unpainted it shows the toolkit's light grey window background.
+unpainted="$(convert "$last_screenshot" -gravity south -crop x48+0+0 +repage -fill black +opaque '#f6f5f4' \
+  -fill white -opaque '#f6f5f4' -format '%[fx:mean]' info:)"
+awk -v f="$unpainted" 'BEGIN { exit !(f < 0.5) }' ||
+  fail "the bottom of main is the window background where other windows covered it (home-after.png)"
 memory_figures "after a dictation"
 stop_program
 history_on_disk || fail "the dictation is not in the pages' stored history"

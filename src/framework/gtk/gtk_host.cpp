@@ -202,6 +202,29 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;  // the framework decides; it destroys the window through apply()
 }
 
+// A web view asked to draw only a part of itself leaves that part blank: the part of a window that
+// the X server exposes when a window over it goes away (no compositing manager keeps a copy) would
+// stay the window's background until the page changes. An exposure redraws the whole view instead.
+GdkFilterReturn on_x_event(GdkXEvent* native, GdkEvent*, gpointer data)
+{
+    auto const* event = static_cast<XEvent const*>(native);
+    if (event->type == Expose && event->xexpose.count == 0)
+        gtk_widget_queue_draw(GTK_WIDGET(static_cast<Window*>(data)->view));
+    return GDK_FILTER_CONTINUE;
+}
+
+void on_realize(GtkWidget* widget, gpointer data)
+{
+    if (auto* realized = gtk_widget_get_window(widget); GDK_IS_X11_WINDOW(realized))
+        gdk_window_add_filter(realized, on_x_event, data);
+}
+
+void on_unrealize(GtkWidget* widget, gpointer data)
+{
+    if (auto* realized = gtk_widget_get_window(widget); GDK_IS_X11_WINDOW(realized))
+        gdk_window_remove_filter(realized, on_x_event, data);
+}
+
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
 {
     auto& window = *static_cast<Window*>(data);
@@ -468,6 +491,8 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), entry.get());
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), entry.get());
+    g_signal_connect(window, "realize", G_CALLBACK(on_realize), entry.get());
+    g_signal_connect(window, "unrealize", G_CALLBACK(on_unrealize), entry.get());
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));  // the window itself stays hidden until the program shows it

@@ -449,6 +449,91 @@ TEST(GtkHost, MaximizingAFixedSizeWindowFirstLetsItGrow)
     EXPECT_NE(std::ranges::find(seen, "maximize"), seen.end()) << fmt::format("{}", fmt::join(seen, ", "));
 }
 
+// The colour the X server shows at a point of a window: what is on the screen there, so a part of
+// the window left unpainted shows as whatever GTK or the server put behind the page.
+std::optional<unsigned long> screen_pixel(unsigned long window, int x, int y)
+{
+    auto* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    std::optional<unsigned long> pixel;
+    if (auto* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
+        pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return pixel;
+}
+
+// Without a compositor, the part of a window that another window covered is repainted by the
+// window itself once the other one goes away.
+TEST(GtkHost, APartUncoveredByAHiddenWindowIsRepaintedWithThePage)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+    auto created = gtk::GtkHost::create();
+    ASSERT_TRUE(created) << created.error().text();
+    auto* host = created->get();
+
+    auto context = fixture_context();
+    context.windows[0].center = false;  // at the screen's corner, where the toast is put over it
+    bool main_loaded = false;
+    std::optional<unsigned long> uncovered, never_covered;
+    int step = 0, waited = 0;
+    Builder builder;
+    builder.invoke_handler([&](Invoke call) {
+        main_loaded = main_loaded || (call.window == "main" && call.args.value("step", "") == "loaded");
+        call.resolve(nullptr);
+    });
+    builder.setup([&](AppHandle const& app) -> std::expected<void, Error> {
+        (void)app.get_window("main")->show();
+        return {};
+    });
+    auto app = builder.build(std::move(context), std::move(*created));
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    // Each step waits until the X server has done the last one and the pages had time to draw.
+    auto settled = [&](char const* label, bool mapped) {
+        auto const flags = host->native_flags(label);
+        if (!flags || flags->mapped != mapped || ++waited < 10)
+            return false;
+        waited = 0;
+        return true;
+    };
+    std::function<bool()> next = [&] {
+        switch (step) {
+        case 0:
+            if (!main_loaded || !settled("main", true))
+                return false;
+            (void)handle.get_window("toast")->set_position({100, 400});
+            (void)handle.get_window("toast")->show();
+            break;
+        case 1:
+            if (!settled("toast", true))
+                return false;
+            (void)handle.get_window("toast")->hide();
+            break;
+        case 2: {
+            if (!settled("toast", false))
+                return false;
+            auto const main = host->native_flags("main")->x_window;
+            uncovered = screen_pixel(main, 180, 440);
+            never_covered = screen_pixel(main, 180, 600);
+            handle.exit(0);
+            return true;
+        }
+        }
+        ++step;
+        return false;
+    };
+    every(50, next);
+    ASSERT_EQ(app->run(), 0) << "the windows were not shown and hidden in time";
+    ASSERT_TRUE(uncovered && never_covered);
+    EXPECT_EQ(*uncovered, *never_covered)
+        << fmt::format("the uncovered part shows {:06x}, the page {:06x}", *uncovered, *never_covered);
+}
+
 TEST(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)
 {
     if (!std::getenv("DISPLAY"))
