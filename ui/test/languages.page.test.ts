@@ -1,10 +1,12 @@
 import { describe, expect, test } from 'vitest';
 
 import ar from '../src/i18n/locales/ar.json';
+import de from '../src/i18n/locales/de.json';
 import ja from '../src/i18n/locales/ja.json';
 import ko from '../src/i18n/locales/ko.json';
 import { openPaused } from './dictation-helpers';
 import { pageHarness } from './harness';
+import { stepsHarness } from './onboarding-steps';
 
 const SETTINGS_KEY = 'tovi-settings-storage';
 // This build's region names the app so.
@@ -59,5 +61,17 @@ describe('texts in the chosen language', () => {
     await expect.poll(() => main.locator('.home-status').textContent()).toBe(
       ja.home.status.ready.replace('{{appName}}', APP_NAME),
     );
+  });
+});
+
+describe('tagged texts in the chosen language', () => {
+  const { openStep } = stepsHarness();
+
+  test('German emphasises the recommended key where the sentence puts it', async () => {
+    const { page } = await openStep(4, { language: 'de' });
+    const chip = page.locator('.shortcut-chip');
+    await expect.poll(() => chip.textContent()).toBe('Alt rechts');
+    const sentence = await chip.evaluate((element) => element.parentElement!.textContent);
+    expect(sentence).toContain(de.onboarding.v2.keyboard.recommendation_v2.replace(/<\/?1>/g, ''));
   });
 });

@@ -65,7 +65,7 @@ export function ShortcutDialog({ current, held, onClose }: { current: Hotkey; he
         onClick={() => setCapture((before) => ({ ...before, candidate: { key: '', modifiers: [] }, listening: true }))}
       >
         {capture.listening && names.length === 0 ? (
-          <span className="shortcut-listening">{t('onboarding.hotkey.listening')}</span>
+          <span className="onboarding-shortcut-listening">{t('onboarding.hotkey.listening')}</span>
         ) : (
           <span className="shortcut-capture-caps">
             {names.length === 0 ? NOT_SET : names.map((name) => <kbd key={name}>{keyCapLabel(name)}</kbd>)}
@@ -74,7 +74,7 @@ export function ShortcutDialog({ current, held, onClose }: { current: Hotkey; he
         {!capture.listening && <span className="shortcut-capture-hint">{RECORD_AGAIN}</span>}
       </button>
       {error && (
-        <p className="shortcut-error" role="alert">
+        <p className="onboarding-shortcut-error" role="alert">
           {error}
         </p>
       )}

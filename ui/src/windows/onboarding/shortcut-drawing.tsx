@@ -9,7 +9,7 @@ export function ShortcutDrawing({ hotkey, held }: { hotkey: Hotkey; held: Readon
   const drawing = shortcutDrawing(hotkey);
   if (drawing === 'key-caps') {
     return (
-      <div className="shortcut-caps">
+      <div className="onboarding-shortcut-caps">
         {keyCapNames(hotkey).map((name) => (
           <Key key={name} label={keyCapLabel(name)} lit={isNamePressed(name, held)} className="shortcut-cap" />
         ))}
