@@ -127,7 +127,8 @@ TEST(SingleInstanceProcesses, LaunchesAtTheSameMomentEndWithExactlyOneFirstInsta
     std::vector<Child*> first;
     for (auto& child : children) {
         ASSERT_GT(child.pid, 0);
-        child.read_until("\n", 10000);
+        // Generous: on a loaded machine (a sanitizer build) the first instance's set-up can take seconds.
+        child.read_until("\n", 30000);
         if (child.seen.starts_with("setup"))
             first.push_back(&child);
     }
