@@ -1,4 +1,5 @@
 import type { EventData, ReportOutcome } from '../analytics';
+import { NETWORK_FAILURE_MARK } from '../notice/service-failure';
 import type { Screenshot } from './screenshots';
 import { sessionLogExcerpt } from './session-log-excerpt';
 import type { UploadResult } from './upload';
@@ -31,7 +32,7 @@ async function logLine(parts: SubmitParts, line: string): Promise<void> {
 
 function reported(outcome: ReportOutcome): SubmitResult {
   if (outcome.ok) return { sent: true };
-  return { sent: false, problem: outcome.error.includes('HTTP request failed') ? 'network' : 'service' };
+  return { sent: false, problem: outcome.error.includes(NETWORK_FAILURE_MARK) ? 'network' : 'service' };
 }
 
 export async function submitRecordFeedback(
