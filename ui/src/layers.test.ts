@@ -34,7 +34,7 @@ const lower: Record<string, string[]> = {
 // Layers only the App root wires in.
 const shellOnly: Record<string, string[]> = {
   // Dictation from the program's own windows: keys in, the core's session commands out.
-  hotkey: ['stores', 'bridge'],
+  hotkey: ['shortcut', 'stores', 'bridge'],
 };
 
 const allowed: Record<string, string[]> = {
