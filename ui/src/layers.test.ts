@@ -1,19 +1,10 @@
 // Imports only go down: windows → pages → stores/bridge/i18n/components, stores may use the bridge,
 // and only the bridge reaches the native side's script object.
-import { readdirSync, readFileSync } from 'node:fs';
-import { dirname, join, relative, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { readFileSync } from 'node:fs';
+import { dirname, relative, resolve } from 'node:path';
 import { describe, expect, test } from 'vitest';
 
-const SRC = dirname(fileURLToPath(import.meta.url));
-
-// The layer a file belongs to: "windows/<name>", "pages/<name>", "stores", ...; null for the
-// entry files at the top (main.tsx, app.tsx) that wire everything together.
-function layerOf(path: string): string | null {
-  const [top, name] = relative(SRC, path).split(/[\\/]/);
-  if (top === 'windows' || top === 'pages') return `${top}/${name}`;
-  return name === undefined ? null : top!;
-}
+import { filesUnder, layerOf, SRC } from '../test/source-tree';
 
 // The layers below the pages, each with what it may import besides itself. A new module adds its
 // own line here; the pages, windows and shell above may use every one of them.
@@ -43,7 +34,7 @@ const lower: Record<string, string[]> = {
 // Layers only the App root wires in.
 const shellOnly: Record<string, string[]> = {
   // Dictation from the program's own windows: keys in, the core's session commands out.
-  hotkey: ['stores', 'bridge'],
+  hotkey: ['shortcut', 'stores', 'bridge'],
 };
 
 const allowed: Record<string, string[]> = {
@@ -66,14 +57,6 @@ function importProblem(from: string | null, to: string | null): string | null {
   return permitted.includes(toKind) ? null : `${from} imports ${to}: imports only go down`;
 }
 
-function sourceFiles(folder: string): string[] {
-  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(folder, entry.name);
-    if (entry.isDirectory()) return sourceFiles(path);
-    return /\.(ts|tsx)$/.test(entry.name) && !/\.test\.tsx?$/.test(entry.name) ? [path] : [];
-  });
-}
-
 const IMPORT = /(?:^|\n)\s*(?:import|export)\b[^'"]*?from\s*['"]([^'"]+)['"]|import\(\s*['"]([^'"]+)['"]\s*\)/g;
 
 describe('layers', () => {
@@ -93,7 +76,7 @@ describe('layers', () => {
 
   test('every import of the web UI goes down', () => {
     const problems: string[] = [];
-    for (const file of sourceFiles(SRC)) {
+    for (const file of filesUnder(SRC, (name) => /\.(ts|tsx)$/.test(name) && !/\.test\.tsx?$/.test(name))) {
       const text = readFileSync(file, 'utf8');
       for (const match of text.matchAll(IMPORT)) {
         const specifier = match[1] ?? match[2]!;

@@ -98,7 +98,7 @@ describe('shortcut recorder', () => {
   test('the clear button sends the empty shortcut without listening; leaving the page re-enables the hotkey', async () => {
     const { page, core, since } = await startListening();
     await page.keyboard.press('Escape');
-    await page.locator('[data-shortcut-clear]').click();
+    await page.getByRole('button', { name: texts.clear, exact: true }).click();
     await expect.poll(() => sentConfigs(core, since)).toEqual([{ key: '', modifiers: [] }]);
     expect(await box(page).innerText()).toBe(texts.not_set);
     expect(enabledCalls(core)).toEqual([false, true]);

@@ -1,6 +1,8 @@
 // What the hotkey listener matches: a hotkey setting {key, modifiers} (the settings store's shape and
 // the core's "hotkey-config-changed") or a trigger-key name turned into the web view's physical key
-// codes ("AltRight", "ControlLeft", "KeyA", ...).
+// codes ("AltRight", "ControlLeft", "KeyA", ...). The names of keys and modifiers are the shortcut
+// core's, so what a recorder stores is what this matches.
+import { modifierCodes, shortcutKeyCode } from '../shortcut';
 
 export interface HotkeySetting {
   key: string;
@@ -40,48 +42,6 @@ const PRESET_TRIGGER_KEYS: Record<string, string> = {
   Fn: 'Globe',
 };
 
-const MODIFIER_CODES: Record<string, readonly string[]> = {
-  'Left Ctrl': ['ControlLeft'],
-  'Right Ctrl': ['ControlRight'],
-  Ctrl: ['ControlLeft', 'ControlRight'],
-  'Left Alt': ['AltLeft'],
-  'Right Alt': ['AltRight'],
-  Alt: ['AltLeft', 'AltRight'],
-  'Left Shift': ['ShiftLeft'],
-  'Right Shift': ['ShiftRight'],
-  Shift: ['ShiftLeft', 'ShiftRight'],
-  Meta: ['MetaLeft', 'MetaRight'],
-};
-
-const NAMED_KEY_CODES: Record<string, string> = {
-  Space: 'Space',
-  Tab: 'Tab',
-  '`': 'Backquote',
-  Backquote: 'Backquote',
-  '\\': 'Backslash',
-  Backslash: 'Backslash',
-  ';': 'Semicolon',
-  Semicolon: 'Semicolon',
-  "'": 'Quote',
-  Quote: 'Quote',
-  ',': 'Comma',
-  Comma: 'Comma',
-  '.': 'Period',
-  Period: 'Period',
-  '/': 'Slash',
-  Slash: 'Slash',
-};
-
-// The code of a combination's main key, "" when the name is not a key of the table.
-export function keyCode(key: string): string {
-  const named = NAMED_KEY_CODES[key];
-  if (named) return named;
-  if (/^[A-Z]$/.test(key)) return `Key${key}`;
-  if (/^[0-9]$/.test(key)) return `Digit${key}`;
-  if (/^F([1-9]|1[0-2])$/.test(key)) return key;
-  return '';
-}
-
 // Legacy mode with the trigger key's codes; a name the core does not use matches nothing.
 export function resolveTriggerKey(name: string): ResolvedHotkey {
   const codes = Object.hasOwn(TRIGGER_KEY_CODES, name) ? TRIGGER_KEY_CODES[name]! : [];
@@ -92,9 +52,9 @@ export function resolveHotkey({ key, modifiers }: HotkeySetting): ResolvedHotkey
   if (modifiers.length === 0 && Object.hasOwn(PRESET_TRIGGER_KEYS, key)) return resolveTriggerKey(PRESET_TRIGGER_KEYS[key]!);
   // A lone modifier stored as the key (what the shortcut recorder produces and the core accepts as
   // a combination of that modifier alone) would otherwise match nothing.
-  const names = modifiers.length === 0 && Object.hasOwn(MODIFIER_CODES, key) ? [key] : modifiers;
-  const modifierCodeSets = names.filter((name) => Object.hasOwn(MODIFIER_CODES, name)).map((name) => MODIFIER_CODES[name]!);
-  const triggerCode = names === modifiers ? keyCode(key) : '';
+  const names = modifiers.length === 0 && modifierCodes(key).length > 0 ? [key] : modifiers;
+  const modifierCodeSets = names.map(modifierCodes).filter((codes) => codes.length > 0);
+  const triggerCode = names === modifiers ? shortcutKeyCode(key) : '';
   const allCodes = [...new Set([...modifierCodeSets.flat(), ...(triggerCode ? [triggerCode] : [])])];
   return { isLegacy: false, legacyCodes: [], modifierCodeSets, triggerCode, allCodes };
 }

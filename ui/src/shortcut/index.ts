@@ -1,7 +1,16 @@
 // The pure core of recording a trigger shortcut: key and modifier names from key events (only keys
-// the core can match), the rule that accepts or refuses a shortcut, and the one stored form. The
-// settings page's recorder and the onboarding's shortcut step both build on it; it knows no page.
-export { modifierName, modifierNameOfCode, physicalCode, shortcutKeyName, type KeyEventFacts } from './key-names';
+// the core can match) and back to physical codes, the rule that accepts or refuses a shortcut, and
+// the one stored form. The settings page's recorder, the onboarding's shortcut step and the hotkey
+// listener build on it; it knows no page.
+export {
+  modifierCodes,
+  modifierName,
+  modifierNameOfCode,
+  physicalCode,
+  shortcutKeyCode,
+  shortcutKeyName,
+  type KeyEventFacts,
+} from './key-names';
 export {
   EMPTY_SHORTCUT,
   MODIFIER_GROUPS,

@@ -36,6 +36,19 @@ export function shortcutKeyName({ key, code }: KeyEventFacts): string | null {
   return null;
 }
 
+// The physical code of a shortcut's main key by any name the core knows for it ("A" → "KeyA", ";" and
+// "Semicolon" → "Semicolon"), "" for other names. "Globe" gets none: it is a trigger key alone, never
+// a combination's main key.
+export function shortcutKeyCode(name: string): string {
+  if (name === 'Space' || name === 'Tab') return name;
+  const punctuation = Object.entries(PUNCTUATION).find(([code, character]) => name === code || name === character);
+  if (punctuation) return punctuation[0];
+  if (/^[A-Z]$/.test(name)) return `Key${name}`;
+  if (/^[0-9]$/.test(name)) return `Digit${name}`;
+  if (/^F([1-9]|1[0-2])$/.test(name)) return name;
+  return '';
+}
+
 // The side-specific name of a pressed modifier key ("Right Alt", "Left Ctrl", "Meta"), or null.
 // NOTE: "AltGraph" counts as Alt: on layouts with an AltGr key the right Alt key produces it, and the
 // default shortcut (Right Alt) could not be recorded there otherwise.
@@ -81,4 +94,12 @@ const CODE_MODIFIERS: Record<string, string> = {
 
 export function modifierNameOfCode(code: string): string | null {
   return Object.hasOwn(CODE_MODIFIERS, code) ? CODE_MODIFIERS[code]! : null;
+}
+
+// The physical codes that hold a modifier name: its side's, or both sides' for "Alt", "Ctrl", "Shift"
+// and "Meta"; none for a name that is no modifier.
+export function modifierCodes(name: string): string[] {
+  return Object.entries(CODE_MODIFIERS)
+    .filter(([, sided]) => sided === name || sided === `Left ${name}` || sided === `Right ${name}`)
+    .map(([code]) => code);
 }

@@ -1,6 +1,16 @@
 import { describe, expect, test } from 'vitest';
 
-import { heldModifiers, modifierName, normalizeShortcut, physicalCode, shortcutKeyName, validateHotkey } from '.';
+import {
+  heldModifiers,
+  modifierCodes,
+  modifierName,
+  modifierNameOfCode,
+  normalizeShortcut,
+  physicalCode,
+  shortcutKeyCode,
+  shortcutKeyName,
+  validateHotkey,
+} from '.';
 
 describe('shortcutKeyName', () => {
   test.each([
@@ -26,6 +36,43 @@ describe('shortcutKeyName', () => {
     [{ key: 'Alt', code: 'AltRight' }, null],
   ])('%j is %j', (event, name) => {
     expect(shortcutKeyName(event)).toBe(name);
+  });
+});
+
+// The hotkey listener turns stored names back into codes: every key a recorder names must come back
+// as the code it was recorded from, or the stored shortcut would never fire.
+describe('names back to codes', () => {
+  const KEY_CODES = ['KeyA', 'KeyZ', 'Digit0', 'Digit9', 'F1', 'F12', 'Space', 'Tab'];
+  const PUNCTUATION_CODES = ['Backquote', 'Backslash', 'Semicolon', 'Quote', 'Comma', 'Period', 'Slash'];
+  test.each([...KEY_CODES, ...PUNCTUATION_CODES])('the key %s', (code) => {
+    expect(shortcutKeyCode(shortcutKeyName({ key: '', code })!)).toBe(code);
+  });
+
+  test.each([
+    // The core's word forms of the punctuation keys.
+    ['Semicolon', 'Semicolon'],
+    ['Period', 'Period'],
+    ['Globe', ''],
+    ['a', ''],
+    ['F13', ''],
+    ['Enter', ''],
+    ['toString', ''],
+  ])('the key name %j', (name, code) => {
+    expect(shortcutKeyCode(name)).toBe(code);
+  });
+
+  const MODIFIER_CODES = ['AltLeft', 'AltRight', 'ControlLeft', 'ControlRight', 'ShiftLeft', 'ShiftRight', 'MetaLeft', 'MetaRight'];
+  test.each(MODIFIER_CODES)('the modifier %s', (code) => {
+    expect(modifierCodes(modifierNameOfCode(code)!)).toContain(code);
+  });
+
+  test.each([
+    ['Right Alt', ['AltRight']],
+    ['Ctrl', ['ControlLeft', 'ControlRight']],
+    ['Meta', ['MetaLeft', 'MetaRight']],
+    ['Hyper', []],
+  ])('the modifier name %j', (name, codes) => {
+    expect(modifierCodes(name)).toEqual(codes);
   });
 });
 

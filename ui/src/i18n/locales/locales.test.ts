@@ -15,10 +15,10 @@ const tables: Record<string, Table> = Object.fromEntries(
 
 const NAMESPACE_SIZES: [string, number][] = [
   ['common', 12], ['home', 48], ['tutorial', 11], ['result', 4], ['toast', 6], ['modal', 3],
-  ['recording_limit', 5], ['indicator', 5], ['onboarding', 182], ['settings', 103], ['hotwords', 23],
+  ['recording_limit', 5], ['indicator', 5], ['onboarding', 182], ['settings', 104], ['hotwords', 23],
   ['dev_mode', 4], ['history', 14], ['errors', 6], ['server', 2], ['feature_tip', 7], ['feedback', 16],
 ];
-const TOTAL_KEYS = 451;
+const TOTAL_KEYS = 452;
 const LIST_KEY = 'tutorial.tips.list';
 const LIST_LENGTH = 4;
 

@@ -1,8 +1,7 @@
-import { Check, Info, KeyRound, Laptop, LoaderCircle, User, X } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { Info, KeyRound, Laptop, LoaderCircle, User, X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
-import { useSettingsSignInRequests, useSignInScreen, type SignInScreenHandle } from '../../account';
+import { ManualCodeEntry, useSettingsSignInRequests, useSignInScreen, type ManualCodeLook, type SignInScreenHandle } from '../../account';
 import { useSettingsStore } from '../../stores';
 import { SettingsSection } from './section-card';
 import './account-section.css';
@@ -82,12 +81,18 @@ function SignInButton({ screen }: { screen: SignInScreenHandle }) {
   );
 }
 
+// The settings page's look of the entry: a key icon in a bordered field, the button in the section's style.
+const CODE_LOOK: ManualCodeLook = {
+  field: 'account-code',
+  confirm: 'account-button account-confirm',
+  spinner: 'account-spin',
+  iconSize: 14,
+  fieldIcon: <KeyRound size={14} aria-hidden="true" />,
+  verifyingLabel: true,
+};
+
 function ManualCodeBox({ screen }: { screen: SignInScreenHandle }) {
   const { t } = useTranslation();
-  const input = useRef<HTMLInputElement>(null);
-  useEffect(() => input.current?.focus(), []);
-  const blank = screen.code.trim() === '';
-
   return (
     <div className="account-manual" data-account="manual-code">
       <div className="account-manual-heading">
@@ -98,30 +103,7 @@ function ManualCodeBox({ screen }: { screen: SignInScreenHandle }) {
         </div>
       </div>
       <div className="account-manual-entry">
-        <label className="account-code">
-          <KeyRound size={14} aria-hidden="true" />
-          <input
-            ref={input}
-            type="text"
-            value={screen.code}
-            placeholder={t('settings.account.manual_auth_placeholder')}
-            disabled={screen.verifying}
-            onChange={(event) => screen.setCode(event.target.value)}
-          />
-        </label>
-        <button
-          type="button"
-          className="account-button account-confirm"
-          disabled={screen.verifying || blank}
-          onClick={() => void screen.submitAuthCode()}
-        >
-          {screen.verifying ? (
-            <LoaderCircle className="account-spin" size={14} aria-hidden="true" />
-          ) : (
-            <Check size={14} aria-hidden="true" />
-          )}
-          {t(screen.verifying ? 'settings.account.manual_auth_verifying' : 'settings.account.manual_auth_confirm')}
-        </button>
+        <ManualCodeEntry screen={screen} look={CODE_LOOK} />
       </div>
       <p className="account-hint">
         <Info size={14} aria-hidden="true" />

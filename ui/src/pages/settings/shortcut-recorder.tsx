@@ -92,8 +92,7 @@ export function ShortcutRecorder({ label, description, value, onChange }: {
             <button
               type="button"
               className="shortcut-clear"
-              aria-label="Clear"
-              data-shortcut-clear=""
+              aria-label={t('settings.hotkey.clear')}
               onClick={(event) => {
                 event.stopPropagation();
                 onChange(EMPTY_SHORTCUT);

@@ -1,25 +1,14 @@
 // The shortcut step's view of keys: which physical codes light a name, when a key press is the
 // shortcut itself, and which drawing suits the shortcut.
+import { modifierCodes } from '../../shortcut';
 import type { Hotkey } from '../../stores';
-
-const NAMED_CODES: Record<string, readonly string[]> = {
-  'Right Alt': ['AltRight'],
-  'Left Alt': ['AltLeft'],
-  Alt: ['AltLeft', 'AltRight'],
-  'Right Ctrl': ['ControlRight'],
-  'Left Ctrl': ['ControlLeft'],
-  Ctrl: ['ControlLeft', 'ControlRight'],
-  'Right Shift': ['ShiftRight'],
-  'Left Shift': ['ShiftLeft'],
-  Shift: ['ShiftLeft', 'ShiftRight'],
-  Meta: ['MetaLeft', 'MetaRight'],
-  Space: ['Space'],
-  Globe: ['Fn', 'Globe'],
-};
 
 // The physical codes ("AltRight", "KeyA", ...) whose press lights the key of that name.
 export function codesOfName(name: string): readonly string[] {
-  if (Object.hasOwn(NAMED_CODES, name)) return NAMED_CODES[name]!;
+  const modifier = modifierCodes(name);
+  if (modifier.length > 0) return modifier;
+  if (name === 'Space') return ['Space'];
+  if (name === 'Globe') return ['Fn', 'Globe'];
   return [`Key${name}`, `Digit${name}`, name];
 }
 

@@ -1,8 +1,8 @@
-import { Check, Globe, LoaderCircle, X } from 'lucide-react';
-import { useEffect, useRef, type MouseEvent, type ReactNode } from 'react';
+import { Globe, LoaderCircle, X } from 'lucide-react';
+import { useEffect, type MouseEvent, type ReactNode } from 'react';
 import { Trans, useTranslation } from 'react-i18next';
 
-import { useSignInScreen, type SignInScreenHandle } from '../../account';
+import { ManualCodeEntry, useSignInScreen, type ManualCodeLook, type SignInScreenHandle } from '../../account';
 import { openUrl } from '../../bridge/plugins/opener';
 import { regionConfig } from '../../config/region';
 import { settings, useSettingsStore } from '../../stores';
@@ -72,39 +72,15 @@ function ConnectingPill({ label, onCancel }: { label: string; onCancel(): void }
   );
 }
 
+// The step's look of the entry: a tall rounded field and a dark button under it.
+const CODE_LOOK: ManualCodeLook = { field: 'sign-in-code-field', confirm: 'sign-in-code-confirm', spinner: 'sign-in-spin', iconSize: 16 };
+
 function CodeBox({ screen }: { screen: SignInScreenHandle }) {
   const { t } = useTranslation();
-  const input = useRef<HTMLInputElement>(null);
-  useEffect(() => input.current?.focus(), []);
-  const submit = () => void screen.submitAuthCode();
-
   return (
     <div className="sign-in-code" data-sign-in="manual-code">
       <p className="sign-in-code-subtitle">{t('settings.account.manual_auth_subtitle')}</p>
-      <input
-        ref={input}
-        type="text"
-        value={screen.code}
-        placeholder={t('settings.account.manual_auth_placeholder')}
-        disabled={screen.verifying}
-        onChange={(event) => screen.setCode(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter') submit();
-        }}
-      />
-      <button
-        type="button"
-        className="sign-in-code-confirm"
-        disabled={screen.verifying || screen.code.trim() === ''}
-        onClick={submit}
-      >
-        {screen.verifying ? (
-          <LoaderCircle className="sign-in-spin" size={16} aria-hidden="true" />
-        ) : (
-          <Check size={16} aria-hidden="true" />
-        )}
-        {t('settings.account.manual_auth_confirm')}
-      </button>
+      <ManualCodeEntry screen={screen} look={CODE_LOOK} submitOnEnter />
     </div>
   );
 }
