@@ -47,7 +47,7 @@ UserInfo user_info_from(ApiUser const& user)
 std::expected<UserInfo, std::string> get_user_info(http::HttpClient& client, std::string const& api_url,
                                                    AccountIds const& ids, CancelToken const& cancel)
 {
-    debug_log(fmt::format("[API] get_user_info: Starting, url={}, uid={}, sid={}", api_url,
+    debug_log(fmt::format("[API] get_user_info: Starting, url={}, uid={}, sid={}", http::redact_url(api_url),
                           presence(ids.uid.has_value()), presence(ids.sid.has_value())));
     auto const cookie = build_account_cookie(ids.sid, ids.uid);
     auto sent = client.send(service_request("GET", api_url + "/api/my-info", cookie), cancel);
