@@ -77,7 +77,7 @@ std::expected<UserInfo, std::string> get_user_info(http::HttpClient& client, std
 std::expected<void, std::string> logout(http::HttpClient& client, std::string const& api_url, AccountIds const& ids,
                                         CancelToken const& cancel)
 {
-    debug_log(fmt::format("[API] logout: Starting, url={}", api_url));
+    debug_log(fmt::format("[API] logout: Starting, url={}", http::redact_url(api_url)));
     auto const cookie = build_account_cookie(ids.sid, ids.uid);
     auto sent = client.send(service_request("POST", api_url + "/api/logout", cookie), cancel);
     if (!sent)

@@ -136,7 +136,7 @@ TEST_F(AccountTest, LogoutFailures)
     auto const unsent = logout(client, "not a url", {});
     ASSERT_FALSE(unsent);
     EXPECT_TRUE(unsent.error().starts_with("HTTP request failed: "));
-    EXPECT_TRUE(log.logged("[API] logout: Starting, url=not a url"));
+    EXPECT_TRUE(log.logged("[API] logout: Starting, url=(unreadable URL)"));
     EXPECT_TRUE(log.logged("[API] logout: " + unsent.error()));
 }
 
