@@ -47,7 +47,7 @@ UserInfo user_info_from(ApiUser const& user)
 std::expected<UserInfo, std::string> get_user_info(http::HttpClient& client, std::string const& api_url,
                                                    AccountIds const& ids, CancelToken const& cancel)
 {
-    debug_log(fmt::format("[API] get_user_info: Starting, url={}, uid={}, sid={}", api_url,
+    debug_log(fmt::format("[API] get_user_info: Starting, url={}, uid={}, sid={}", http::redact_url(api_url),
                           presence(ids.uid.has_value()), presence(ids.sid.has_value())));
     auto const cookie = build_account_cookie(ids.sid, ids.uid);
     auto sent = client.send(service_request("GET", api_url + "/api/my-info", cookie), cancel);
@@ -77,7 +77,7 @@ std::expected<UserInfo, std::string> get_user_info(http::HttpClient& client, std
 std::expected<void, std::string> logout(http::HttpClient& client, std::string const& api_url, AccountIds const& ids,
                                         CancelToken const& cancel)
 {
-    debug_log(fmt::format("[API] logout: Starting, url={}", api_url));
+    debug_log(fmt::format("[API] logout: Starting, url={}", http::redact_url(api_url)));
     auto const cookie = build_account_cookie(ids.sid, ids.uid);
     auto sent = client.send(service_request("POST", api_url + "/api/logout", cookie), cancel);
     if (!sent)

@@ -115,7 +115,7 @@ void to_json(nlohmann::ordered_json& json, HotwordItem const& item)
 std::expected<std::vector<HotwordItem>, std::string>
 list_hotwords(http::HttpClient& client, SessionIds session, std::string const& api_url, CancelToken const& cancel)
 {
-    debug_log(fmt::format("[API] list_hotwords: Starting, url={}", api_url));
+    debug_log(fmt::format("[API] list_hotwords: Starting, url={}", http::redact_url(api_url)));
     auto request = service_request("GET", api_url + std::string(hotword_path), session);
     auto answer = exchange<ApiResponse<std::vector<HotwordItem>>>(client, std::move(request), cancel);
     if (!answer)

@@ -186,6 +186,28 @@ private:
     std::size_t m_offset = 0;
 };
 
+// libcurl writes the scheme in lower case and an empty path as "/". A logged address should read
+// as the one that is stored and joined with paths: "https://host", not "https://host/". Only the
+// scheme's case and that slash are taken from `given`, and only when libcurl read it the same way.
+std::string as_given(std::string_view given, std::string rebuilt)
+{
+    auto const scheme_end = rebuilt.find("://");
+    if (scheme_end == std::string::npos)
+        return rebuilt;
+    auto const authority = scheme_end + 3;
+    if (given.size() < authority ||
+        !equals_ignoring_case(given.substr(0, authority), std::string_view(rebuilt).substr(0, authority)))
+        return rebuilt;
+    auto const given_path = given.find_first_of("/?#", authority);
+    auto const rebuilt_path = rebuilt.find_first_of("/?#", authority);
+    bool const slash_added = (given_path == std::string_view::npos || given[given_path] != '/') &&
+                             rebuilt_path != std::string::npos && rebuilt[rebuilt_path] == '/';
+    if (slash_added)
+        rebuilt.erase(rebuilt_path, 1);
+    rebuilt.replace(0, authority, given.substr(0, authority));
+    return rebuilt;
+}
+
 }  // namespace
 
 std::string HttpError::text() const
@@ -254,7 +276,8 @@ std::string redact_url(std::string_view url)
         }
         parsed.set_part(CURLUPART_QUERY, masked);
     }
-    return parsed.get(CURLUPART_URL).value_or("(unreadable URL)");
+    auto const rebuilt = parsed.get(CURLUPART_URL);
+    return rebuilt ? as_given(url, *rebuilt) : "(unreadable URL)";
 }
 
 // One call of send(): its time limit and cancellation, shared by the redirect hops and the body.

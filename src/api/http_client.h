@@ -147,8 +147,8 @@ private:
 std::optional<std::string> origin_of(std::string_view url);
 // https, or http to a loopback address literal ("localhost", 127.x.x.x, [::1]).
 bool is_secure_or_loopback(std::string_view url);
-// The URL as it may appear in a log line or an error text: user name, password and every query
-// value replaced by "***".
+// The URL as it may appear in a log line or an error text: user name and password left out, every
+// query value replaced by "***", the rest as given.
 std::string redact_url(std::string_view url);
 
 }  // namespace tovi::api::http

@@ -102,7 +102,7 @@ std::expected<ToviSettingData, std::string> get_tovi_setting(http::HttpClient& c
                                                              std::string const& api_url, CancelToken const& cancel)
 {
     constexpr std::string_view prefix = "[API] get_tovi_setting: ";
-    debug_log(fmt::format("{}Starting, url={}", prefix, api_url));
+    debug_log(fmt::format("{}Starting, url={}", prefix, http::redact_url(api_url)));
     return settings_answer<ToviSettingData>(
         client, settings_request("GET", api_url + std::string(setting_path), session, prefix), prefix, cancel);
 }
@@ -114,7 +114,7 @@ std::expected<ToviSettingUpdateData, std::string> update_tovi_setting(http::Http
                                                                       CancelToken const& cancel)
 {
     constexpr std::string_view prefix = "[API] update_tovi_setting: ";
-    debug_log(fmt::format("{}Starting, url={}, polish_mode={}, enable_search={}", prefix, api_url,
+    debug_log(fmt::format("{}Starting, url={}, polish_mode={}, enable_search={}", prefix, http::redact_url(api_url),
                           debug_optional(polish_mode),
                           enable_search ? fmt::format("Some({})", *enable_search) : std::string("None")));
     auto request = settings_request("POST", api_url + std::string(setting_path), session, prefix);

@@ -30,6 +30,18 @@ Clock& system_clock()
     return clock;
 }
 
+bool sleep_unless_stopped(Clock& clock, Clock::Duration duration, std::stop_token const& stop)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::stop_callback const on_stop(stop, [&] {
+        std::lock_guard lock(mutex);
+        wake.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    return clock.wait_for(wake, lock, duration, [&] { return stop.stop_requested(); });
+}
+
 ManualClock::ManualClock()
     : m_steady(std::chrono::steady_clock::time_point{} + std::chrono::hours(1)),
       m_wall(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1})

@@ -113,6 +113,15 @@ float recording_duration(audio::RecordingResult const& recording)
            static_cast<float>(recording.channels);
 }
 
+void Dictation::ask_to_log_in(std::string_view reason)
+{
+    if (m_surfaces->login_prompt_showing())
+        return;
+    if (!reason.empty())
+        debug_log(reason);
+    m_surfaces->show_login_prompt();
+}
+
 void Dictation::show_shortcut_hint()
 {
     m_surfaces->show_feature_tip("shortcut-hint", shortcut_hint_width, shortcut_hint_height);
@@ -151,10 +160,7 @@ void Dictation::handle_hotkey_pressed()
 {
     auto& state = *m_state;
     if (!is_logged_in(state)) {
-        if (m_surfaces->login_prompt_showing())
-            return;
-        debug_log("[handle_hotkey_pressed] User not logged in, showing login prompt");
-        m_surfaces->show_login_prompt();
+        ask_to_log_in("[handle_hotkey_pressed] User not logged in, showing login prompt");
         return;
     }
     if (state.is_processing) {

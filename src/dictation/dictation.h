@@ -113,6 +113,9 @@ private:
     std::string hook_state_summary();
     // The "shortcut-hint" feature tip that follows a discarded short tap.
     void show_shortcut_hint();
+    // For a user who is not signed in: the login prompt, unless it is up already. `reason`, when
+    // given, is logged as it shows.
+    void ask_to_log_in(std::string_view reason = {});
     // The result window's search answer when it is visible; the callbacks receive the fallback's
     // log lines.
     std::optional<std::string> result_window_fallback(std::function<void()> const& not_visible,

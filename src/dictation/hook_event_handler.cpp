@@ -103,8 +103,7 @@ void HookEventHandler::hotkey_down()
         debug_log(fmt::format("[HookWindows] Double-tap detected ({}ms since last short release) → entering hands-free",
                               whole_ms(now - *m_last_short_release)));
         if (!is_logged_in(state)) {
-            if (!m_dictation.m_surfaces->login_prompt_showing())
-                m_dictation.m_surfaces->show_login_prompt();
+            m_dictation.ask_to_log_in();
         } else {
             hands_free = true;
             if (m_deferred_release && recorder_recording()) {
@@ -123,10 +122,7 @@ void HookEventHandler::hotkey_down()
         return;
     }
     if (!is_logged_in(state)) {
-        if (!m_dictation.m_surfaces->login_prompt_showing()) {
-            debug_log("[HookWindows] User not logged in, showing login prompt");
-            m_dictation.m_surfaces->show_login_prompt();
-        }
+        m_dictation.ask_to_log_in("[HookWindows] User not logged in, showing login prompt");
         return;
     }
     start_dictation();

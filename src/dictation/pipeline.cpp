@@ -1,5 +1,6 @@
 #include "dictation/pipeline.h"
 
+#include "api/http_client.h"
 #include "audio/wav.h"
 #include "base/json_values.h"
 #include "dictation/dictation.h"
@@ -184,7 +185,7 @@ std::expected<void, DeliveryFailure> Dictation::run_asr_pipeline(PipelineInput c
     auto const started = m_clock.steady_now();
     auto const duration = audio_duration_ms(*input.recording);
     debug_log(fmt::format("[Pipeline] Starting ASR pipeline: api={}, selected_text_len={}, audio_duration={}ms",
-                          input.api_base_url, input.selected_text.size(), duration));
+                          api::http::redact_url(input.api_base_url), input.selected_text.size(), duration));
 
     AudioFormat format = AudioFormat::OggOpus;
     if (auto chosen = state.audio_format.lock())

@@ -70,10 +70,7 @@ void Dictation::frontend_hotkey_pressed_with_selection(std::string const& select
         "[Frontend] Hotkey pressed (with JS selection) from frontend | {}, selection={} chars, is_editable={}",
         hook_state_summary(), utf8::count(selected_text), is_editable));
     if (!is_logged_in(state)) {
-        if (m_surfaces->login_prompt_showing())
-            return;
-        debug_log("[Frontend] User not logged in, showing login prompt");
-        m_surfaces->show_login_prompt();
+        ask_to_log_in("[Frontend] User not logged in, showing login prompt");
         return;
     }
     auto& focus = *m_seams.focus;
@@ -158,8 +155,7 @@ void Dictation::frontend_hands_free_toggle()
         return;
     }
     if (!is_logged_in(state)) {
-        if (!m_surfaces->login_prompt_showing())
-            m_surfaces->show_login_prompt();
+        ask_to_log_in();
         return;
     }
     if (state.is_processing) {

@@ -7,8 +7,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 namespace tovi {
@@ -97,18 +95,9 @@ void reset_alt_menu_guard()
 
 void keymenu_blocker_poll_thread(framework::AppHandle const& app, Clock& clock, std::stop_token stop)
 {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::stop_callback on_stop(stop, [&] {
-        std::lock_guard lock(mutex);
-        wake.notify_all();
-    });
     for (int poll = 0; poll < guard_polls; ++poll) {
-        {
-            std::unique_lock lock(mutex);
-            if (clock.wait_for(wake, lock, guard_poll_interval, [&] { return stop.stop_requested(); }))
-                return;
-        }
+        if (sleep_unless_stopped(clock, guard_poll_interval, stop))
+            return;
         auto const main = app.get_window("main");
         if (main && main->is_visible().value_or(false)) {
             for (auto label : {"main", "result", "toast"})

@@ -1,14 +1,13 @@
 #include "lib/device_watcher.h"
 
 #include "audio/stream_setup.h"
+#include "base/clock.h"
 #include "lib/app_state.h"
 #include "lib/platform.h"
 #include "lib/tray.h"
 #include "log/debug_log.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 namespace tovi {
 namespace {
@@ -58,16 +57,9 @@ void tray_device_watcher(framework::AppHandle const& app, std::stop_token stop)
 {
     DeviceWatcher watcher(app);
     auto& clock = platform_of(app).clock;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::stop_callback on_stop(stop, [&] {
-        std::lock_guard lock(mutex);
-        wake.notify_all();
-    });
     while (!stop.stop_requested()) {
         watcher.pass();
-        std::unique_lock lock(mutex);
-        clock.wait_for(wake, lock, device_poll_interval, [&] { return stop.stop_requested(); });
+        sleep_unless_stopped(clock, device_poll_interval, stop);
     }
 }
 

@@ -82,14 +82,17 @@ TEST_F(AccountTest, UserInfoLogsNoAccountData)
     service.script("/api/my-info",
                    {Reply::json(200, envelope(R"({"uid":"U-secret","userName":"Ann Q","email":"ann@q.example"})")),
                     Reply::json(500, "Ann Q <ann@q.example> is locked")});
-    ASSERT_TRUE(get_user_info(client, service.base_url(), {"U-secret", "S-secret"}));
+    // The page passes the base URL: a credential in it stays out of the log.
+    auto const with_credential =
+        "http://user:pw-secret@" + service.base_url().substr(std::string_view("http://").size());
+    ASSERT_TRUE(get_user_info(client, with_credential, {"U-secret", "S-secret"}));
     EXPECT_EQ(answered(get_user_info(client, service.base_url(), {})),
               "error: HTTP error 500 Internal Server Error: Ann Q <ann@q.example> is locked");
     EXPECT_TRUE(log.logged("[API] get_user_info: HTTP error 500 Internal Server Error: <31 bytes>"));
     EXPECT_TRUE(log.logged("[API] get_user_info: Starting, url=" + service.base_url() + ", uid=present, sid=present"));
     EXPECT_TRUE(log.logged("[API] get_user_info: HTTP status=200 OK"));
     EXPECT_TRUE(log.logged("[API] get_user_info: Success! name=present, email=present"));
-    for (auto secret : {"U-secret", "S-secret", "Ann Q", "ann@q.example"})
+    for (auto secret : {"U-secret", "S-secret", "pw-secret", "Ann Q", "ann@q.example"})
         EXPECT_TRUE(log.never_logged(secret));
 }
 
@@ -133,7 +136,7 @@ TEST_F(AccountTest, LogoutFailures)
     auto const unsent = logout(client, "not a url", {});
     ASSERT_FALSE(unsent);
     EXPECT_TRUE(unsent.error().starts_with("HTTP request failed: "));
-    EXPECT_TRUE(log.logged("[API] logout: Starting, url=not a url"));
+    EXPECT_TRUE(log.logged("[API] logout: Starting, url=(unreadable URL)"));
     EXPECT_TRUE(log.logged("[API] logout: " + unsent.error()));
 }
 

@@ -129,9 +129,21 @@ TEST(FailureTexts, TextsFromAnAnswerAreCut)
 
 TEST(Urls, RedactionHidesCredentialsAndQueryValues)
 {
-    EXPECT_EQ(http::redact_url("https://user:pw@h.example/p?ticketSecret=abc&x=1"),
-              "https://h.example/p?ticketSecret=***&x=***");
-    EXPECT_EQ(http::redact_url("http://127.0.0.1:8080//api"), "http://127.0.0.1:8080//api");
+    struct Case {
+        std::string_view url, logged;
+    };
+    Case const cases[] = {
+        {"https://user:pw@h.example/p?ticketSecret=abc&x=1", "https://h.example/p?ticketSecret=***&x=***"},
+        {"http://127.0.0.1:8080//api", "http://127.0.0.1:8080//api"},
+        // Otherwise as given: no slash for an empty path, the scheme as written.
+        {"https://voice.example.com", "https://voice.example.com"},
+        {"https://user:pw@h.example", "https://h.example"},
+        {"HTTPS://Voice.example.com?key=v#top", "HTTPS://Voice.example.com?key=***#top"},
+        {"https://h.example/", "https://h.example/"},
+        {"not a url", "(unreadable URL)"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(http::redact_url(c.url), c.logged);
     EXPECT_EQ(http::origin_of("HTTPS://Api.Example/x"), "https://api.example:443");
     EXPECT_EQ(http::origin_of("http://127.0.0.1:81/x"), "http://127.0.0.1:81");
     EXPECT_FALSE(http::origin_of("ftp://h/x"));

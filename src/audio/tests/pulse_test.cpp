@@ -9,11 +9,10 @@
 #include "audio/wav.h"
 #include "os/linux/audio_engine.h"
 #include "os/linux/audio_sessions.h"
+#include "os/linux/testing/speaking_microphone.h"
 
 #include <gtest/gtest.h>
 #include <opusfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,35 +23,14 @@
 #include <numeric>
 #include <thread>
 
-extern char** environ;
-
 namespace tovi::audio {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// Runs a program with fixed arguments (no shell); answers its process id.
-pid_t spawn(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
-}
-
-int run(std::vector<std::string> arguments)
-{
-    auto const pid = spawn(std::move(arguments));
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using os::lnx::testing::run;
+using os::lnx::testing::spawn;
+using os::lnx::testing::SpokenClip;
 
 class PulseAudio : public testing::Test {
 protected:
@@ -69,11 +47,11 @@ protected:
         if (!folder.empty())
             fs::remove_all(folder);
     }
-    fs::path speech()
+    SpokenClip speech()
     {
-        auto const file = folder / "speech.wav";
-        EXPECT_EQ(run({"espeak-ng", "-w", file.string(), "Hello world, this is a dictation test."}), 0);
-        return file;
+        SpokenClip clip(folder / "speech.wav");
+        EXPECT_TRUE(clip.made());
+        return clip;
     }
 
     fs::path folder;
@@ -109,16 +87,14 @@ TEST_F(PulseAudio, RecordsTheSpeakingMicrophone)
     auto const started_at = std::chrono::steady_clock::now();
     auto const started = recorder.start_with_bitrate(32000);
     ASSERT_TRUE(started.has_value()) << started.error().display();
-    ASSERT_EQ(run({"paplay", "-d", "voice", clip.string()}), 0);
+    ASSERT_TRUE(clip.play());
     std::this_thread::sleep_for(200ms);
     auto const result = recorder.stop();
     auto const elapsed_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_at).count();
     ASSERT_TRUE(result.has_value()) << result.error().display();
 
-    std::error_code ignored;
-    auto const clip_ms =
-        static_cast<std::int64_t>((fs::file_size(clip, ignored) - 44) / 2 * 1000 / 22050);  // espeak: 22.05 kHz mono
+    auto const clip_ms = static_cast<std::int64_t>(clip.length().count());
     EXPECT_GE(static_cast<std::int64_t>(result->pcm_duration_ms), clip_ms);
     EXPECT_LE(static_cast<std::int64_t>(result->pcm_duration_ms), elapsed_ms + 100);
     EXPECT_GE(result->ogg_duration_ms, result->pcm_duration_ms);
@@ -297,7 +273,7 @@ TEST_F(PulseAudio, MicTestMetersTheSpeakingMicrophone)
             ++heard->events;
         });
     ASSERT_TRUE(started.has_value()) << started.error();
-    ASSERT_EQ(run({"paplay", "-d", "voice", clip.string()}), 0);
+    ASSERT_TRUE(clip.play());
     ASSERT_TRUE(stop_mic_test(slot));
     std::lock_guard lock(heard->mutex);
     EXPECT_GT(heard->events, 20u);

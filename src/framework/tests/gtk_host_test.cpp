@@ -97,10 +97,11 @@ private:
     guint m_source = 0;
 };
 
-// Calls `tick` on the loop every `interval_ms` until it answers true.
-void every(guint interval_ms, std::function<bool()>& tick)
+// Calls `tick` on the loop every `interval_ms` until it answers true. The source id lets a test
+// stop a tick that never finishes on its own.
+guint every(guint interval_ms, std::function<bool()>& tick)
 {
-    g_timeout_add(
+    return g_timeout_add(
         interval_ms,
         +[](gpointer data) -> gboolean {
             return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
@@ -108,14 +109,30 @@ void every(guint interval_ms, std::function<bool()>& tick)
         &tick);
 }
 
-TEST(GtkHost, UnderThePolicyTheFixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
-{
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
-    auto* host = created->get();
+// Every test runs on the real display with a host of its own. The app a test builds takes the
+// host over (`take_host()`); `host` stays usable while that app lives.
+class GtkHost : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
+        auto created = gtk::GtkHost::create();
+        ASSERT_TRUE(created) << created.error().text();
+        m_owned = std::move(*created);
+        host = m_owned.get();
+    }
 
+    std::unique_ptr<Host> take_host() { return std::move(m_owned); }
+
+    gtk::GtkHost* host = nullptr;
+
+private:
+    std::unique_ptr<gtk::GtkHost> m_owned;
+};
+
+TEST_F(GtkHost, UnderThePolicyTheFixturePageInvokesReceivesEventAndEvalAndTheWindowFlagsHold)
+{
     std::vector<Report> reports;
     std::optional<gtk::NativeWindowFlags> toast_at_start, main_at_start, toast_shown;
     Builder builder;
@@ -150,7 +167,7 @@ TEST(GtkHost, UnderThePolicyTheFixturePageInvokesReceivesEventAndEvalAndTheWindo
             (void)app.get_window("toast")->show();
             return {};
         });
-    auto app = builder.build(fixture_context(), std::move(*created));
+    auto app = builder.build(fixture_context(), take_host());
     ASSERT_TRUE(app);
 
     Watchdog const watchdog{app->handle()};
@@ -190,14 +207,8 @@ TEST(GtkHost, UnderThePolicyTheFixturePageInvokesReceivesEventAndEvalAndTheWindo
     EXPECT_EQ(report.detail, (Json{{"text", "hi"}, {"original", nullptr}, {"language", "en"}, {"isError", false}}));
 }
 
-TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
+TEST_F(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
-    auto* host = created->get();
-
     std::vector<std::string> window_events;
     bool worker_finished = false;
     std::optional<bool> main_visible, main_exists, onboarding_exists;
@@ -236,7 +247,7 @@ TEST(GtkHost, CloseProtocolAndCallsFromAnotherThreadWhileTheMainThreadIsBusy)
             });
             return {};
         });
-    auto app = builder.build(std::move(context), std::move(*created));
+    auto app = builder.build(std::move(context), take_host());
     ASSERT_TRUE(app);
     auto const handle = app->handle();
     Watchdog const watchdog{handle};
@@ -272,14 +283,8 @@ Context onboarding_context()
     return context;
 }
 
-TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
+TEST_F(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
-    auto* host = created->get();
-
     auto context = onboarding_context();
     std::optional<gtk::NativeWindowFlags> recreated;
     std::pair<int, int> resized;
@@ -291,7 +296,7 @@ TEST(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
         (void)app.get_window("onboarding")->show();
         return {};
     });
-    auto app = builder.build(std::move(context), std::move(*created));
+    auto app = builder.build(std::move(context), take_host());
     ASSERT_TRUE(app);
     auto const handle = app->handle();
     Watchdog const watchdog{handle};
@@ -397,14 +402,8 @@ private:
     std::vector<std::string> m_seen;
 };
 
-TEST(GtkHost, MaximizingAFixedSizeWindowFirstLetsItGrow)
+TEST_F(GtkHost, MaximizingAFixedSizeWindowFirstLetsItGrow)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
-    auto* host = created->get();
-
     auto context = onboarding_context();
     std::unique_ptr<WindowManagerView> view;
     bool fixed_before = false;
@@ -415,7 +414,7 @@ TEST(GtkHost, MaximizingAFixedSizeWindowFirstLetsItGrow)
         (void)app.get_window("onboarding")->show();
         return {};
     });
-    auto app = builder.build(std::move(context), std::move(*created));
+    auto app = builder.build(std::move(context), take_host());
     ASSERT_TRUE(app);
     auto const handle = app->handle();
     Watchdog const watchdog{handle};
@@ -467,14 +466,8 @@ std::optional<unsigned long> screen_pixel(unsigned long window, int x, int y)
 
 // Without a compositor, the part of a window that another window covered is repainted by the
 // window itself once the other one goes away.
-TEST(GtkHost, APartUncoveredByAHiddenWindowIsRepaintedWithThePage)
+TEST_F(GtkHost, APartUncoveredByAHiddenWindowIsRepaintedWithThePage)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
-    auto* host = created->get();
-
     auto context = fixture_context();
     context.windows[0].center = false;  // at the screen's corner, where the toast is put over it
     bool main_loaded = false;
@@ -489,7 +482,7 @@ TEST(GtkHost, APartUncoveredByAHiddenWindowIsRepaintedWithThePage)
         (void)app.get_window("main")->show();
         return {};
     });
-    auto app = builder.build(std::move(context), std::move(*created));
+    auto app = builder.build(std::move(context), take_host());
     ASSERT_TRUE(app);
     auto const handle = app->handle();
     Watchdog const watchdog{handle};
@@ -534,23 +527,18 @@ TEST(GtkHost, APartUncoveredByAHiddenWindowIsRepaintedWithThePage)
         << fmt::format("the uncovered part shows {:06x}, the page {:06x}", *uncovered, *never_covered);
 }
 
-TEST(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)
+TEST_F(GtkHost, TrayIsCreatedWithItsMenuAndRebuilt)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
-    auto& host = **created;
     RgbaImage const icon{std::vector<std::uint8_t>(32 * 32 * 4, 0x80), 32, 32};
     Menu const menu{MenuItem{"settings", "Settings...", true},
                     Submenu{"Select Microphone", true, {CheckMenuItem{"mic:A", "A", true, true}}}, MenuSeparator{},
                     MenuItem{"version", "Version 0.1.20", false}};
-    ASSERT_TRUE(host.create_tray({.id = "main-tray", .icon = icon, .tooltip = "Tovi", .menu = menu}));
-    EXPECT_TRUE(host.has_tray("main-tray"));
-    EXPECT_FALSE(host.create_tray({.id = "main-tray", .icon = icon}));
-    EXPECT_TRUE(host.set_tray_menu("main-tray", menu));
-    EXPECT_TRUE(host.set_tray_tooltip("main-tray", "Tovi - Voice Input"));
-    EXPECT_FALSE(host.set_tray_menu("other", menu));
+    ASSERT_TRUE(host->create_tray({.id = "main-tray", .icon = icon, .tooltip = "Tovi", .menu = menu}));
+    EXPECT_TRUE(host->has_tray("main-tray"));
+    EXPECT_FALSE(host->create_tray({.id = "main-tray", .icon = icon}));
+    EXPECT_TRUE(host->set_tray_menu("main-tray", menu));
+    EXPECT_TRUE(host->set_tray_tooltip("main-tray", "Tovi - Voice Input"));
+    EXPECT_FALSE(host->set_tray_menu("other", menu));
 }
 
 // The first visible toplevel of `type`, as a user would see it on the screen.
@@ -565,12 +553,8 @@ GtkWidget* visible_toplevel(GType type)
     return found;
 }
 
-TEST(GtkHost, DialogsAreAnsweredWhenTheUserClosesThem)
+TEST_F(GtkHost, DialogsAreAnsweredWhenTheUserClosesThem)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
     auto const folder = std::filesystem::temp_directory_path() / fmt::format("tovi-dialogs-{}", ::getpid());
     std::filesystem::create_directories(folder);
     auto const chosen = (folder / "words.txt").string();
@@ -600,7 +584,7 @@ TEST(GtkHost, DialogsAreAnsweredWhenTheUserClosesThem)
         if (step == "save" || step == "failed")
             call.app.exit(step == "save" ? 0 : 3);
     });
-    auto app = builder.build(std::move(context), std::move(*created));
+    auto app = builder.build(std::move(context), take_host());
     ASSERT_TRUE(app);
     Watchdog const watchdog{app->handle()};
     // The user: closes each dialog as it appears. This runs on the main loop itself, so a dialog
@@ -614,10 +598,9 @@ TEST(GtkHost, DialogsAreAnsweredWhenTheUserClosesThem)
         } else if (auto* chooser = visible_toplevel(GTK_TYPE_FILE_CHOOSER_DIALOG)) {
             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
         }
-        return true;
+        return false;
     };
-    guint const source = g_timeout_add(
-        50, +[](gpointer data) -> gboolean { return (*static_cast<std::function<bool()>*>(data))(); }, &user);
+    guint const source = every(50, user);
     int const code = app->run();
     g_source_remove(source);
     std::filesystem::remove_all(folder);
@@ -632,12 +615,8 @@ TEST(GtkHost, DialogsAreAnsweredWhenTheUserClosesThem)
     EXPECT_EQ(report.detail, chosen);
 }
 
-TEST(GtkHost, ADialogWhoseWindowIsDestroyedClosesAndAnswersTheDefault)
+TEST_F(GtkHost, ADialogWhoseWindowIsDestroyedClosesAndAnswersTheDefault)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
     std::optional<DialogAnswer> answer;
     bool destroyed_while_open = false;
     Builder builder;
@@ -650,19 +629,18 @@ TEST(GtkHost, ADialogWhoseWindowIsDestroyedClosesAndAnswersTheDefault)
             });
         return {};
     });
-    auto app = builder.build(fixture_context(), std::move(*created));
+    auto app = builder.build(fixture_context(), take_host());
     ASSERT_TRUE(app);
     auto const handle = app->handle();
     Watchdog const watchdog{handle};
     std::function<bool()> close_window = [&] {
         if (!visible_toplevel(GTK_TYPE_MESSAGE_DIALOG))
-            return true;
+            return false;
         destroyed_while_open = true;
         (void)handle.get_window("toast")->destroy();
-        return false;
+        return true;
     };
-    guint const source = g_timeout_add(
-        50, +[](gpointer data) -> gboolean { return (*static_cast<std::function<bool()>*>(data))(); }, &close_window);
+    guint const source = every(50, close_window);
     ASSERT_EQ(app->run(), 0) << "the dialog was never answered";
     if (!destroyed_while_open)
         g_source_remove(source);
@@ -672,12 +650,10 @@ TEST(GtkHost, ADialogWhoseWindowIsDestroyedClosesAndAnswersTheDefault)
     EXPECT_EQ(visible_toplevel(GTK_TYPE_MESSAGE_DIALOG), nullptr);
 }
 
-TEST(GtkHost, ClipboardWriteFromAWorkerCompletesWhileTheMainLoopIsBusy)
+TEST_F(GtkHost, ClipboardWriteFromAWorkerCompletesWhileTheMainLoopIsBusy)
 {
-    if (!std::getenv("DISPLAY") || std::system("command -v xclip >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs DISPLAY and xclip: run through scripts/test.sh, which starts Xvfb";
-    auto created = gtk::GtkHost::create();
-    ASSERT_TRUE(created) << created.error().text();
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs xclip: run through scripts/test.sh, which installs it";
     os::lnx::Clipboard clipboard;
     std::string pasted;
     bool finished = false;
@@ -700,7 +676,7 @@ TEST(GtkHost, ClipboardWriteFromAWorkerCompletesWhileTheMainLoopIsBusy)
         });
         return {};
     });
-    auto app = builder.build(fixture_context(), std::move(*created));
+    auto app = builder.build(fixture_context(), take_host());
     ASSERT_TRUE(app);
     Watchdog const watchdog{app->handle()};
     ASSERT_EQ(app->run(), 0);

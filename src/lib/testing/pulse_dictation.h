@@ -6,6 +6,7 @@
 #include "lib/testing/shell_fixture.h"
 #include "os/linux/audio_engine.h"
 #include "os/linux/audio_sessions.h"
+#include "os/linux/testing/speaking_microphone.h"
 
 #include <chrono>
 #include <filesystem>
@@ -57,10 +58,9 @@ public:
     // Holds the trigger while the microphone plays the clip; how long it was held, or nothing when
     // the recording did not start or the clip could not be played.
     std::optional<std::chrono::milliseconds> speak_while_held();
-    // The clip as spoken: 16-bit mono samples at 22050 Hz after a 44-byte header.
-    std::chrono::milliseconds clip_length() const;
-    std::size_t clip_samples_at(std::uint32_t rate) const;
-    bool clip_made() const { return m_clip_made; }
+    std::chrono::milliseconds clip_length() const { return m_clip.length(); }
+    std::size_t clip_samples_at(std::uint32_t rate) const { return m_clip.samples_at(rate); }
+    bool clip_made() const { return m_clip.made(); }
 
     sim::Desktop desk;
     DesktopWithPulse services;
@@ -68,8 +68,7 @@ public:
 
 private:
     std::filesystem::path m_folder;
-    std::filesystem::path m_clip;
-    bool m_clip_made = false;
+    os::lnx::testing::SpokenClip m_clip;
 };
 
 }  // namespace tovi::test

@@ -83,11 +83,17 @@ TEST(SettingsCommands, ApiBaseUrlLosesTrailingSlashesAndMustBeSafeForTheCookie)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.url);
+        log::test::LogCapture log;
         sim::AudioEngine engine;
         AppState state(engine);
         auto const result = set_api_base_url(state, c.url);
         EXPECT_EQ(result.has_value(), c.accepted);
         EXPECT_EQ(get_api_base_url_cmd(state), c.accepted ? c.stored : std::string(default_api_base_url));
+        auto const logged = log.lines_containing("[App] API base URL set to: ");
+        if (c.accepted) {
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_TRUE(logged[0].ends_with("[App] API base URL set to: " + c.stored)) << logged[0];
+        }
     }
 }
 

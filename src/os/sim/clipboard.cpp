@@ -3,6 +3,13 @@
 #include <algorithm>
 
 namespace sim {
+namespace {
+
+// What Windows answers for a format the clipboard does not hold.
+constexpr std::string_view format_unavailable =
+    "The clipboard contents were not available in the requested format or the clipboard is empty.";
+
+}  // namespace
 
 Clipboard::Clipboard(tovi::Clock& clock) : m_clock(clock), m_faults(clock) {}
 
@@ -13,8 +20,7 @@ std::expected<std::string, tovi::Error> Clipboard::read_text()
     std::lock_guard lock(m_mutex);
     settle_locked();
     if (!m_content.text)
-        return std::unexpected(tovi::Error("The clipboard contents were not available in the requested format or the "
-                                           "clipboard is empty."));
+        return std::unexpected(tovi::Error(std::string(format_unavailable)));
     std::string text = *m_content.text;
     text.resize(text.size() - std::min(m_shorten, text.size()));
     return text;
@@ -27,8 +33,7 @@ std::expected<os::ClipboardImage, tovi::Error> Clipboard::read_image()
     std::lock_guard lock(m_mutex);
     settle_locked();
     if (!m_content.image)
-        return std::unexpected(tovi::Error("The clipboard contents were not available in the requested format or the "
-                                           "clipboard is empty."));
+        return std::unexpected(tovi::Error(std::string(format_unavailable)));
     return *m_content.image;
 }
 
