@@ -160,6 +160,10 @@ TEST_F(PulseAudio, KeepsTheFirstHundredMillisecondsOfAKnownSignalInOrder)
     // The signal is already sounding when the recording starts, as a voice is when the key goes down.
     auto const player = spawn({"paplay", "-d", "voice", "--latency-msec=10", clip.string()});
     ASSERT_GT(player, 0);
+    // On a loaded machine the player can take longer than any fixed wait to start sounding; a
+    // recording that began before it would hold silence, then the sweep's start.
+    for (int tries = 0; tries < 100 && run({"sh", "-c", "pactl list short sink-inputs | grep -q ."}) != 0; ++tries)
+        std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(500ms);
     auto const started = recorder.start_with_bitrate(32000);
     ASSERT_TRUE(started.has_value()) << started.error().display();
