@@ -42,12 +42,6 @@ result_title='语音结果'
 # The cards, untitled, by their sizes.
 toast_size='([0-9]{2}|[12][0-9]{2})x[0-9]+' login_prompt_size='340x[0-9]+' feature_tip_size='340x[0-9]+'
 
-wait_for_request() {   # wait_for_request <method> <path> <seconds>
-  local _
-  for _ in $(seq 1 $(( $3 * 10 ))); do [ "$(request_count "$1" "$2")" -gt 0 ] && return 0; sleep 0.1; done
-  fail "no $1 $2 at the fake service within $3 s"
-}
-
 # Ends the program as the session's end does and checks that it cleaned up and that nothing the
 # user must keep secret reached the debug log.
 stop_program() {
@@ -141,19 +135,21 @@ shortcut_test() {
   xdotool windowfocus --sync "$result"
   xdotool key Tab Tab Return   # its Close
   for _ in $(seq 1 30); do [ -z "$(shown_window "$result_title" 0)" ] && break; sleep 0.1; done
+  must_be_hidden "$result_title" "the result window of the shortcut test, after Close"
   xdotool windowfocus --sync "$onboarding"   # back on Yes
 }
 
 # The nine steps. The first Tab after a step opens stops in its screen (the header's buttons come
 # before); a try's text box takes the focus, and Shift+Tab leaves it for the button before it.
+# Confirm and Yes are pressed with Space, the others with Enter: a button answers both.
 walk_onboarding() {
   login_prompt_on_step_1
   sign_in_on_step_1
-  xdotool key Tab Return   # Confirm
+  xdotool key Tab space   # Confirm
   microphone_test
-  xdotool key Tab Tab Return   # past the microphone picker, Yes
+  xdotool key Tab Tab space   # past the microphone picker, Yes
   shortcut_test
-  xdotool key Return
+  xdotool key space
   capture_step 5
   xdotool key shift+Tab Return   # Continue
   capture_step 6
