@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # A new user's way through the real program, against the fake site and service, keys only through
 # XTest and buttons only through Tab, Enter and Space:
-#   1. First run: the onboarding is shown and centred, the main window hidden; the onboarding phase
-#      signs in through the browser (the stand-in in browser/), whose second launch hands the link
-#      back; then the program ends cleanly on SIGTERM.
+#   1. First run: the onboarding is shown and centred, the main window hidden. Right Alt on its
+#      sign-in step brings the login prompt; the step's own button signs in through the browser
+#      (the stand-in in browser/), whose second launch hands the link back, and the onboarding moves
+#      on by itself; then the microphone test hears the speech, the shortcut test lights Right Alt,
+#      and each later screen's button leads to the last, which closes the onboarding and brings the
+#      main window forward; the program ends cleanly on SIGTERM.
 #   2. Second run: no onboarding, still signed in; Right Alt held in the main window while the
 #      microphone speaks gives the toast, an Ogg Opus upload about as long as the hold, the answer
 #      in the result window fitted to it, the voice-settings tip, and the dictation on the home page.
-#   3. Third run: still signed in, the dictation still listed; the settings page.
+#   3. Third run: still signed in, the dictation still listed; the settings and dictionary pages.
 # Every window in each state is captured alone into <artifact folder>/end-to-end/; a capture of one
-# colour, a window not mapped when it should be, or a result window left at its configured height
-# fails the test. Prints figures: launch -> main window painted, the process tree's memory idle and
-# after a dictation, the embedded web UI's size.
+# colour, a window not mapped when it should be, a microphone test whose meter never turns green or a
+# result window left at its configured height fails the test. Prints figures: launch -> main window
+# painted, the process tree's memory idle and after a dictation, the embedded web UI's size.
 # Usage: end_to_end.sh <tovi> <tovi-fake-service> <embed tool> <web UI folder> <artifact folder>
 set -euo pipefail
 program="$1" service="$2" embed_tool="$3" web_ui="$4"
@@ -24,8 +27,10 @@ source "$here/lib.sh"
 source "$here/windows.sh"
 program_home
 rm -rf "$shots" && mkdir -p "$shots"
-# Recognition takes a while, so the toast's thinking state can be captured.
-start_fake_service "$service" --delay 1500
+# Recognition takes a while, so the toast's thinking state can be captured. The onboarding's
+# shortcut test dictates first; the main window's dictation gets the table.
+table=$'Plan for **Friday**:\n\n| Task | Owner |\n| --- | --- |\n| Slides | Ana |\n| Budget | Li |\n\nQuestions by noon.'
+start_fake_service "$service" --delay 1500 --answer "The key works." --answer "$table"
 espeak-ng -w "$home/speech.wav" "Hello world, this is a dictation test." || fail "espeak-ng made no speech"
 export PATH="$here/browser:$PATH" TOVI_TEST_BROWSER_LOG="$home/browser" TOVI_TEST_PROGRAM="$program"
 settings_file="$XDG_DATA_HOME/com.tovi.client/settings.json"
@@ -36,12 +41,6 @@ onboarding_title='欢迎使用Palvex Tovi'
 result_title='语音结果'
 # The cards, untitled, by their sizes.
 toast_size='([0-9]{2}|[12][0-9]{2})x[0-9]+' login_prompt_size='340x[0-9]+' feature_tip_size='340x[0-9]+'
-
-wait_for_request() {   # wait_for_request <method> <path> <seconds>
-  local _
-  for _ in $(seq 1 $(( $3 * 10 ))); do [ "$(request_count "$1" "$2")" -gt 0 ] && return 0; sleep 0.1; done
-  fail "no $1 $2 at the fake service within $3 s"
-}
 
 # Ends the program as the session's end does and checks that it cleaned up and that nothing the
 # user must keep secret reached the debug log.
@@ -56,23 +55,34 @@ stop_program() {
   done
 }
 
+# The last recognition upload the fake service received.
+last_upload() { jq -s 'map(select(.path == "/api/voice/asr/v2")) | last' "$requests"; }
+
 # The usage events the fake service received with this name; one JSON object a line.
 reported_events() { jq -c --arg e "$1" 'select(.path == "/admin/user/event_report" and .body.event_name == $e) | .body' "$requests"; }
 
-# The pages' local storage (WebKit's database and its write-ahead log) holds the dictation's answer.
+# The pages' local storage (WebKit's database and its write-ahead log) holds the main window's
+# dictation: its table's "Budget".
 history_on_disk() {
   grep -qaP 'Budget|B\x00u\x00d\x00g\x00e\x00t' "$XDG_DATA_HOME"/com.tovi.client/webview/localstorage/*.localstorage*
 }
 
-# --- the onboarding phase
+# --- the onboarding
 
-# Signs in through the browser as the onboarding's sign-in step does. The onboarding window is a
-# placeholder for now, so the sign-in starts from the login prompt that Right Alt brings while
-# signed out, and its completion is written into the settings file as the onboarding's last step
-# does. When the onboarding's screens are built, this walks them instead: step 1's sign-in, the
-# moves to step 2 by itself, Confirm, step 3's meter, "Yes"/"Continue" to step 9, captures of each.
-onboarding_phase() {   # onboarding_phase <onboarding window id>; sets $login_source
-  xdotool windowfocus --sync "$1"
+# Screens bring their parts in up to 0.5 s after they open: until then a capture can hold still
+# without them.
+capture_step() {   # capture_step <step> [moving]: the step's screen, another than the step before
+  sleep 0.5
+  "capture${2:+_$2}" "onboarding-step-$1" "$onboarding" "$shots/onboarding-step-$(( $1 - 1 )).png"
+}
+# The number of pixels of exactly this colour.
+colour_pixels() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
+green='#0C976A'   # the onboarding's "it works" colour: the meter that heard the user, the key held
+
+# Right Alt while signed out brings the login prompt instead of a recording; it is closed by its
+# close button, its first stop of Tab.
+login_prompt_on_step_1() {
+  xdotool windowfocus --sync "$onboarding"
   sleep 0.5   # the page hears the focus
   xdotool keydown "$right_alt"
   wait_for "[Frontend] User not logged in, showing login prompt" 5
@@ -80,23 +90,76 @@ onboarding_phase() {   # onboarding_phase <onboarding window id>; sets $login_so
   local prompt
   must_be_shown prompt '' "the login prompt" "$login_prompt_size"
   capture login-prompt "$prompt"
-  # The prompt leaves by itself after 5 s. Tab stops at its close button, then at Sign In.
   xdotool windowfocus --sync "$prompt"
-  xdotool key Tab Tab Return
-  login_source=settings
-  wait_for "[Frontend] [Sync] Auth SID: present" 30
-  wait_for_request GET /api/my-info 10
-  sleep 0.5   # the account section shows the user's name
-  local main
-  must_be_shown main "$main_title" "the main window"
-  capture settings-signed-in "$main"
-  onboarding_done_by_program=false
+  xdotool key Tab Return
+  wait_for "[LoginPrompt] hide_login_prompt()" 5
 }
-finish_onboarding_stand_in() {   # the program has ended
-  [ "$onboarding_done_by_program" = true ] && return 0
-  local updated
-  updated="$(jq '.onboarding_completed = true' "$settings_file")"
-  printf '%s\n' "$updated" >"$settings_file"   # in place, keeping the file's mode
+
+# The step's button, after the header's minimise, maximise and close, opens the browser; its link
+# back signs the main window in, and the onboarding, which shares the stored session, moves on.
+sign_in_on_step_1() {
+  xdotool windowfocus --sync "$onboarding"
+  xdotool key Tab Tab Tab Tab Return
+  wait_for "[Frontend] [Sync] Auth SID: present" 30
+  capture_step 2
+  [ "$(jq .onboarding_completed "$settings_file")" = true ] ||
+    fail "leaving the sign-in step did not write onboarding_completed into settings.json"
+}
+
+# The meter turns green once the microphone test has heard the user, and moves while they speak.
+microphone_test() {
+  paplay -d voice "$home/speech.wav" &
+  track $!
+  local _
+  for _ in $(seq 1 10); do
+    capture_step 3 moving
+    [ "$(colour_pixels "$last_screenshot" "$green")" -gt 500 ] && return 0
+  done
+  fail "the microphone test's meter never turned $green while the speech played"
+}
+
+# Right Alt lights its key on the drawn keyboard. Held in the onboarding it also dictates, as
+# anywhere: its answer shows in the result window, which the user closes.
+shortcut_test() {
+  capture_step 4
+  [ "$(colour_pixels "$last_screenshot" "$green")" -eq 0 ] || fail "step 4 shows $green before Right Alt is held"
+  xdotool key Tab   # Yes, pressed once the key was tried
+  xdotool keydown "$right_alt"
+  wait_for "[start_recording_core] recorder.start() returned OK" 5
+  capture onboarding-step-4 "$onboarding"
+  xdotool keyup "$right_alt"
+  [ "$(colour_pixels "$last_screenshot" "$green")" -gt 500 ] || fail "Right Alt did not light its key on step 4"
+  wait_for "[Pipeline] NonEditable, showing result window" 15
+  local result _
+  must_be_shown result "$result_title" "the result window of the shortcut test"
+  xdotool windowfocus --sync "$result"
+  xdotool key Tab Tab Return   # its Close
+  for _ in $(seq 1 30); do [ -z "$(shown_window "$result_title" 0)" ] && break; sleep 0.1; done
+  must_be_hidden "$result_title" "the result window of the shortcut test, after Close"
+  xdotool windowfocus --sync "$onboarding"   # back on Yes
+}
+
+# The nine steps. The first Tab after a step opens stops in its screen (the header's buttons come
+# before); a try's text box takes the focus, and Shift+Tab leaves it for the button before it.
+# Confirm and Yes are pressed with Space, the others with Enter: a button answers both.
+walk_onboarding() {
+  login_prompt_on_step_1
+  sign_in_on_step_1
+  xdotool key Tab space   # Confirm
+  microphone_test
+  xdotool key Tab Tab space   # past the microphone picker, Yes
+  shortcut_test
+  xdotool key space
+  capture_step 5
+  xdotool key shift+Tab Return   # Continue
+  capture_step 6
+  xdotool key Tab Return
+  capture_step 7
+  xdotool key shift+Tab Return
+  capture_step 8
+  xdotool key Tab Return
+  capture_step 9 moving   # its rows of languages never stop
+  xdotool key Tab Return   # completes the onboarding
 }
 
 # --- 1. first run
@@ -104,6 +167,7 @@ finish_onboarding_stand_in() {   # the program has ended
 start_program "$program"
 wait_for "[App] Setup complete" 60
 must_be_shown onboarding "$onboarding_title" "the onboarding"
+park_pointer
 must_be_hidden "$main_title" "the main window, over the onboarding"
 eval "$(geometry "$onboarding")"
 read -r screen_width screen_height < <(xdotool getdisplaygeometry)
@@ -112,16 +176,23 @@ off_x=$(( 2 * X + WIDTH - screen_width )) off_y=$(( 2 * Y + HEIGHT - screen_heig
   fail "the onboarding is not centred: ${WIDTH}x${HEIGHT} at $X,$Y on ${screen_width}x${screen_height}"
 capture onboarding-step-1 "$onboarding"
 
-onboarding_phase "$onboarding"
+walk_onboarding
+wait_for "[App] Onboarding window closed, showing main window" 10
+[ -n "$(reported_events tovi_complete_guide | jq 'select(.text | fromjson? | .step == 9)')" ] ||
+  fail "no tovi_complete_guide with step 9: $(reported_events tovi_complete_guide)"
+must_be_hidden "$onboarding_title" "the onboarding, after its last step"
+must_be_shown main "$main_title" "the main window, after the onboarding"
+for _ in $(seq 1 30); do [ "$(xdotool getwindowfocus)" = "$main" ] && break; sleep 0.1; done
+[ "$(xdotool getwindowfocus)" = "$main" ] || fail "the main window did not take the focus after the onboarding"
+capture home-after-onboarding "$main"
 grep -q '^authorized$' "$home/browser" || fail "the site did not authorise the sign-in: $(cat "$home/browser")"
 grep -q '^second launch ended 0$' "$home/browser" ||
   fail "the second launch did not end with status 0: $(cat "$home/browser" "$home/browser.second-launch" 2>/dev/null)"
-[ "$(reported_events tovi_login_deeplink | jq -r '.text | fromjson? | .source // empty')" = "$login_source" ] ||
-  fail "no tovi_login_deeplink with source $login_source: $(reported_events tovi_login_deeplink)"
+[ "$(reported_events tovi_login_deeplink | jq -r '.text | fromjson? | .source // empty')" = onboarding ] ||
+  fail "no tovi_login_deeplink with source onboarding: $(reported_events tovi_login_deeplink)"
 stop_program
 [ "$(stat -c %a "$settings_file")" = 600 ] || fail "settings.json is $(stat -c %a "$settings_file"), not 600"
 [ "$(stat -c %a "$(dirname "$settings_file")")" = 700 ] || fail "the settings folder is not 700"
-finish_onboarding_stand_in
 [ "$(jq .onboarding_completed "$settings_file")" = true ] || fail "the onboarding is not marked completed"
 
 # --- 2. second run: a dictation in the main window
@@ -141,6 +212,7 @@ for _ in $(seq 1 300); do
   sleep 0.05
 done
 [ -n "$painted" ] || fail "the main window was not painted within 30 s"
+park_pointer
 wait_for "[Frontend] [Sync] Auth SID: present" 30
 wait_for "[Frontend] [Sync] Hotkey sync OK" 30
 must_be_hidden "$onboarding_title" "the onboarding, after it was completed"
@@ -169,9 +241,9 @@ must_be_shown result "$result_title" "the result window"
 for _ in $(seq 1 50); do eval "$(geometry "$result")"; [ "$HEIGHT" -lt 420 ] && break; sleep 0.1; done
 [ "$HEIGHT" -lt 420 ] || fail "the result window was left at its configured height"
 capture result "$result"
-seconds="$(jq -r 'select(.path == "/api/voice/asr/v2") | .parts[] | select(.seconds) | .seconds' "$requests")"
+seconds="$(last_upload | jq -r '.parts[] | select(.seconds) | .seconds')"
 [ -n "$seconds" ] || fail "the upload holds no Ogg Opus audio"
-[ "$(jq 'select(.path == "/api/voice/asr/v2") | .session' "$requests")" = true ] ||
+[ "$(last_upload | jq .session)" = true ] ||
   fail "the upload did not carry the session from the browser sign-in"
 awk -v s="$seconds" -v held="$held_ms" 'BEGIN { exit !(s * 1000 > held - 700 && s * 1000 < held + 700) }' ||
   fail "the upload holds $seconds s of audio for a hold of $held_ms ms"
@@ -199,6 +271,7 @@ history_on_disk || fail "the dictation is not in the pages' stored history"
 rm -f "$log"
 start_program "$program"
 must_be_shown main "$main_title" "the main window"
+park_pointer
 wait_for "[Frontend] [Sync] Auth SID: present" 30
 must_be_hidden "$onboarding_title" "the onboarding, after it was completed"
 capture home-restarted "$main"
@@ -206,6 +279,9 @@ xdotool windowfocus --sync "$main"
 # The settings button is the page's first stop of Tab.
 xdotool key Tab Return
 capture settings "$main" "$shots/home-restarted.png"
+# Its stops of Tab: back, Sign Out, the two polish levels, smart search, then the dictionary's row.
+xdotool key Tab Tab Tab Tab Tab Tab Return
+capture dictionary "$main" "$shots/settings.png"
 stop_program
 history_on_disk || fail "the page dropped the dictation from its history"
 

@@ -71,6 +71,14 @@ describe('dictation and translate tries', () => {
   test('the hotkey label in the instruction and the placeholder', async () => {
     const { page } = await openTry(5, { hotkey: { key: 'Space', modifiers: ['Globe', 'Left Shift'] } });
     expect(await page.locator('.try-chip').textContent()).toBe('Fn + Left Shift + Space');
+    // ", start speaking" follows the chip closely, as a comma follows a word.
+    const gapBeforeComma = await page.locator('.try-chip').evaluate((chip) => {
+      const comma = document.createRange();
+      comma.setStart(chip.nextSibling!, 0);
+      comma.setEnd(chip.nextSibling!, 1);
+      return comma.getBoundingClientRect().left - chip.getBoundingClientRect().right;
+    });
+    expect(gapBeforeComma).toBeLessThan(1);
     expect(await box(page).getAttribute('placeholder')).toBe('Hold [Fn + Left Shift + Space] key to start speaking...');
   });
 });

@@ -133,6 +133,19 @@ describe('onboarding flow', () => {
     const flags = page.locator('img.languages-flag');
     expect(await flags.count()).toBe(2 * 4 * 12);
     expect(await flags.evaluateAll((images) => images.every((image) => (image as HTMLImageElement).naturalWidth > 0))).toBe(true);
+    // The Arabic sample reads right to left: its full stop stands left of its first letter.
+    const arabic = page.locator('.languages-card', { hasText: en.onboarding.v2.multilingual.dialects.yunnan }).first().locator('span');
+    const stopLeftOfStart = await arabic.evaluate((sample) => {
+      const text = sample.firstChild!;
+      const leftOf = (index: number) => {
+        const letter = document.createRange();
+        letter.setStart(text, index);
+        letter.setEnd(text, index + 1);
+        return letter.getBoundingClientRect().left;
+      };
+      return leftOf(text.textContent!.length - 1) < leftOf(0);
+    });
+    expect(stopLeftOfStart).toBe(true);
   });
 
   test('Continue on step 9 completes: every window learns it, and the report is answered before the close', async () => {

@@ -27,7 +27,7 @@ function signInLink(first: unknown): URL | null {
 }
 
 export interface LinkParts {
-  settings: Pick<SettingsStoreHandle, 'store'>;
+  settings: Pick<SettingsStoreHandle, 'store' | 'reload'>;
   report: Report;
 }
 
@@ -41,6 +41,9 @@ export async function completeSignInFromLink(urls: unknown, { settings, report }
   console.log(
     `[DeepLink] Sign-in link: status=${query.get('status') ?? 'none'}, token: ${presence(query.get('token'))}, sid: ${presence(query.get('sid'))}`,
   );
+  // The window that started the sign-in stored its ticket moments ago, and this page hears of the
+  // change some 100 ms later: a quick browser's link can come first. The storage itself has it.
+  await settings.reload();
   const { pendingTicket, server } = settings.store.getState();
   void report('tovi_login_deeplink', { source: pendingTicket?.source ?? 'unknown' });
   if (!pendingTicket || !server.apiUrl) {

@@ -17,6 +17,8 @@ const english = createTranslations('en', 'en');
 const TICKET = { ticketId: 'tk-1', ticketSecret: 'secret-1' };
 const USER = { id: 'u1', name: 'Mei Lin', email: 'mei@example.com', isPremium: false, createdAt: '2026-01-01' };
 
+const SETTINGS_ENVIRONMENT = { openFile: openSettingsFile, userAgent: '', browserLanguage: 'en', now: () => new Date(0) };
+
 // A settings store whose "settings.json" goes through the scripted core, so file writes, commands
 // and usage reports land in one ordered trace.
 function testBed(label = 'main') {
@@ -25,14 +27,14 @@ function testBed(label = 'main') {
   core.answers['plugin:store|get'] = () => [null, false];
   core.answers.get_auth_ticket = () => TICKET;
   const storage = new MemoryStorage();
-  const settings = createSettingsStore({ storage, openFile: openSettingsFile, userAgent: '', browserLanguage: 'en', now: () => new Date(0) });
+  const settings = createSettingsStore({ ...SETTINGS_ENVIRONMENT, storage });
   const history = createHistoryStore(storage).store;
   const reports: [string, Record<string, unknown>][] = [];
   const report = (name: string, data: Record<string, unknown> = {}) => {
     reports.push([name, data]);
     core.calls.push({ cmd: `report ${name}`, args: data });
   };
-  return { core, settings, history, reports, report };
+  return { core, storage, settings, history, reports, report };
 }
 type TestBed = ReturnType<typeof testBed>;
 
@@ -238,8 +240,11 @@ describe('completeSignInFromLink', () => {
   const success = { status: 'success', sid: 's2', uid: 'u2' };
 
   // reported: the source the "tovi_login_deeplink" report carries, when the link is a sign-in return.
-  it.each<[string, { urls: unknown; pending?: boolean; answer?: unknown; reported?: string; signsIn?: boolean; line?: string }]>([
+  // pending: the ticket is in this page's store, or only in the storage, written there by another
+  // window whose change this page has not heard of yet.
+  it.each<[string, { urls: unknown; pending?: true | 'other window'; answer?: unknown; reported?: string; signsIn?: boolean; line?: string }]>([
     ['a sign-in link', { urls: ['qorn-tovi://auth?status=ok&token=t'], pending: true, answer: success, reported: 'onboarding', signsIn: true }],
+    ['a ticket another window stored just before', { urls: ['qorn-tovi://auth?status=ok'], pending: 'other window', answer: success, reported: 'onboarding', signsIn: true }],
     ['a path holding "auth"', { urls: ['qorn-tovi://open/oauth-done', 'qorn-tovi://x'], pending: true, answer: success, reported: 'onboarding', signsIn: true }],
     ['another link', { urls: ['qorn-tovi://settings/open'], pending: true }],
     ['no link', { urls: [], pending: true }],
@@ -255,7 +260,8 @@ describe('completeSignInFromLink', () => {
       return c.answer;
     };
     const ticket = { ...TICKET, source: 'onboarding' };
-    if (c.pending) bed.settings.store.getState().setPendingTicket(ticket);
+    const writer = c.pending === 'other window' ? createSettingsStore({ ...SETTINGS_ENVIRONMENT, storage: bed.storage }) : bed.settings;
+    if (c.pending) writer.store.getState().setPendingTicket(ticket);
     await completeSignInFromLink(c.urls, { settings: bed.settings, report: bed.report });
     await flush();
 

@@ -33,7 +33,8 @@ const LanguageRows = memo(function LanguageRows() {
   const cards = CARD_IDS.map((id) => (
     <div className="languages-card" key={id}>
       <strong>{t(`onboarding.v2.multilingual.dialects.${id}`)}</strong>
-      <span>{t(`onboarding.v2.multilingual.dialect_texts.${id}`)}</span>
+      {/* A right-to-left sample (Arabic) keeps its full stop at its own end. */}
+      <span dir="auto">{t(`onboarding.v2.multilingual.dialect_texts.${id}`)}</span>
     </div>
   ));
   const flags = FLAG_CODES.map((code) => (
