@@ -253,8 +253,9 @@ constexpr commands::CommandEntry<Ctx> entries[] = {
         "set_onboarding_mode"),
     sync<[](Ctx& c, Text path, Text content) {
         auto const record = c.app.state<framework::SaveDialogRecord>();
-        return write_text_file(
-            path, content, [&](std::filesystem::path const& target) { return record && record->was_chosen(target); });
+        return write_text_file(c.platform.os.file_system(), path, content, [&](std::filesystem::path const& target) {
+            return record && record->was_chosen(target);
+        });
     },
          Arg<Text, "path">, Arg<Text, "content">>("write_text_file"),
 };

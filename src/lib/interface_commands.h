@@ -3,6 +3,7 @@
 // main thread.
 
 #include "lib/app_state.h"
+#include "os/file_system.h"
 
 #include <atomic>
 #include <expected>
@@ -32,9 +33,10 @@ void set_onboarding_mode(AppState& state, bool enabled);
 // Answers whether the user picked this path in a save dialog of ours.
 using IsChosenPath = std::function<bool(std::filesystem::path const&)>;
 
-// Writes `content` to `path` through a temporary file beside it, so a failed write never leaves a
-// half-written file. Only paths the user chose in a save dialog are written.
-std::expected<void, std::string> write_text_file(std::string const& path, std::string const& content,
-                                                 IsChosenPath const& is_chosen);
+// Writes `content` to `path` as one replace (os::FileSystem::replace_file), so a failed write never
+// leaves a half-written file. Only paths the user chose in a save dialog are written. A system error
+// reads "{description} (os error {code})".
+std::expected<void, std::string> write_text_file(os::FileSystem& files, std::string const& path,
+                                                 std::string const& content, IsChosenPath const& is_chosen);
 
 }  // namespace tovi

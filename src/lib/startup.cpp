@@ -35,7 +35,6 @@
 #include "log/debug_log.h"
 
 #include <fmt/format.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,41 +45,30 @@ namespace {
 
 using framework::AppHandle;
 
+// Building the context reads the embedded permission catalogue and grants (recursive JSON parsing)
+// into one large value. A thread's default stack is 1 MiB on Windows and 8 MiB on Linux: the context
+// is built on a thread of its own with the same 8 MiB everywhere.
 constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
 constexpr std::string_view onboarding_label = "onboarding";
 constexpr double onboarding_max_width = 960, onboarding_max_height = 640, onboarding_share = 0.8;
 
-// Runs `work` on a thread with a stack of `stack_size` bytes and waits for it.
-std::expected<framework::Context, Error> on_big_stack(std::size_t stack_size,
-                                                      std::expected<framework::Context, Error> (*work)())
+std::expected<framework::Context, Error> generate_context_on_own_stack(os::Threads& threads)
 {
-    struct Job {
-        std::expected<framework::Context, Error> (*work)();
-        std::optional<std::expected<framework::Context, Error>> result;
-    } job{work, std::nullopt};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, stack_size);
-    pthread_t thread;
-    auto const body = [](void* argument) -> void* {
-        auto* running = static_cast<Job*>(argument);
+    std::optional<std::expected<framework::Context, Error>> result;
+    auto const ran = threads.run_with_stack(context_stack_size, [&] {
         try {
-            running->result = running->work();
+            result = generate_context();
         } catch (...) {
-            running->result.reset();
+            result.reset();
         }
-        return nullptr;
-    };
-    int const created = pthread_create(&thread, &attributes, body, &job);
-    pthread_attr_destroy(&attributes);
-    if (created != 0)
+    });
+    if (!ran)
         return std::unexpected(Error("unable to create thread with 8MiB stack"));
-    pthread_join(thread, nullptr);
-    if (!job.result)
+    if (!result)
         return std::unexpected(Error("the generated context failed during creation"));
-    if (!*job.result)
-        return std::unexpected(Error("the generated context failed during creation: " + job.result->error().text()));
-    return std::move(**job.result);
+    if (!*result)
+        return std::unexpected(Error("the generated context failed during creation: " + result->error().text()));
+    return std::move(**result);
 }
 
 log::LogLocations log_locations(os::KnownFolders const& folders)
@@ -365,7 +353,7 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
     builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(composition.arguments);
     builder.failure_sink([](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
 
-    auto context = on_big_stack(context_stack_size, generate_context);
+    auto context = generate_context_on_own_stack(platform.os.threads());
     if (!context)
         return std::unexpected(context.error());
     return builder.build(std::move(*context), std::move(composition.host));

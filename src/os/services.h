@@ -6,11 +6,13 @@
 #include "os/audio_sessions.h"
 #include "os/clipboard.h"
 #include "os/display.h"
+#include "os/file_system.h"
 #include "os/input.h"
 #include "os/interface_language.h"
 #include "os/keyboard_hook.h"
 #include "os/known_folders.h"
 #include "os/shell.h"
+#include "os/threads.h"
 #include "os/ui_automation.h"
 #include "os/window_system.h"
 
@@ -32,6 +34,8 @@ public:
     virtual InterfaceLanguage& interface_language() = 0;
     virtual AudioEngine& audio_engine() = 0;
     virtual AudioSessions& audio_sessions() = 0;
+    virtual FileSystem& file_system() = 0;
+    virtual Threads& threads() = 0;
 };
 
 }  // namespace os

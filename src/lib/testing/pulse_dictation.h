@@ -35,6 +35,8 @@ public:
     os::InterfaceLanguage& interface_language() override { return m_desk.interface_language(); }
     os::AudioEngine& audio_engine() override { return m_engine; }
     os::AudioSessions& audio_sessions() override { return m_sessions; }
+    os::FileSystem& file_system() override { return m_desk.file_system(); }
+    os::Threads& threads() override { return m_desk.threads(); }
 
 private:
     sim::Desktop& m_desk;

@@ -22,6 +22,21 @@ using test::ShellFixture;
 using test::ShellOptions;
 namespace fs = std::filesystem;
 
+TEST(BuildApp, BuildsTheContextOnAThreadWithAn8MiBStackOrStops)
+{
+    ShellFixture built(ShellOptions{.start = false});
+    EXPECT_EQ(built.desktop.threads().stack_requests(), std::vector<std::size_t>{8'388'608});
+
+    sim::Desktop desk;
+    Executor executor(desk.clock(), 1);
+    api::http::HttpClient http(executor);
+    desk.threads().fail_next(std::make_error_code(std::errc::resource_unavailable_try_again));
+    auto const failed = build_app({.host = std::make_unique<framework::headless::HeadlessHost>(),
+                                   .platform = {desk, desk.clock(), executor, http}});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().text(), "unable to create thread with 8MiB stack");
+}
+
 TEST(Setup, ManualLaunchShowsMainAndCompletes)
 {
     ShellFixture shell;

@@ -5,12 +5,14 @@
 #include "os/linux/audio_sessions.h"
 #include "os/linux/clipboard.h"
 #include "os/linux/display.h"
+#include "os/linux/file_system.h"
 #include "os/linux/injected_keys.h"
 #include "os/linux/input.h"
 #include "os/linux/interface_language.h"
 #include "os/linux/keyboard_hook.h"
 #include "os/linux/known_folders.h"
 #include "os/linux/shell.h"
+#include "os/linux/threads.h"
 #include "os/linux/ui_automation.h"
 #include "os/linux/window_system.h"
 #include "os/services.h"
@@ -36,6 +38,8 @@ public:
     os::InterfaceLanguage& interface_language() override { return m_language; }
     os::AudioEngine& audio_engine() override { return m_audio; }
     os::AudioSessions& audio_sessions() override { return m_audio_sessions; }
+    os::FileSystem& file_system() override { return m_file_system; }
+    os::Threads& threads() override { return m_threads; }
 
 private:
     InjectedKeys m_injected;  // what the input injects, for the hook to recognise
@@ -52,6 +56,8 @@ private:
     InterfaceLanguage m_language;
     AudioEngine m_audio;
     AudioSessions m_audio_sessions;
+    FileSystem m_file_system;
+    Threads m_threads;
 };
 
 }  // namespace os::lnx

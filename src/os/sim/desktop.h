@@ -12,6 +12,7 @@
 #include "os/sim/audio_sessions.h"
 #include "os/sim/clipboard.h"
 #include "os/sim/display.h"
+#include "os/sim/file_system.h"
 #include "os/sim/input.h"
 #include "os/sim/interface_language.h"
 #include "os/sim/keyboard_hook.h"
@@ -51,6 +52,8 @@ public:
     InterfaceLanguage& interface_language() override { return m_language; }
     AudioEngine& audio_engine() override { return m_audio; }
     AudioSessions& audio_sessions() override { return m_audio_sessions; }
+    FileSystem& file_system() override { return m_file_system; }
+    Threads& threads() override { return m_stack_threads; }
 
     // The clock given at construction; the desktop's own ManualClock when none was.
     tovi::ManualClock& clock();
@@ -85,6 +88,8 @@ private:
     InterfaceLanguage m_language;
     AudioEngine m_audio;
     AudioSessions m_audio_sessions;
+    FileSystem m_file_system;
+    Threads m_stack_threads;
 };
 
 }  // namespace sim

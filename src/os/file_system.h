@@ -1,0 +1,49 @@
+#pragma once
+// Writing a file as one step, for files the user owns (an exported text). Any thread may call it;
+// calls on different files are independent.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace os {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Gives the file at `path` exactly `content` (bytes as given), replacing it whole: the content
+    // goes to a new file beside it, reaches the disk, and then takes the old file's place in one
+    // step, so a reader or a crash sees the old file or the new one, never a part of either. A
+    // failure leaves the old file as it was and no new file behind.
+    // - A symbolic link is written through: the file it names is replaced, the link stays.
+    // - A new file gets the default permissions; a replaced one keeps its own. On Linux those are
+    //   its mode bits (the owner becomes the writer). On Windows they are its attributes (hidden,
+    //   archive, ...) and its access list (the DACL), kept as ReplaceFileW keeps them.
+    // - A file nobody may write (no write bit in its mode; the read-only attribute on Windows) is
+    //   refused with permission denied, as opening it for writing would be, though the system would
+    //   let the new file take its place.
+    // - No folder is created. A folder at `path` is not replaced: EISDIR on Linux, access denied on
+    //   Windows (what CreateFileW answers for a folder).
+    // Errors are the system's own: errno values in the generic category on Linux, GetLastError values
+    // in the system category on Windows; a write the system accepted without taking a byte is
+    // `write_zero_error()`.
+    virtual std::expected<void, std::error_code> replace_file(std::filesystem::path const& path,
+                                                              std::string_view content) = 0;
+};
+
+// The one failure of a write that is not the system's: it accepted no byte and reported no error.
+inline std::error_category const& file_write_category()
+{
+    struct Category final : std::error_category {
+        char const* name() const noexcept override { return "file write"; }
+        std::string message(int) const override { return "failed to write whole buffer"; }
+    };
+    static Category const category;
+    return category;
+}
+
+inline std::error_code write_zero_error() { return {1, file_write_category()}; }
+
+}  // namespace os

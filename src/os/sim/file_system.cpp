@@ -1,0 +1,68 @@
+#include "os/sim/file_system.h"
+
+#include <fstream>
+#include <utility>
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto write_permissions = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+std::unexpected<std::error_code> failed(std::errc error) { return std::unexpected(std::make_error_code(error)); }
+
+}  // namespace
+
+std::expected<void, std::error_code> FileSystem::replace_file(fs::path const& path, std::string_view content)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failure)
+            return std::unexpected(*std::exchange(m_failure, std::nullopt));
+    }
+    std::error_code error;
+    auto destination = path;
+    if (fs::is_symlink(path, error)) {
+        destination = fs::weakly_canonical(path, error);
+        if (error)
+            return std::unexpected(error);
+    }
+    auto const existing = fs::status(destination, error);  // a missing file is no error here
+    if (fs::is_directory(existing))
+        return failed(std::errc::is_a_directory);
+    bool const exists = fs::exists(existing);
+    if (exists && (existing.permissions() & write_permissions) == fs::perms::none)
+        return failed(std::errc::permission_denied);
+    if (auto const folder = destination.parent_path(); !folder.empty() && !fs::is_directory(folder, error))
+        return failed(std::errc::no_such_file_or_directory);
+
+    auto temporary = destination;
+    temporary += ".replacing";
+    auto const discard = [&](std::error_code failure) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return std::unexpected(failure);
+    };
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out)
+        return discard(std::make_error_code(std::errc::io_error));
+    error.clear();
+    if (exists)
+        fs::permissions(temporary, existing.permissions(), fs::perm_options::replace, error);
+    if (!error)
+        fs::rename(temporary, destination, error);
+    if (error)
+        return discard(error);
+    return {};
+}
+
+void FileSystem::fail_next(std::error_code error)
+{
+    std::lock_guard lock(m_mutex);
+    m_failure = error;
+}
+
+}  // namespace sim

@@ -1,0 +1,128 @@
+#pragma once
+// What every os::FileSystem does when it replaces a file, as one table of cases that runs on each
+// implementation: the simulated one on every system (under Wine too) and each real backend.
+
+#include "os/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace os::test {
+
+namespace contract {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(fs::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+inline std::set<fs::path> names_in(fs::path const& folder)
+{
+    std::set<fs::path> names;
+    for (auto const& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+// Makes what lies at a path before the write; false when this system cannot make it.
+using Prepare = std::function<bool(fs::path const& path)>;
+
+inline Prepare existing_file(std::string content, fs::perms permissions)
+{
+    return [=](fs::path const& path) {
+        std::ofstream(path, std::ios::binary) << content;
+        fs::permissions(path, permissions, fs::perm_options::replace);
+        return true;
+    };
+}
+
+// A link at the path to a file "target.txt" beside it. libstdc++ makes no links on Windows.
+inline bool link_to_file(fs::path const& path)
+{
+    std::ofstream(path.parent_path() / "target.txt", std::ios::binary) << "old";
+    std::error_code error;
+    fs::create_symlink("target.txt", path, error);
+    return !error;
+}
+
+}  // namespace contract
+
+// Each case runs in a folder of its own under `root`, which must exist.
+inline void expect_replace_file_contract(FileSystem& files, std::filesystem::path const& root)
+{
+    using namespace contract;
+    using enum std::errc;
+    auto constexpr read_write = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    auto constexpr read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    struct Case {
+        std::string_view name;
+        Prepare prepare;  // none: nothing there
+        std::string_view file;
+        std::string_view content;
+        std::vector<std::errc> errors;              // any of these; none: the replace succeeds
+        std::optional<std::string> content_after;  // of the file at `file`, when it can be read
+    };
+    Case const cases[] = {
+        {"a new file", {}, "new.txt", "new\r\nlines 中文", {}, "new\r\nlines 中文"},
+        {"over a longer file", existing_file("a much longer old content\n", read_write), "words.txt", "new", {}, "new"},
+        {"empty content", existing_file("old", read_write), "words.txt", "", {}, ""},
+        {"through a link", link_to_file, "link.txt", "new", {}, "new"},
+        {"a read-only file", existing_file("kept", read_only), "locked.txt", "x", {permission_denied}, "kept"},
+        // Windows answers access denied for a folder.
+        {"a folder", [](fs::path const& path) { return fs::create_directory(path); }, "folder", "x",
+         {is_a_directory, permission_denied}, std::nullopt},
+        {"a missing folder", {}, "missing/words.txt", "x", {no_such_file_or_directory}, std::nullopt},
+    };
+    int index = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const folder = root / std::to_string(index++);
+        fs::create_directories(folder);
+        auto const path = folder / fs::path(c.file);
+        if (c.prepare && !c.prepare(path))
+            continue;
+        auto const before = names_in(folder);
+        auto const was_link = fs::is_symlink(path);
+        std::error_code ignored;
+        auto const status = fs::status(path, ignored);
+
+        auto const replaced = files.replace_file(path, c.content);
+
+        if (c.errors.empty()) {
+            EXPECT_TRUE(replaced) << replaced.error().message();
+        } else {
+            ASSERT_FALSE(replaced);
+            EXPECT_TRUE(std::ranges::any_of(c.errors, [&](std::errc e) { return replaced.error() == e; }))
+                << replaced.error().message();
+        }
+        if (c.content_after) {
+            EXPECT_EQ(read_file(path), *c.content_after);
+        }
+        if (fs::exists(status)) {
+            EXPECT_EQ(fs::status(path, ignored).permissions(), status.permissions()) << "the file keeps its permissions";
+        }
+        EXPECT_EQ(fs::is_symlink(path), was_link) << "a link stays a link";
+        auto expected_names = before;
+        if (replaced)
+            expected_names.insert(path.filename());
+        EXPECT_EQ(names_in(folder), expected_names) << "no temporary file is left behind";
+        // A read-only file cannot be removed on Windows.
+        if (fs::exists(path, ignored) && !fs::is_symlink(path))
+            fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+}
+
+}  // namespace os::test
