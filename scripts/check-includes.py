@@ -39,10 +39,9 @@ NATIVE_FOLDERS = ("src/os/linux/", "src/framework/gtk/")
 NATIVE_FILES = {"src/main.cpp", "src/launcher.cpp"}
 # Not built in the cross-build: tests, test helpers and benchmarks may use the build machine's calls.
 NOT_SHIPPED = re.compile(r"/(tests|testing|benchmarks)/")
-# FIXME: portable layers that still call POSIX: the restart, the single-instance socket, the atomic
-# replace of a written file and the start-up thread's stack size, each to move behind an os service.
-STILL_NATIVE = {"src/framework/app.cpp", "src/framework/plugins/single_instance.cpp",
-                "src/framework/plugins/instance_claim.cpp", "src/lib/interface_commands.cpp", "src/lib/startup.cpp"}
+# FIXME: portable layers that still call POSIX: the atomic replace of a written file and the start-up
+# thread's stack size, each to move behind an os service.
+STILL_NATIVE = {"src/lib/interface_commands.cpp", "src/lib/startup.cpp"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
 

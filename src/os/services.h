@@ -7,9 +7,11 @@
 #include "os/clipboard.h"
 #include "os/display.h"
 #include "os/input.h"
+#include "os/instance_transport.h"
 #include "os/interface_language.h"
 #include "os/keyboard_hook.h"
 #include "os/known_folders.h"
+#include "os/process.h"
 #include "os/shell.h"
 #include "os/ui_automation.h"
 #include "os/window_system.h"
@@ -32,6 +34,8 @@ public:
     virtual InterfaceLanguage& interface_language() = 0;
     virtual AudioEngine& audio_engine() = 0;
     virtual AudioSessions& audio_sessions() = 0;
+    virtual Process& process() = 0;
+    virtual InstanceTransport& instance_transport() = 0;
 };
 
 }  // namespace os

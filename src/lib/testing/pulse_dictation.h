@@ -35,6 +35,8 @@ public:
     os::InterfaceLanguage& interface_language() override { return m_desk.interface_language(); }
     os::AudioEngine& audio_engine() override { return m_engine; }
     os::AudioSessions& audio_sessions() override { return m_sessions; }
+    os::Process& process() override { return m_desk.process(); }
+    os::InstanceTransport& instance_transport() override { return m_desk.instance_transport(); }
 
 private:
     sim::Desktop& m_desk;
