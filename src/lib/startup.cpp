@@ -346,11 +346,11 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
         .plugin(std::make_unique<framework::plugins::AppPlugin>())
         .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(composition.platform.os.url_schemes()))
-        .plugin(composition.first_instance ? std::make_unique<framework::plugins::SingleInstancePlugin>(
-                                                 single_instance_callback, std::move(*composition.first_instance))
-                                           : std::make_unique<framework::plugins::SingleInstancePlugin>(
-                                                 single_instance_callback, composition.platform.os.instance_transport(),
-                                                 composition.instance_place));
+        .plugin(composition.first_instance
+                    ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
+                                                                                 std::move(*composition.first_instance))
+                    : std::make_unique<framework::plugins::SingleInstancePlugin>(
+                          single_instance_callback, composition.platform.os.instance_transport()));
     auto const& platform = composition.platform;
     auto state = std::make_shared<AppState>(platform.os.audio_engine(), platform.clock);
     auto threads = std::make_shared<BackgroundThreads>(

@@ -20,8 +20,7 @@ namespace tovi {
 struct ProgramComposition {
     std::unique_ptr<framework::Host> host;
     Platform platform;
-    std::vector<std::string> arguments;         // the program path first
-    std::filesystem::path instance_place = {};  // empty: the transport's default place
+    std::vector<std::string> arguments;  // the program path first
     // Who is first, when the entry point decided it before building anything heavy.
     std::optional<framework::plugins::FirstInstance> first_instance = {};
 };
