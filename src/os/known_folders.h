@@ -1,6 +1,6 @@
 #pragma once
-// The shell's known folders and the process's working directory. Any thread may call it.
-// (The program file is os::Process's.)
+// The shell's known folders and the process's working directory (its program file is
+// os::Process's). Any thread may call it.
 
 #include <filesystem>
 #include <optional>
