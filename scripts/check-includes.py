@@ -39,10 +39,6 @@ NATIVE_FOLDERS = ("src/os/linux/", "src/framework/gtk/")
 NATIVE_FILES = {"src/main.cpp", "src/launcher.cpp"}
 # Not built in the cross-build: tests, test helpers and benchmarks may use the build machine's calls.
 NOT_SHIPPED = re.compile(r"/(tests|testing|benchmarks)/")
-# FIXME: portable layers that still call POSIX: the restart and the single-instance socket, each to
-# move behind an os service.
-STILL_NATIVE = {"src/framework/app.cpp", "src/framework/plugins/single_instance.cpp",
-                "src/framework/plugins/instance_claim.cpp"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
 
@@ -88,8 +84,7 @@ def violations(root: pathlib.Path):
 
 
 def portable(relative: str):
-    return not (relative.startswith(NATIVE_FOLDERS) or relative in NATIVE_FILES or NOT_SHIPPED.search(relative)
-                or relative in STILL_NATIVE)
+    return not (relative.startswith(NATIVE_FOLDERS) or relative in NATIVE_FILES or NOT_SHIPPED.search(relative))
 
 
 def native_includes(root: pathlib.Path):

@@ -4,37 +4,43 @@
 
 #include "framework/plugins/instance_claim.h"
 #include "lib/app_context.h"
+#include "os/linux/instance_transport.h"
+#include "os/linux/process.h"
 
-#include <unistd.h>
+#include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 int main(int argc, char** argv)
 {
     namespace plugins = tovi::framework::plugins;
-    std::error_code error;
-    auto const self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        std::fprintf(stderr, "Tovi cannot find its own program file: %s\n", error.message().c_str());
+    // There is no log yet: all the launcher has to say goes to standard error.
+    auto const& say = tovi::framework::report_to_stderr;
+    os::lnx::Process process;
+    auto const self = process.executable_path();
+    if (!self) {
+        say("Tovi cannot find its own program file");
         return 1;
     }
-    if (auto const socket = plugins::default_instance_socket(std::string(tovi::app_identifier))) {
-        auto outcome =
-            plugins::claim_or_hand_over(*socket, {argv, argv + argc}, std::filesystem::current_path(error).string());
+    std::vector<std::string> const arguments{argv, argv + argc};
+    os::lnx::InstanceTransport transport;
+    // Lives until the exec below: released earlier, the claim would not survive into the program.
+    plugins::FirstInstance first;
+    if (auto const place = transport.default_place(tovi::app_identifier)) {
+        std::error_code error;
+        auto outcome = plugins::claim_or_hand_over(transport, *place, arguments,
+                                                   std::filesystem::current_path(error).string(), say);
         if (auto const* handed = std::get_if<plugins::HandedOver>(&outcome))
             return handed->exit_code;
-        auto& claim = std::get<plugins::InstanceClaim>(outcome);
-        if (!claim.pass_across_exec())
-            claim.release();  // the program then claims for itself
+        first = std::move(std::get<plugins::FirstInstance>(outcome));
+        if (first.claim && !first.claim->pass_on())
+            first.claim.reset();  // the program then claims for itself
     }
     // Desktop entries (start at login, link schemes) name this launcher, not the program proper.
-    ::setenv("TOVI_LAUNCHER", self.c_str(), 1);
-    auto const program = self.parent_path() / "tovi-app";
-    ::execv(program.c_str(), argv);
-    std::fprintf(stderr, "Tovi cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    ::setenv("TOVI_LAUNCHER", self->c_str(), 1);
+    auto const program = self->parent_path() / "tovi-app";
+    auto const started = process.replace_with(program, arguments);
+    say(fmt::format("Tovi cannot start {}", started.error().text()));
     return 1;
 }

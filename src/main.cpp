@@ -23,15 +23,18 @@ int main(int argc, char** argv)
 
     // The launcher made the claim and passed it on. Started any other way (a restart, by hand), a
     // second launch hands over and ends here, before GTK, WebKit or the context cost it anything.
-    auto claim = framework::plugins::InstanceClaim::inherited();
-    auto const socket = claim ? std::nullopt : framework::plugins::default_instance_socket(std::string(app_identifier));
-    if (socket) {
+    // There is no log yet: what the claim has to say goes to standard error.
+    os::lnx::InstanceTransport instances;
+    std::optional<framework::plugins::FirstInstance> first;
+    if (auto inherited = instances.inherited_claim())
+        first = framework::plugins::FirstInstance{std::move(inherited)};
+    else if (auto const place = instances.default_place(app_identifier)) {
         std::error_code ignored;
-        auto outcome =
-            framework::plugins::claim_or_hand_over(*socket, arguments, std::filesystem::current_path(ignored).string());
+        auto outcome = framework::plugins::claim_or_hand_over(
+            instances, *place, arguments, std::filesystem::current_path(ignored).string(), framework::report_to_stderr);
         if (auto const* handed = std::get_if<framework::plugins::HandedOver>(&outcome))
             return handed->exit_code;
-        claim = std::move(std::get<framework::plugins::InstanceClaim>(outcome));
+        first = std::move(std::get<framework::plugins::FirstInstance>(outcome));
     }
 
     char const* launcher = std::getenv("TOVI_LAUNCHER");
@@ -53,6 +56,6 @@ int main(int argc, char** argv)
         .host = std::move(*host),
         .platform = {services, system_clock(), executor, http},
         .arguments = std::move(arguments),
-        .instance_claim = std::move(claim),
+        .first_instance = std::move(first),
     });
 }

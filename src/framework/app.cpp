@@ -1,10 +1,8 @@
 #include "framework/app_core.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 namespace tovi::framework {
@@ -37,34 +35,7 @@ auto from_state(std::expected<WindowState, Error> const& state, Read read)
     return read(*state);
 }
 
-// /proc/self/exe names the file this process was started from. Read once, at start-up: an update
-// renames a new file over that path, after which /proc/self/exe names the old, deleted file, and
-// starting it would bring the old version back.
-std::filesystem::path resolve_executable()
-{
-    std::error_code error;
-    auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program;
-}
-
-void exec_program(std::filesystem::path const& program, std::vector<std::string> const& args)
-{
-    std::vector<char*> argv;
-    for (auto const& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    if (argv.empty())
-        argv.push_back(const_cast<char*>("tovi"));
-    argv.push_back(nullptr);
-    ::execv(program.empty() ? "/proc/self/exe" : program.c_str(), argv.data());
-    std::fprintf(stderr, "restart failed: could not start the program again\n");
-}
-
 }  // namespace
-
-void report_to_stderr(std::string_view failure)
-{
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(failure.size()), failure.data());
-}
 
 OrderedJson ok_envelope(OrderedJson value)
 {
@@ -456,6 +427,8 @@ std::vector<std::string> const& AppHandle::launch_args() const { return m_core->
 Context const& AppHandle::context() const { return m_core->context; }
 std::filesystem::path const& AppHandle::executable_path() const { return m_core->executable; }
 
+void AppHandle::report_failure(std::string_view failure) const { m_core->report_failure(failure); }
+
 std::shared_ptr<void> AppHandle::find_state(std::type_index type) const
 {
     auto const found = m_core->states.find(type);
@@ -801,8 +774,20 @@ int AppCore::finish()
     raise(RunEvent::Exit);
     stop_plugins();
     if (restart_requested)
-        restarter ? restarter(launch_args) : exec_program(executable, launch_args);
+        restart_in_place();
     return exit_code;
+}
+
+void AppCore::restart_in_place()
+{
+    if (!process)
+        return;
+    if (executable.empty()) {
+        report_failure("restart failed: the program file is not known");
+        return;
+    }
+    if (auto replaced = process->replace_with(executable, launch_args); !replaced)
+        report_failure(fmt::format("restart failed: could not start the program again ({})", replaced.error().text()));
 }
 
 // ---- App and Builder ---------------------------------------------------------------------------
@@ -828,7 +813,7 @@ int App::run(RunEventHandler on_run_event)
 std::optional<int> App::start(RunEventHandler on_run_event) { return m_core->start(std::move(on_run_event)); }
 int App::finish() { return m_core->finish(); }
 
-Builder::Builder() : m_core(std::make_shared<AppCore>()) { m_core->executable = resolve_executable(); }
+Builder::Builder() : m_core(std::make_shared<AppCore>()) {}
 Builder::~Builder() = default;
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin)
@@ -872,15 +857,13 @@ Builder& Builder::failure_sink(FailureSink sink)
     return *this;
 }
 
-Builder& Builder::restarter(std::function<void(std::vector<std::string> const&)> restart)
+Builder& Builder::process(os::Process& process)
 {
-    m_core->restarter = std::move(restart);
-    return *this;
-}
-
-Builder& Builder::executable(std::filesystem::path program)
-{
-    m_core->executable = std::move(program);
+    m_core->process = &process;
+    // Asked once, before the program runs: an update renames a new file over the program's path,
+    // after which the system names the old, deleted file as this process's own, and starting that
+    // would bring the old version back.
+    m_core->executable = process.executable_path().value_or(std::filesystem::path());
     return *this;
 }
 

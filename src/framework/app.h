@@ -9,10 +9,12 @@
 #include "base/error.h"
 #include "framework/authority.h"
 #include "framework/context.h"
+#include "framework/failure_sink.h"
 #include "framework/geometry.h"
 #include "framework/host.h"
 #include "framework/json.h"
 #include "framework/tray.h"
+#include "os/process.h"
 
 #include <expected>
 #include <filesystem>
@@ -162,11 +164,13 @@ public:
     void exit(int code) const;
     // Ends the loop like exit(0), then starts the program again with the same arguments.
     void restart() const;
+    // Says what failed the way the framework says it (the program's log). Any thread.
+    void report_failure(std::string_view failure) const;
 
     std::vector<std::string> const& launch_args() const;
     Context const& context() const;
-    // The program file, resolved once when the app's builder was made: where restart() starts
-    // again and what an update replaces. Empty when it could not be resolved.
+    // The program file, resolved once when the builder was given the process: where restart()
+    // starts again and what an update replaces. Empty when it is not known.
     std::filesystem::path const& executable_path() const;
 
 private:
@@ -273,10 +277,6 @@ private:
     std::shared_ptr<AppCore> m_core;
 };
 
-// Receives the framework's failures as one line of text each. Any thread.
-using FailureSink = std::function<void(std::string_view)>;
-void report_to_stderr(std::string_view failure);
-
 class Builder {
 public:
     Builder();
@@ -293,11 +293,9 @@ public:
     Builder& setup(SetupHook hook);
     Builder& on_window_event(WindowEventHandler handler);
     Builder& args(std::vector<std::string> launch_args);
-    // What restart() does after the loop ends; by default the process replaces itself with the
-    // program file (executable_path), which after an update is the new version.
-    Builder& restarter(std::function<void(std::vector<std::string> const&)> restart);
-    // The program file instead of the one the process was started from (tests).
-    Builder& executable(std::filesystem::path program);
+    // This process: its program file is resolved here, once, and restart() starts that file in
+    // place of the process after the loop ends. Without one, restart() only ends the loop.
+    Builder& process(os::Process& process);
     Builder& failure_sink(FailureSink sink);
 
     std::expected<App, Error> build(Context context, std::unique_ptr<Host> host);

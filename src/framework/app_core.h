@@ -22,8 +22,8 @@ public:
     SetupHook setup;
     std::vector<WindowEventHandler> window_event_handlers;
     std::vector<std::string> launch_args;
-    std::filesystem::path executable;                                // resolved when the builder was made
-    std::function<void(std::vector<std::string> const&)> restarter;  // none: exec `executable`
+    os::Process* process = nullptr;    // none: restart() only ends the loop
+    std::filesystem::path executable;  // resolved when the builder was given the process
     // Where the framework reports what failed inside it (a throwing handler, a window it could not
     // make); standard error unless the program passes its log.
     FailureSink report_failure = report_to_stderr;
@@ -55,6 +55,8 @@ public:
     std::expected<std::shared_ptr<WindowModel>, Error> create_configured_window(std::string_view label);
     std::optional<int> start(RunEventHandler on_run_event);
     int finish();
+    // After the loop, when restart() was asked: the program file in place of this process.
+    void restart_in_place();
     // Stops the plugins once (their threads hold the app, so nothing else would end them).
     void stop_plugins();
 

@@ -71,11 +71,11 @@ std::expected<framework::Context, Error> generate_context_on_own_stack(os::Threa
     return std::move(**result);
 }
 
-log::LogLocations log_locations(os::KnownFolders const& folders)
+log::LogLocations log_locations(os::KnownFolders const& folders, os::Process const& process)
 {
     return {
         .local_app_data = folders.folder(os::KnownFolder::LocalAppData),
-        .executable = folders.executable_path(),
+        .executable = process.executable_path(),
         .profile = folders.folder(os::KnownFolder::Profile),
         .temp = folders.folder(os::KnownFolder::Temp).value_or("/tmp"),
         .working_dir = folders.working_directory(),
@@ -186,7 +186,7 @@ framework::LogicalSize onboarding_target_size(framework::Monitor const& monitor)
 
 std::expected<void, Error> setup(AppHandle const& app)
 {
-    log::init_debug_log(log_locations(platform_of(app).os.known_folders()));
+    log::init_debug_log(log_locations(platform_of(app).os.known_folders(), platform_of(app).os.process()));
     debug_log("[App] Tovi client starting...");
     app.state<ShellSurfaces>()->attach(app);
     auto const& arguments = app.launch_args();
@@ -334,10 +334,11 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
         .plugin(std::make_unique<framework::plugins::AppPlugin>())
         .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(composition.platform.os.url_schemes()))
-        .plugin(composition.instance_claim ? std::make_unique<framework::plugins::SingleInstancePlugin>(
-                                                 single_instance_callback, std::move(*composition.instance_claim))
-                                           : std::make_unique<framework::plugins::SingleInstancePlugin>(
-                                                 single_instance_callback, composition.instance_socket));
+        .plugin(composition.first_instance
+                    ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
+                                                                                 std::move(*composition.first_instance))
+                    : std::make_unique<framework::plugins::SingleInstancePlugin>(
+                          single_instance_callback, composition.platform.os.instance_transport()));
     auto const& platform = composition.platform;
     auto state = std::make_shared<AppState>(platform.os.audio_engine(), platform.clock);
     auto threads = std::make_shared<BackgroundThreads>(
@@ -350,6 +351,7 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
     builder.manage(threads);
     builder.manage(surfaces);
     builder.manage(std::make_shared<framework::SaveDialogRecord>());
+    builder.process(platform.os.process());
     builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(composition.arguments);
     builder.failure_sink([](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
 

@@ -20,10 +20,9 @@ namespace tovi {
 struct ProgramComposition {
     std::unique_ptr<framework::Host> host;
     Platform platform;
-    std::vector<std::string> arguments;          // the program path first
-    std::filesystem::path instance_socket = {};  // empty: derived from the identifier
-    // The first-instance claim, when the entry point made it before building anything heavy.
-    std::optional<framework::plugins::InstanceClaim> instance_claim = {};
+    std::vector<std::string> arguments;  // the program path first
+    // Who is first, when the entry point decided it before building anything heavy.
+    std::optional<framework::plugins::FirstInstance> first_instance = {};
 };
 
 // Steps up to a built application; the event loop has not started.

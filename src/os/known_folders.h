@@ -1,5 +1,6 @@
 #pragma once
-// The shell's known folders and what the process knows of itself. Any thread may call it.
+// The shell's known folders and the process's working directory (its program file is
+// os::Process's). Any thread may call it.
 
 #include <filesystem>
 #include <optional>
@@ -18,7 +19,6 @@ public:
     virtual ~KnownFolders() = default;
     // None when the system cannot tell; the temporary folder is always known.
     virtual std::optional<std::filesystem::path> folder(KnownFolder which) const = 0;
-    virtual std::optional<std::filesystem::path> executable_path() const = 0;
     virtual std::optional<std::filesystem::path> working_directory() const = 0;
 };
 

@@ -8,9 +8,11 @@
 #include "os/display.h"
 #include "os/file_system.h"
 #include "os/input.h"
+#include "os/instance_transport.h"
 #include "os/interface_language.h"
 #include "os/keyboard_hook.h"
 #include "os/known_folders.h"
+#include "os/process.h"
 #include "os/shell.h"
 #include "os/threads.h"
 #include "os/ui_automation.h"
@@ -36,6 +38,8 @@ public:
     virtual AudioSessions& audio_sessions() = 0;
     virtual FileSystem& file_system() = 0;
     virtual Threads& threads() = 0;
+    virtual Process& process() = 0;
+    virtual InstanceTransport& instance_transport() = 0;
 };
 
 }  // namespace os

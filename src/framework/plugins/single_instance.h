@@ -1,11 +1,9 @@
 #pragma once
-// One instance per user. The first instance listens on a per-user Unix socket; a later launch
-// connects, hands over its arguments and working directory, and ends before its setup runs: with
-// exit code 0 once the first instance has acknowledged the launch, non-zero when it did not. The
-// first instance calls the callback with them on its main thread, then acknowledges.
-//
-// Only a peer of the same user is heard: the socket lives in a folder only the user can enter, and
-// each connection's credentials are checked.
+// One instance per user. The first instance claims (instance_claim.h) and serves later launches on
+// a thread of its own: each one's arguments and working directory reach the callback on the main
+// thread, and the launch is answered "ok" only after that, so it ends with exit code 0 once the
+// first instance has taken it and non-zero when it did not. A later launch ends before its setup
+// runs. The transport (os/instance_transport.h) hears only launches of the same user.
 
 #include "framework/app.h"
 #include "framework/plugins/instance_claim.h"
@@ -21,26 +19,24 @@ public:
     using Callback =
         std::function<void(AppHandle const&, std::vector<std::string> const& args, std::string const& cwd)>;
 
-    // `socket_path`: where to meet; empty derives it from the context's identifier. The claim is
-    // made when the plugin starts.
-    explicit SingleInstancePlugin(Callback callback, std::filesystem::path socket_path = {});
+    // Claims when the plugin starts, at `place` (empty: the transport's default place for the
+    // context's identifier).
+    SingleInstancePlugin(Callback callback, os::InstanceTransport& transport, std::filesystem::path place = {});
     // The claim was made before the application was built (a second launch then never builds it).
-    SingleInstancePlugin(Callback callback, InstanceClaim claim);
+    SingleInstancePlugin(Callback callback, FirstInstance first);
     ~SingleInstancePlugin() override;
 
     std::string_view name() const override { return "single-instance"; }
     std::optional<int> start(AppHandle const& app, Json const& config) override;
     void stop() override;
 
-    std::filesystem::path const& socket_path() const { return m_socket_path; }
-
 private:
-    void serve(AppHandle app);
+    void serve(AppHandle const& app);
 
     Callback m_callback;
-    std::filesystem::path m_socket_path;
-    std::optional<InstanceClaim> m_claim;
-    int m_wake[2] = {-1, -1};
+    os::InstanceTransport* m_transport = nullptr;
+    std::filesystem::path m_place;
+    std::optional<FirstInstance> m_first;  // none until claimed
     std::thread m_thread;
 };
 

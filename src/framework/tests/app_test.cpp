@@ -1,4 +1,5 @@
 #include "framework/tests/test_app.h"
+#include "os/sim/process.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -102,19 +103,47 @@ TEST(App, RunEndsWithTheExitCodeAskedFromAnotherThread)
     EXPECT_EQ(exits, 1);
 }
 
-TEST(App, RestartEndsTheLoopAndStartsAgainWithTheSameArguments)
+TEST(App, RestartEndsTheLoopAndStartsTheProgramFileAgainWithTheSameArguments)
 {
-    std::vector<std::string> restarted_with;
-    Builder builder;
-    builder.args({"tovi", "--autostart"})
-        .restarter([&](std::vector<std::string> const& args) { restarted_with = args; })
-        .setup([](AppHandle const& app) -> std::expected<void, Error> {
-            app.restart();
-            return {};
-        });
-    auto test = TestApp::build(builder);
-    EXPECT_EQ(test.app->run(), 0);
-    EXPECT_EQ(restarted_with, (std::vector<std::string>{"tovi", "--autostart"}));
+    using Replacement = sim::Process::Replacement;
+    struct Case {
+        std::string_view name;
+        std::optional<std::filesystem::path> executable;  // what the system names when the builder asks
+        std::optional<Error> fault;
+        std::vector<Replacement> replaced;
+        std::vector<std::string> failures;
+    };
+    Case const cases[] = {
+        {"started in place", "/opt/tovi/tovi", {}, {{"/opt/tovi/tovi", {"tovi", "--autostart"}}}, {}},
+        {"the system refuses",
+         "/opt/tovi/tovi",
+         Error{"/opt/tovi/tovi: Permission denied"},
+         {},
+         {"restart failed: could not start the program again (/opt/tovi/tovi: Permission denied)"}},
+        {"the program file is unknown", std::nullopt, {}, {}, {"restart failed: the program file is not known"}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Process process{c.executable};
+        if (c.fault)
+            process.fail_next_replace(*c.fault);
+        std::vector<std::string> failures;
+        Builder builder;
+        builder.args({"tovi", "--autostart"})
+            .process(process)
+            .failure_sink([&](std::string_view failure) { failures.emplace_back(failure); })
+            .setup([](AppHandle const& app) -> std::expected<void, Error> {
+                app.restart();
+                return {};
+            });
+        // An update renames a new file over the program's path before the restart: the path
+        // resolved at start-up is the one started, not what the system names by then.
+        process.set_executable("/tmp/old-file (deleted)");
+        auto test = TestApp::build(builder);
+        EXPECT_EQ(test.app->run(), 0);
+        EXPECT_EQ(process.replacements(), c.replaced);
+        EXPECT_EQ(failures, c.failures);
+    }
 }
 
 TEST(App, MainThreadWorkQueuedFromAnyThreadRunsInOrderOnTheMainThread)

@@ -5,6 +5,7 @@
 #include "framework/app.h"
 #include "framework/headless/headless_host.h"
 #include "framework/plugins/single_instance.h"
+#include "os/linux/instance_transport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args{argv[0]};
     for (int i = 2; i < argc; ++i)
         args.emplace_back(argv[i]);
+    os::lnx::InstanceTransport transport;
     Builder builder;
     builder.args(args)
         .plugin(std::make_unique<plugins::SingleInstancePlugin>(
@@ -27,7 +29,7 @@ int main(int argc, char** argv)
                 if (std::ranges::find(received, "quit-first") != received.end())
                     app.exit(0);
             },
-            argv[1]))
+            transport, argv[1]))
         .setup([](AppHandle const&) -> std::expected<void, tovi::Error> {
             std::printf("setup\n");
             std::fflush(stdout);

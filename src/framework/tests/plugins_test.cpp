@@ -4,6 +4,7 @@
 #include "framework/plugins/opener.h"
 #include "framework/plugins/process.h"
 #include "framework/tests/test_app.h"
+#include "os/sim/process.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -87,14 +88,14 @@ struct PluginsTest : ::testing::Test {
             .plugin(std::make_unique<plugins::ProcessPlugin>())
             .plugin(std::make_unique<plugins::DeepLinkPlugin>(schemes))
             .plugin(std::make_unique<plugins::AppPlugin>())
-            .restarter([this](auto const&) { ++restarts; });
+            .process(process);
         test = TestApp::build(builder, std::move(context));
         test.start();
     }
     FakeShell shell;
     FakeStartAtLogin start_at_login;
     FakeUrlSchemes schemes;
-    int restarts = 0;
+    sim::Process process{"/opt/tovi/tovi"};
     Builder builder;
     TestApp test;
 };
@@ -175,7 +176,7 @@ TEST_F(PluginsTest, ProcessExitAndRestartEndTheLoop)
     EXPECT_TRUE(test.host->quit_requested());
     test.page("toast").invoke("plugin:process|restart");
     EXPECT_EQ(test.app->finish(), 0);
-    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(process.replacements().size(), 1u);
 }
 
 TEST_F(PluginsTest, DeepLinksRegisterOnlyWellFormedSchemes)

@@ -1,15 +1,13 @@
+// The single-instance plugin and the hand-over on the simulated transport: what is sent, answered
+// and reported, whatever carries it. The Linux transport has its own tests (os/linux), and real
+// processes meet over it in instance_process_test.
+
 #include "framework/plugins/single_instance.h"
 #include "framework/tests/test_app.h"
+#include "os/sim/instance_transport.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <future>
 
 namespace tovi::framework {
@@ -23,17 +21,8 @@ struct Launch {
 };
 
 struct SingleInstanceTest : ::testing::Test {
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 fmt::format("tovi-instance-test-{}-{}", ::getpid(),
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-        socket = folder / "instance";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    TestApp launch(std::vector<std::string> args, std::vector<Launch>* received, bool* setup_ran)
+    TestApp launch(std::vector<std::string> args, std::vector<Launch>* received, bool* setup_ran,
+                   std::vector<std::string>* failures = nullptr)
     {
         Builder builder;
         builder.args(std::move(args))
@@ -41,15 +30,29 @@ struct SingleInstanceTest : ::testing::Test {
                 [received](AppHandle const&, std::vector<std::string> const& a, std::string const& cwd) {
                     received->push_back({a, cwd});
                 },
-                socket))
+                transport, place))
             .setup([setup_ran](AppHandle const&) -> std::expected<void, Error> {
                 *setup_ran = true;
                 return {};
             });
+        if (failures)
+            builder.failure_sink([failures](std::string_view failure) { failures->emplace_back(failure); });
         return TestApp::build(builder);
     }
 
-    std::filesystem::path folder, socket;
+    // A later launch handed over directly; what it reported goes to `said`.
+    std::future<int> hand_over(std::vector<std::string> args, std::vector<std::string>& said)
+    {
+        return std::async(std::launch::async, [this, args = std::move(args), &said] {
+            auto outcome = plugins::claim_or_hand_over(transport, place, args, "/",
+                                                       [&](std::string_view line) { said.emplace_back(line); });
+            auto const* handed = std::get_if<plugins::HandedOver>(&outcome);
+            return handed ? handed->exit_code : -1;
+        });
+    }
+
+    sim::InstanceTransport transport{"/sim"};
+    std::filesystem::path place = "/sim/instance";
 };
 
 TEST_F(SingleInstanceTest, SecondLaunchIsAcknowledgedOnceTheFirstTookIt)
@@ -59,9 +62,6 @@ TEST_F(SingleInstanceTest, SecondLaunchIsAcknowledgedOnceTheFirstTookIt)
     auto first = launch({"tovi"}, &first_received, &first_setup);
     first.start();
     ASSERT_TRUE(first_setup);
-    struct stat info {};
-    ASSERT_EQ(::stat(socket.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     auto second = launch({"tovi", "qorn-tovi://auth?ticket=1", "--flag"}, &second_received, &second_setup);
     // The second launch waits for the acknowledgement, which comes from the first's main thread.
@@ -79,7 +79,8 @@ TEST_F(SingleInstanceTest, SecondLaunchIsAcknowledgedOnceTheFirstTookIt)
     EXPECT_TRUE(second_received.empty());
 
     first.app->finish();
-    EXPECT_FALSE(std::filesystem::exists(socket));
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<os::InstanceClaim>>(transport.claim(place)))
+        << "the first instance kept its claim after it ended";
 }
 
 TEST_F(SingleInstanceTest, ALaunchTheFirstDoesNotTakeEndsNonZeroAndSaysWhy)
@@ -90,13 +91,10 @@ TEST_F(SingleInstanceTest, ALaunchTheFirstDoesNotTakeEndsNonZeroAndSaysWhy)
     first.start();
 
     // Over the limit: refused by the launch itself, before anything is sent.
-    std::vector<std::string> const huge{"tovi", std::string(plugins::launch_message_limit, 'x')};
-    ::testing::internal::CaptureStderr();
-    auto const outcome = plugins::claim_or_hand_over(socket, huge, "/");
-    auto const said = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(std::holds_alternative<plugins::HandedOver>(outcome));
-    EXPECT_EQ(std::get<plugins::HandedOver>(outcome).exit_code, 1);
-    EXPECT_NE(said.find("over the limit of 1048576 bytes"), std::string::npos) << said;
+    std::vector<std::string> said;
+    EXPECT_EQ(hand_over({"tovi", std::string(plugins::launch_message_limit, 'x')}, said).get(), 1);
+    EXPECT_EQ(said, std::vector<std::string>{"Another instance is running and did not take this launch: its "
+                                             "arguments take 1048606 bytes, over the limit of 1048576 bytes (1 MiB)"});
 
     // What the first instance answers a peer that sends too much or nonsense.
     struct Case {
@@ -110,61 +108,39 @@ TEST_F(SingleInstanceTest, ALaunchTheFirstDoesNotTakeEndsNonZeroAndSaysWhy)
         {R"({"args": "tovi"})", "refused: the launch message was incomplete or malformed"},
     };
     for (auto const& c : cases) {
-        int const peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
-        ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        std::size_t sent = 0;
-        while (sent < c.sent.size()) {
-            auto const n = ::send(peer, c.sent.data() + sent, c.sent.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;  // the first instance stopped reading at the limit
-            sent += static_cast<std::size_t>(n);
-        }
-        ::shutdown(peer, SHUT_WR);
-        std::string answer;
-        char buffer[256];
-        for (ssize_t n; (n = ::recv(peer, buffer, sizeof(buffer), 0)) > 0;)
-            answer.append(buffer, static_cast<std::size_t>(n));
-        ::close(peer);
-        EXPECT_EQ(answer, c.answer) << c.sent.substr(0, 20);
+        auto link = transport.connect(place);
+        ASSERT_TRUE(link);
+        auto const answer = link->exchange(c.sent, std::chrono::seconds(5));
+        EXPECT_EQ(answer.value_or("no answer"), c.answer) << c.sent.substr(0, 20);
     }
     first.host->run_until_idle();
     EXPECT_TRUE(received.empty());
+
+    // Taken by the first instance's serving thread, but the application ends before its main thread
+    // takes the launch: the launch hears nothing and must not report success.
+    said.clear();
+    auto unanswered = hand_over({"tovi", "late"}, said);
+    EXPECT_EQ(unanswered.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     first.app->finish();
+    first.app.reset();  // what the main thread had queued goes with the application
+    EXPECT_EQ(unanswered.get(), 1);
+    EXPECT_EQ(said, std::vector<std::string>{
+                        "Another instance is running and did not take this launch: it did not acknowledge the launch"});
+    EXPECT_TRUE(received.empty());
 }
 
-TEST_F(SingleInstanceTest, ASocketLeftByADeadInstanceDoesNotStopTheNextLaunch)
+TEST_F(SingleInstanceTest, WithoutAClaimTheProgramRunsAloneAndItsLogSaysWhy)
 {
-    {
-        std::vector<Launch> ignored;
-        bool ran = false;
-        auto crashed = launch({"tovi"}, &ignored, &ran);
-        crashed.start();
-        // Simulate a crash: the socket file stays, nobody listens on it any more.
-        auto copy = folder / "kept";
-        std::filesystem::create_hard_link(socket, copy);
-        crashed.app->finish();
-        std::filesystem::rename(copy, socket);
-    }
-    ASSERT_TRUE(std::filesystem::exists(socket));
+    transport.fail_next_claim(Error{"cannot open the lock file (Permission denied)"});
     std::vector<Launch> received;
+    std::vector<std::string> failures;
     bool setup_ran = false;
-    auto next = launch({"tovi"}, &received, &setup_ran);
-    next.start();
+    auto alone = launch({"tovi"}, &received, &setup_ran, &failures);
+    alone.start();
     EXPECT_TRUE(setup_ran);
-    next.app->finish();
-}
-
-TEST(SingleInstanceSocket, LivesInAFolderOnlyTheUserCanEnter)
-{
-    auto const path = plugins::default_instance_socket("com.tovi.test");
-    ASSERT_TRUE(path);
-    struct stat info {};
-    ASSERT_EQ(::lstat(path->parent_path().c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, ::getuid());
-    EXPECT_EQ(info.st_mode & 077, 0u);
+    EXPECT_EQ(failures, std::vector<std::string>{
+                            "single instance: cannot open the lock file (Permission denied); running alone"});
+    alone.app->finish();
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ public:
     os::AudioSessions& audio_sessions() override { return m_sessions; }
     os::FileSystem& file_system() override { return m_desk.file_system(); }
     os::Threads& threads() override { return m_desk.threads(); }
+    os::Process& process() override { return m_desk.process(); }
+    os::InstanceTransport& instance_transport() override { return m_desk.instance_transport(); }
 
 private:
     sim::Desktop& m_desk;

@@ -27,7 +27,6 @@ ShellFixture::ShellFixture(ShellOptions options)
         .host = std::move(host),
         .platform = {options.services ? *options.services : desktop, clock, m_executor, m_http},
         .arguments = std::move(options.arguments),
-        .instance_socket = desktop.root() / "instance.sock",
     });
     if (!built) {
         ADD_FAILURE() << built.error().text();

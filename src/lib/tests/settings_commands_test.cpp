@@ -156,7 +156,6 @@ public:
     {
         return which == os::KnownFolder::LocalAppData ? m_app_data : std::nullopt;
     }
-    std::optional<fs::path> executable_path() const override { return std::nullopt; }
     std::optional<fs::path> working_directory() const override { return std::nullopt; }
 
 private:

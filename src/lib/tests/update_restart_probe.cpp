@@ -8,6 +8,7 @@
 #include "framework/plugins/updater.h"
 #include "framework/tests/test_app.h"
 #include "lib/updater_http.h"
+#include "os/linux/process.h"
 
 #include <fmt/format.h>
 
@@ -56,8 +57,10 @@ int main(int argc, char** argv)
 
     Executor executor(system_clock(), 2);
     api::http::HttpClient client(executor);
+    os::lnx::Process process;
     framework::Builder builder;
     builder.args({argv, argv + argc})
+        .process(process)
         .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client),
                                                                     report_path.parent_path() / "cache"))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>());

@@ -9,6 +9,7 @@
 #include "framework/tests/update_signing.h"
 #include "lib/updater_http.h"
 #include "log/testing/log_capture.h"
+#include "os/sim/process.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ protected:
         ASSERT_TRUE(::mkdtemp(pattern));
         root = pattern;
         program = root / "tovi-app";
+        process.set_executable(program);
         cache = root / "cache";
         std::ofstream(program, std::ios::binary) << "old program";
         fs::permissions(program, program_mode, fs::perm_options::replace);
@@ -90,7 +92,7 @@ protected:
         builder
             .plugin(
                 std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client), cache))
-            .executable(program);
+            .process(process);
         auto context = framework::test::test_context();
         context.version = "0.1.20";
         for (auto const* command : {"check", "download", "install"})
@@ -156,6 +158,7 @@ protected:
     Executor executor{system_clock(), 2};
     api::http::HttpClient client{executor};
     fs::path root, program, cache;
+    sim::Process process{std::nullopt};
     framework::test::TestApp test;
 };
 

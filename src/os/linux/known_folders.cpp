@@ -53,15 +53,6 @@ std::optional<std::filesystem::path> KnownFolders::folder(KnownFolder which) con
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> KnownFolders::executable_path() const
-{
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    return path;
-}
-
 std::optional<std::filesystem::path> KnownFolders::working_directory() const
 {
     std::error_code error;

@@ -13,7 +13,6 @@ public:
     explicit KnownFolders(Environment environment);
 
     std::optional<std::filesystem::path> folder(KnownFolder which) const override;
-    std::optional<std::filesystem::path> executable_path() const override;
     std::optional<std::filesystem::path> working_directory() const override;
 
 private:

@@ -3,9 +3,9 @@
 namespace os::lnx {
 
 Services::Services(std::string id, std::string name, std::string comment, std::filesystem::path launcher)
-    : m_start_at_login(process_environment, launcher.empty() ? m_folders.executable_path().value_or("tovi") : launcher,
+    : m_start_at_login(process_environment, launcher.empty() ? m_process.executable_path().value_or("tovi") : launcher,
                        id, name, comment),
-      m_url_schemes(process_environment, launcher.empty() ? m_folders.executable_path().value_or("tovi") : launcher, id,
+      m_url_schemes(process_environment, launcher.empty() ? m_process.executable_path().value_or("tovi") : launcher, id,
                     name, comment)
 {
 }

@@ -8,9 +8,11 @@
 #include "os/linux/file_system.h"
 #include "os/linux/injected_keys.h"
 #include "os/linux/input.h"
+#include "os/linux/instance_transport.h"
 #include "os/linux/interface_language.h"
 #include "os/linux/keyboard_hook.h"
 #include "os/linux/known_folders.h"
+#include "os/linux/process.h"
 #include "os/linux/shell.h"
 #include "os/linux/threads.h"
 #include "os/linux/ui_automation.h"
@@ -40,6 +42,8 @@ public:
     os::AudioSessions& audio_sessions() override { return m_audio_sessions; }
     os::FileSystem& file_system() override { return m_file_system; }
     os::Threads& threads() override { return m_threads; }
+    os::Process& process() override { return m_process; }
+    os::InstanceTransport& instance_transport() override { return m_instances; }
 
 private:
     InjectedKeys m_injected;  // what the input injects, for the hook to recognise
@@ -50,6 +54,8 @@ private:
     UiAutomation m_automation{m_windows};
     Clipboard m_clipboard;
     KnownFolders m_folders;
+    Process m_process;
+    InstanceTransport m_instances;
     Shell m_shell;
     StartAtLogin m_start_at_login;
     UrlSchemes m_url_schemes;

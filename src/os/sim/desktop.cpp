@@ -16,8 +16,9 @@ Desktop::Desktop(std::unique_ptr<tovi::ManualClock> own_clock, tovi::Clock* cloc
     : m_own_clock(std::move(own_clock)), m_clock(clock ? *clock : *m_own_clock), m_root(make_root()),
       m_clipboard(m_clock), m_hook(m_threads, m_clock), m_windows(m_threads, m_clipboard, m_clock),
       m_input(m_hook, m_windows), m_display(m_windows), m_automation(m_threads, m_windows, m_clock), m_folders(m_root),
-      m_registry(m_root / "Registry"), m_start_at_login(m_registry, *m_folders.executable_path()),
-      m_url_schemes(m_registry, *m_folders.executable_path())
+      m_process(m_root / "Program Files/Tovi/tovi.exe"), m_instances(m_root), m_registry(m_root / "Registry"),
+      m_start_at_login(m_registry, *m_process.executable_path()),
+      m_url_schemes(m_registry, *m_process.executable_path())
 {
 }
 

@@ -14,9 +14,11 @@
 #include "os/sim/display.h"
 #include "os/sim/file_system.h"
 #include "os/sim/input.h"
+#include "os/sim/instance_transport.h"
 #include "os/sim/interface_language.h"
 #include "os/sim/keyboard_hook.h"
 #include "os/sim/known_folders.h"
+#include "os/sim/process.h"
 #include "os/sim/shell.h"
 #include "os/sim/threads.h"
 #include "os/sim/ui_automation.h"
@@ -54,6 +56,8 @@ public:
     AudioSessions& audio_sessions() override { return m_audio_sessions; }
     FileSystem& file_system() override { return m_file_system; }
     Threads& threads() override { return m_stack_threads; }
+    Process& process() override { return m_process; }
+    InstanceTransport& instance_transport() override { return m_instances; }
 
     // The clock given at construction; the desktop's own ManualClock when none was.
     tovi::ManualClock& clock();
@@ -81,6 +85,8 @@ private:
     Display m_display;
     UiAutomation m_automation;
     KnownFolders m_folders;
+    Process m_process;
+    InstanceTransport m_instances;
     Registry m_registry;
     Shell m_shell;
     StartAtLogin m_start_at_login;

@@ -30,11 +30,6 @@ std::optional<std::filesystem::path> KnownFolders::folder(os::KnownFolder which)
     return m_root / relative_path(which);
 }
 
-std::optional<std::filesystem::path> KnownFolders::executable_path() const
-{
-    return m_root / "Program Files/Tovi/tovi.exe";
-}
-
 std::optional<std::filesystem::path> KnownFolders::working_directory() const { return m_root / "Program Files/Tovi"; }
 
 void KnownFolders::make_unknown(os::KnownFolder which)

@@ -15,7 +15,6 @@ public:
     explicit KnownFolders(std::filesystem::path root);
 
     std::optional<std::filesystem::path> folder(os::KnownFolder which) const override;
-    std::optional<std::filesystem::path> executable_path() const override;
     std::optional<std::filesystem::path> working_directory() const override;
 
     // The folder becomes unknown to the program, as when the shell cannot resolve it.

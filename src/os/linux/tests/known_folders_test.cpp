@@ -38,11 +38,9 @@ TEST(LinuxKnownFolders, FollowsTheXdgVariablesAndTheirDefaults)
     }
 }
 
-TEST(LinuxKnownFolders, KnowsTheRunningExecutableAndWorkingDirectory)
+TEST(LinuxKnownFolders, KnowsTheWorkingDirectory)
 {
     KnownFolders folders;
-    ASSERT_TRUE(folders.executable_path());
-    EXPECT_EQ(folders.executable_path()->filename(), "os_linux_tests");
     EXPECT_EQ(folders.working_directory(), std::filesystem::current_path());
 }
 

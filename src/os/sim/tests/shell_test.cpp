@@ -8,7 +8,7 @@ namespace {
 TEST(SimShell, RegistrationsAreRegistryValuesUnderTheDesktopsFolder)
 {
     Desktop desk;
-    auto const program = desk.known_folders().executable_path()->string();
+    auto const program = desk.process().executable_path()->string();
 
     auto& start = desk.start_at_login();
     EXPECT_EQ(start.is_enabled(), false);

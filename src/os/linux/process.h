@@ -1,0 +1,15 @@
+#pragma once
+// This process on Linux: its program file is /proc/self/exe, and a program takes its place by exec.
+
+#include "os/process.h"
+
+namespace os::lnx {
+
+class Process final : public os::Process {
+public:
+    std::optional<std::filesystem::path> executable_path() const override;
+    std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
+                                                  std::vector<std::string> const& arguments) override;
+};
+
+}  // namespace os::lnx

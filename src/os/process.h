@@ -1,0 +1,34 @@
+#pragma once
+// This process as the system sees it: the program file it runs, and starting a program in its
+// place (the restart after an update). Any thread may ask for the path; the framework starts a
+// program in its place once, on the main thread, after the event loop has ended.
+
+#include "base/error.h"
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace os {
+
+class Process {
+public:
+    virtual ~Process() = default;
+    // The program file this process was started from; none when the system cannot tell. An update
+    // renames a new file over that path, so ask before one can happen and keep the answer.
+    virtual std::optional<std::filesystem::path> executable_path() const = 0;
+    // Runs `program` with `arguments` in place of this process; `arguments` starts with the name
+    // it runs under (argv[0]; empty: its path). On success the call does not return:
+    //  - Linux replaces the process image (exec): same process id, and what is not marked
+    //    close-on-exec stays open for the program;
+    //  - Windows cannot replace a process: it starts the program as a new process with the
+    //    arguments as its command line, then ends this process with exit code 0. Both run for a
+    //    moment, so release what the new one needs (the single-instance claim) before calling.
+    // The simulated desktop records the call and returns success. Otherwise it answers why not.
+    virtual std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
+                                                          std::vector<std::string> const& arguments) = 0;
+};
+
+}  // namespace os

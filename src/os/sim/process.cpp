@@ -1,0 +1,41 @@
+#include "os/sim/process.h"
+
+namespace sim {
+
+Process::Process(std::optional<std::filesystem::path> executable) : m_executable(std::move(executable)) {}
+
+std::optional<std::filesystem::path> Process::executable_path() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_executable;
+}
+
+std::expected<void, tovi::Error> Process::replace_with(std::filesystem::path const& program,
+                                                       std::vector<std::string> const& arguments)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto failure = std::exchange(m_failure, std::nullopt))
+        return std::unexpected(std::move(*failure));
+    m_replacements.push_back({program, arguments});
+    return {};
+}
+
+void Process::set_executable(std::optional<std::filesystem::path> executable)
+{
+    std::lock_guard lock(m_mutex);
+    m_executable = std::move(executable);
+}
+
+void Process::fail_next_replace(tovi::Error why)
+{
+    std::lock_guard lock(m_mutex);
+    m_failure = std::move(why);
+}
+
+std::vector<Process::Replacement> Process::replacements() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replacements;
+}
+
+}  // namespace sim
