@@ -13,7 +13,8 @@ if(CMAKE_CROSSCOMPILING)
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS "${PROJECT_BINARY_DIR}/embed-assets-tool/tovi_embed_assets_tool")
 else()
-  add_subdirectory("${CMAKE_CURRENT_LIST_DIR}" "${PROJECT_BINARY_DIR}/embed-assets-tool")
+  add_executable(tovi_embed_assets_tool ${CMAKE_CURRENT_LIST_DIR}/embed_assets.cpp)
+  target_link_libraries(tovi_embed_assets_tool PRIVATE fmt::fmt PkgConfig::BROTLI)
 endif()
 
 function(tovi_embed_assets target folder)
