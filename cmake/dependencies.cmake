@@ -16,6 +16,7 @@ if(TOVI_LINUX_HOST)
   find_package(nlohmann_json 3.11 REQUIRED)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/host_headers.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_libraries.cmake)
 endif()
 # Audio: encoding, resampling; libopusfile only decodes recordings back in tests.
 pkg_check_modules(OPUS ${required} IMPORTED_TARGET opus)
@@ -23,10 +24,18 @@ pkg_check_modules(OGG ${required} IMPORTED_TARGET ogg)
 pkg_check_modules(SOXR ${required} IMPORTED_TARGET soxr)
 pkg_check_modules(OPUSFILE ${required} IMPORTED_TARGET opusfile)
 find_package(benchmark ${required})
-# The framework: embedded assets.
-pkg_check_modules(BROTLI ${required} IMPORTED_TARGET libbrotlienc libbrotlidec)
+# The framework: embedded assets. The static libraries of a cross-build also need their common part.
+if(TOVI_LINUX_HOST)
+  pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
+else()
+  pkg_check_modules(BROTLI IMPORTED_TARGET libbrotlienc libbrotlidec libbrotlicommon)
+endif()
 # The updater's signature check.
 pkg_check_modules(SODIUM ${required} IMPORTED_TARGET libsodium)
+if(TARGET PkgConfig::SODIUM AND NOT TOVI_LINUX_HOST)
+  # The static library's declarations, not those of a DLL.
+  set_property(TARGET PkgConfig::SODIUM APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)
+endif()
 # The service client (and, for tests only, the fake service).
 pkg_check_modules(CURL ${required} IMPORTED_TARGET libcurl)
 find_package(OpenSSL ${required})

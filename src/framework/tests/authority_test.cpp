@@ -1,4 +1,5 @@
 #include "framework/authority.h"
+#include "framework/tests/test_app.h"
 #include "framework/url_pattern.h"
 
 #include <fmt/format.h>
@@ -81,27 +82,28 @@ TEST(UrlPattern, MatchesComponentByComponent)
 
 TEST(FolderScope, AdmitsItsFoldersOnly)
 {
-    FolderScope const scope{[] { return std::vector<std::filesystem::path>{"/data/com.tovi.app"}; }};
+    auto const folder = test::absolute_path("/data/com.tovi.app");
+    FolderScope const scope{[&] { return std::vector<std::filesystem::path>{folder}; }};
     struct Case {
-        std::string_view path;
+        std::string path;
         bool admitted;
     };
     Case const cases[] = {
-        {"/data/com.tovi.app", true},
-        {"/data/com.tovi.app/", true},
-        {"/data/./com.tovi.app/sub/..", true},
-        {"/data/com.tovi.app/tovi-debug.log", false},
-        {"/data/com.tovi.app/../other", false},
-        {"/data/com.tovi.app.evil", false},
-        {"/data", false},
-        {"/etc/passwd", false},
+        {test::absolute_path("/data/com.tovi.app"), true},
+        {test::absolute_path("/data/com.tovi.app/"), true},
+        {test::absolute_path("/data/./com.tovi.app/sub/.."), true},
+        {test::absolute_path("/data/com.tovi.app/tovi-debug.log"), false},
+        {test::absolute_path("/data/com.tovi.app/../other"), false},
+        {test::absolute_path("/data/com.tovi.app.evil"), false},
+        {test::absolute_path("/data"), false},
+        {test::absolute_path("/etc/passwd"), false},
         {"com.tovi.app/tovi-debug.log", false},
         {"", false},
     };
     for (auto const& c : cases)
         EXPECT_EQ(scope.admits(c.path), c.admitted) << c.path;
-    EXPECT_FALSE(FolderScope{}.admits("/data/com.tovi.app"));
-    EXPECT_FALSE(FolderScope{[] { return std::vector<std::filesystem::path>{}; }}.admits("/data/com.tovi.app"));
+    EXPECT_FALSE(FolderScope{}.admits(folder));
+    EXPECT_FALSE(FolderScope{[] { return std::vector<std::filesystem::path>{}; }}.admits(folder));
 }
 
 TEST(CommandAuthority, AdmitsByWindowPatternOriginAndScope)
@@ -119,7 +121,8 @@ TEST(CommandAuthority, AdmitsByWindowPatternOriginAndScope)
     authority.allow("plugin:store|load", {six, std::nullopt});
     authority.deny("plugin:store|load");
     authority.add_command_scope(1, fetch_scope);
-    authority.add_command_scope(2, FolderScope{[] { return std::vector<std::filesystem::path>{"/logs"}; }});
+    auto const logs = test::absolute_path("/logs");
+    authority.add_command_scope(2, FolderScope{[&] { return std::vector<std::filesystem::path>{logs}; }});
     authority.add_global_scope("opener", opener_scope);
 
     struct Case {
@@ -142,7 +145,7 @@ TEST(CommandAuthority, AdmitsByWindowPatternOriginAndScope)
         {"plugin:http|fetch_send", "result", app, true, {}, "https://api.example:443/v1"},
         {"plugin:opener|open_url", "main", app, true, "mailto:someone@example.com", "file:///tmp/x"},
         // Its own folder scope, not the opener's URL scope.
-        {"plugin:opener|open_path", "main", app, true, "/logs", "https://example.com/"},
+        {"plugin:opener|open_path", "main", app, true, logs, "https://example.com/"},
         {"plugin:opener|open_path", "result", app, false, {}, {}},
         {"log_from_frontend", "somewhere-else", app, true, {}, "https://example.com/"},
         {"log_from_frontend", "main", foreign, false, {}, {}},

@@ -13,6 +13,7 @@ namespace tovi::framework {
 namespace {
 
 using test::TestApp;
+constexpr std::string_view logs_folder = "/home/u/.local/share/com.tovi.app/logs";
 
 struct FakeShell final : os::Shell {
     std::vector<std::string> opened;
@@ -75,8 +76,7 @@ struct PluginsTest : ::testing::Test {
         context.authority.add_global_scope("opener", {{"mailto:*", "tel:*", "http://*", "https://*"}, {}});
         context.authority.allow("plugin:opener|open_path", {{"main"}, 7});
         context.authority.add_command_scope(
-            7,
-            FolderScope{[] { return std::vector<std::filesystem::path>{"/home/u/.local/share/com.tovi.app/logs"}; }});
+            7, FolderScope{[] { return std::vector<std::filesystem::path>{test::absolute_path(logs_folder)}; }});
         for (auto const* command : {"version", "name", "identifier", "framework_version", "bundle_type"})
             context.authority.allow(std::string("plugin:app|") + command, {{"*"}, std::nullopt});
         context.authority.allow("plugin:process|restart", {{"*"}, std::nullopt});
@@ -135,12 +135,12 @@ TEST_F(PluginsTest, OpenPathOpensOnlyTheFolderItsScopeNames)
         bool opened;
     };
     Case const cases[] = {
-        {"/home/u/.local/share/com.tovi.app/logs", true},
-        {"/home/u/.local/share/com.tovi.app/logs/", true},
-        {"/home/u/.local/share/com.tovi.app/./x/../logs", true},
-        {"/home/u/.local/share/com.tovi.app", false},
-        {"/home/u/.local/share/com.tovi.app/logs/tovi-debug.log", false},
-        {"/home/u/.local/share/com.tovi.app/logs/../../..", false},
+        {test::absolute_path(logs_folder), true},
+        {test::absolute_path("/home/u/.local/share/com.tovi.app/logs/"), true},
+        {test::absolute_path("/home/u/.local/share/com.tovi.app/./x/../logs"), true},
+        {test::absolute_path("/home/u/.local/share/com.tovi.app"), false},
+        {test::absolute_path("/home/u/.local/share/com.tovi.app/logs/tovi-debug.log"), false},
+        {test::absolute_path("/home/u/.local/share/com.tovi.app/logs/../../.."), false},
         {"https://example.com", false},
         {"", false},
     };
@@ -150,12 +150,12 @@ TEST_F(PluginsTest, OpenPathOpensOnlyTheFolderItsScopeNames)
         auto const answer = dumped(test.page("main").invoke("plugin:opener|open_path", {{"path", c.path}}));
         EXPECT_EQ(answer, c.opened ? R"({"ok":true,"value":null})"
                                    : R"({"ok":false,"error":"the path is not allowed by the opener's scope"})");
-        EXPECT_EQ(shell.folders, c.opened ? std::vector<std::filesystem::path>{"/home/u/.local/share/com.tovi.app/logs"}
+        EXPECT_EQ(shell.folders, c.opened ? std::vector<std::filesystem::path>{test::absolute_path(logs_folder)}
                                           : std::vector<std::filesystem::path>{});
     }
-    EXPECT_EQ(dumped(test.page("result").invoke("plugin:opener|open_path",
-                                                {{"path", "/home/u/.local/share/com.tovi.app/logs"}})),
-              R"({"ok":false,"error":"plugin:opener|open_path is not allowed in window \"result\""})");
+    EXPECT_EQ(
+        dumped(test.page("result").invoke("plugin:opener|open_path", {{"path", test::absolute_path(logs_folder)}})),
+        R"({"ok":false,"error":"plugin:opener|open_path is not allowed in window \"result\""})");
 }
 
 TEST_F(PluginsTest, AppReportsThePackageFromTheContext)

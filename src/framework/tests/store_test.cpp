@@ -88,9 +88,13 @@ TEST_F(StoreTest, WindowsShareValuesAtOnceAndSaveKeepsThemPrivate)
     EXPECT_EQ(call(test, "onboarding", "save", {{"rid", onboarding}}), R"({"ok":true,"value":null})");
     EXPECT_EQ(Json::parse(contents(folder / "settings.json")), (Json{{"auth_sid", "sid-1"}}));
     EXPECT_EQ(contents(root / "old-settings.json"), R"({"terminal_id":"t-1"})");
+#ifndef _WIN32
+    // On Windows the folder under the user's profile is private by the profile's access rules, which
+    // std::filesystem does not show: its modes there tell only the read-only attribute.
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(folder / "settings.json").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no temporary left
 
     // The next run reads what was saved.

@@ -78,4 +78,13 @@ bool finishes_within(std::function<void()> work, std::chrono::milliseconds limit
     return finished_in_time;
 }
 
+std::string absolute_path(std::string_view from_root)
+{
+#ifdef _WIN32
+    return "C:" + std::string(from_root);
+#else
+    return std::string(from_root);
+#endif
+}
+
 }  // namespace tovi::framework::test

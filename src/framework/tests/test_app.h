@@ -9,6 +9,8 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tovi::framework::test {
 
@@ -30,5 +32,9 @@ struct TestApp {
 // Runs `work` on another thread and answers whether it finished within the limit, so a call that
 // would block on the main thread fails the test instead of hanging it.
 bool finishes_within(std::function<void()> work, std::chrono::milliseconds limit = std::chrono::seconds(2));
+
+// A path written from the root ("/data/x") as an absolute path on this system: Windows needs a
+// drive before the root, else the path is relative to the current drive.
+std::string absolute_path(std::string_view from_root);
 
 }  // namespace tovi::framework::test

@@ -1,0 +1,22 @@
+# A cross-build for Windows builds libogg, brotli and libsodium itself, from Debian's source
+# packages (scripts/build-windows-libraries.sh), into a prefix in the build folder: once, at the first
+# configure, and again only when the script changes. pkg-config then finds them there.
+set(script "${PROJECT_SOURCE_DIR}/scripts/build-windows-libraries.sh")
+set(folder "${PROJECT_BINARY_DIR}/windows-libraries")
+set(prefix "${folder}/prefix")
+set(stamp "${folder}/built-by-script-sha256")
+file(SHA256 "${script}" script_hash)
+set(built_hash)
+if(EXISTS "${stamp}")
+  file(READ "${stamp}" built_hash)
+endif()
+if(NOT built_hash STREQUAL script_hash)
+  message(STATUS "Building libogg, brotli and libsodium for Windows from Debian's sources (once)")
+  execute_process(COMMAND "${script}" "${folder}/work" "${prefix}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "The libraries for Windows did not build")
+  endif()
+  file(WRITE "${stamp}" "${script_hash}")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH "${prefix}")
+set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/lib/pkgconfig:$ENV{PKG_CONFIG_LIBDIR}")
