@@ -4,8 +4,7 @@
 
 namespace os::lnx {
 
-std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_bytes,
-                                                             std::function<void()> const& work)
+std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_bytes, std::function<void()> const& work)
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

@@ -4,8 +4,7 @@
 
 namespace sim {
 
-std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_bytes,
-                                                             std::function<void()> const& work)
+std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_bytes, std::function<void()> const& work)
 {
     {
         std::lock_guard lock(m_mutex);

@@ -72,7 +72,7 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
         Prepare prepare;  // none: nothing there
         std::string_view file;
         std::string_view content;
-        std::vector<std::errc> errors;              // any of these; none: the replace succeeds
+        std::vector<std::errc> errors;             // any of these; none: the replace succeeds
         std::optional<std::string> content_after;  // of the file at `file`, when it can be read
     };
     Case const cases[] = {
@@ -82,8 +82,12 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
         {"through a link", link_to_file, "link.txt", "new", {}, "new"},
         {"a read-only file", existing_file("kept", read_only), "locked.txt", "x", {permission_denied}, "kept"},
         // Windows answers access denied for a folder.
-        {"a folder", [](fs::path const& path) { return fs::create_directory(path); }, "folder", "x",
-         {is_a_directory, permission_denied}, std::nullopt},
+        {"a folder",
+         [](fs::path const& path) { return fs::create_directory(path); },
+         "folder",
+         "x",
+         {is_a_directory, permission_denied},
+         std::nullopt},
         {"a missing folder", {}, "missing/words.txt", "x", {no_such_file_or_directory}, std::nullopt},
     };
     int index = 0;
@@ -112,7 +116,8 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
             EXPECT_EQ(read_file(path), *c.content_after);
         }
         if (fs::exists(status)) {
-            EXPECT_EQ(fs::status(path, ignored).permissions(), status.permissions()) << "the file keeps its permissions";
+            EXPECT_EQ(fs::status(path, ignored).permissions(), status.permissions())
+                << "the file keeps its permissions";
         }
         EXPECT_EQ(fs::is_symlink(path), was_link) << "a link stays a link";
         auto expected_names = before;
