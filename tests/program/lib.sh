@@ -21,7 +21,8 @@ _end_test() {
   for p in "${_tracked_pids[@]}"; do wait "$p" 2>/dev/null || true; done
   # The services of scripts/test-services.sh, when the test started some.
   if declare -F _stop_services >/dev/null; then _stop_services; fi
-  [ -n "${home:-}" ] && rm -rf "$home"
+  # A web process can still be writing its storage for a moment after the program has ended.
+  [ -z "${home:-}" ] || rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; } || true
 }
 trap _end_test EXIT
 
