@@ -39,14 +39,24 @@ std::optional<int> SingleInstancePlugin::start(AppHandle const& app, Json const&
             return handed->exit_code;
         m_first = std::move(std::get<FirstInstance>(outcome));
     }
-    if (m_first->claim && m_first->claim->listening())
-        m_thread = std::thread([this, app] {
+    if (!m_first->claim || !m_first->claim->listening())
+        return std::nullopt;
+    // Serving begins from the main thread's queue, where the setup is queued after this task: a
+    // launch is then queued after the setup, so the callback never runs before it. Waiting launches
+    // stay in the claim's backlog meanwhile.
+    app.run_on_main_thread([this, weak = app.weak()] {
+        auto const app = weak.lock();
+        if (!app || m_stopped)
+            return;
+        m_thread = std::thread([this, handle = *app] {
             try {
-                serve(app);
+                serve(handle);
             } catch (std::exception const& failure) {
-                app.report_failure(fmt::format("single instance: serving later launches failed: {}", failure.what()));
+                handle.report_failure(
+                    fmt::format("single instance: serving later launches failed: {}", failure.what()));
             }
         });
+    });
     return std::nullopt;
 }
 
@@ -81,6 +91,7 @@ void SingleInstancePlugin::serve(AppHandle const& app)
 
 void SingleInstancePlugin::stop()
 {
+    m_stopped = true;
     if (m_first && m_first->claim)
         m_first->claim->stop_serving();
     if (m_thread.joinable())

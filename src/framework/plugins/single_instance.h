@@ -38,6 +38,7 @@ private:
     std::filesystem::path m_place;
     std::optional<FirstInstance> m_first;  // none until claimed
     std::thread m_thread;
+    bool m_stopped = false;  // main thread only
 };
 
 }  // namespace tovi::framework::plugins

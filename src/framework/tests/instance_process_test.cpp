@@ -132,7 +132,10 @@ TEST(SingleInstanceProcesses, LaunchesAtTheSameMomentEndWithExactlyOneFirstInsta
         if (child.seen.starts_with("setup"))
             first.push_back(&child);
     }
-    ASSERT_EQ(first.size(), 1u) << "first instances: " << first.size();
+    std::string all;
+    for (auto& child : children)
+        all += "[" + child.seen + "]";
+    ASSERT_EQ(first.size(), 1u) << "first instances: " << first.size() << all;
     for (auto& child : children)
         if (&child != first[0]) {
             EXPECT_EQ(child.wait_exit(), 0) << child.seen;
