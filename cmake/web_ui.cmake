@@ -1,7 +1,16 @@
 # The web UI (ui/): `npm ci` when the lock file changes, then `vite build` into ui/dist whenever its
 # sources change. TOVI_WEB_UI_BUILT names the stamp that the embedding of ui/dist depends on.
 option(TOVI_WEB_UI "Build the web UI into the program (needs Node.js and npm); OFF embeds an empty page" ON)
+option(TOVI_WEB_UI_PREBUILT "Embed ui/dist as another build of this checkout left it, without building it again" OFF)
 if(NOT TOVI_WEB_UI)
+  return()
+endif()
+if(TOVI_WEB_UI_PREBUILT)
+  # vite rewrites index.html on every build, so the embedding follows the other build's.
+  set(TOVI_WEB_UI_BUILT "${PROJECT_SOURCE_DIR}/ui/dist/index.html")
+  if(NOT EXISTS "${TOVI_WEB_UI_BUILT}")
+    message(FATAL_ERROR "TOVI_WEB_UI_PREBUILT: ui/dist is not built; build the web UI in another build folder first")
+  endif()
   return()
 endif()
 

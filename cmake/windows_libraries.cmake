@@ -1,22 +1,40 @@
 # A cross-build for Windows builds libogg, brotli and libsodium itself, from Debian's source
-# packages (scripts/build-windows-libraries.sh), into a prefix in the build folder: once, at the first
-# configure, and again only when the script changes. pkg-config then finds them there.
+# packages (scripts/build-windows-libraries.sh), into a prefix in the user's cache folder that every
+# checkout shares: built once for each version of the script, so a fresh clone (CI's) finds it ready.
+# pkg-config then finds them there.
 set(script "${PROJECT_SOURCE_DIR}/scripts/build-windows-libraries.sh")
-set(folder "${PROJECT_BINARY_DIR}/windows-libraries")
-set(prefix "${folder}/prefix")
-set(stamp "${folder}/built-by-script-sha256")
-file(SHA256 "${script}" script_hash)
-set(built_hash)
-if(EXISTS "${stamp}")
-  file(READ "${stamp}" built_hash)
+if(DEFINED ENV{XDG_CACHE_HOME} AND IS_ABSOLUTE "$ENV{XDG_CACHE_HOME}")
+  set(cache "$ENV{XDG_CACHE_HOME}/tovi")
+else()
+  set(cache "$ENV{HOME}/.cache/tovi")
 endif()
-if(NOT built_hash STREQUAL script_hash)
+set(TOVI_WINDOWS_LIBRARIES_CACHE "${cache}" CACHE PATH "Where the libraries built for Windows are kept")
+file(SHA256 "${script}" script_hash)
+string(SUBSTRING "${script_hash}" 0 16 script_version)
+set(prefix "${TOVI_WINDOWS_LIBRARIES_CACHE}/windows-libraries-${script_version}")
+if(NOT EXISTS "${prefix}/lib/pkgconfig")
   message(STATUS "Building libogg, brotli and libsodium for Windows from Debian's sources (once)")
-  execute_process(COMMAND "${script}" "${folder}/work" "${prefix}" RESULT_VARIABLE failed)
+  # Built aside, then moved into place whole: a configure in another checkout at the same time
+  # sees either no prefix or a complete one.
+  string(RANDOM LENGTH 8 attempt)
+  set(aside "${prefix}.building-${attempt}")
+  execute_process(COMMAND "${script}" "${aside}/work" "${aside}/prefix" RESULT_VARIABLE failed)
   if(failed)
+    file(REMOVE_RECURSE "${aside}")
     message(FATAL_ERROR "The libraries for Windows did not build")
   endif()
-  file(WRITE "${stamp}" "${script_hash}")
+  # The pkg-config files name the folder they were installed into.
+  file(GLOB package_files "${aside}/prefix/lib/pkgconfig/*.pc")
+  foreach(package_file IN LISTS package_files)
+    file(READ "${package_file}" text)
+    string(REPLACE "${aside}/prefix" "${prefix}" text "${text}")
+    file(WRITE "${package_file}" "${text}")
+  endforeach()
+  file(RENAME "${aside}/prefix" "${prefix}" RESULT moved)
+  file(REMOVE_RECURSE "${aside}")
+  if(NOT EXISTS "${prefix}/lib/pkgconfig")
+    message(FATAL_ERROR "The libraries for Windows could not be moved into ${prefix}: ${moved}")
+  endif()
 endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${prefix}")
 set(ENV{PKG_CONFIG_LIBDIR} "${prefix}/lib/pkgconfig:$ENV{PKG_CONFIG_LIBDIR}")

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake pkg-config ninja-build
+  ccache mold   # a compiler cache shared by every checkout, and a faster linker (cmake/build_speed.cmake)
   # the include-order and format checks
   python3 clang-format-14
   # native core

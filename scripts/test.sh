@@ -2,41 +2,48 @@
 # Installs what is missing, builds, and runs every test: the native tests (a plain build, then the
 # fast ones again under AddressSanitizer and UndefinedBehaviorSanitizer) with the services they need,
 # the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium), and
-# the portable layers cross-built for Windows with their tests run under Wine.
+# the portable layers cross-built for Windows with their tests run under Wine. Prints each stage's
+# wall time at the end, whether the run passed or not.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
+source scripts/stage-times.sh
 
+stage "packages"
 scripts/install-deps.sh
 source scripts/test-services.sh
+trap 'print_stage_times; _stop_services' EXIT
 start_pulseaudio
 start_xvfb
 
-echo "== include order"
+stage "include order"
 scripts/check-includes.py --self-test
 scripts/check-includes.py
 
-echo "== native build"
+stage "native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-echo "== native tests"
+stage "native tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== web UI: types, unit tests, page tests"
+stage "web UI: types, unit tests, page tests"
 (cd ui && npm run --silent typecheck && npm test --silent && npm run --silent test:pages)
 
-echo "== native tests under sanitizers"
-# The fast tests again, the program test among them with the web UI built above.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON >/dev/null
+stage "sanitizer build"
+# Only what the fast tests run; the program test among them embeds the web UI built above as it is.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_WEB_UI_PREBUILT=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target fast_tests
+stage "sanitizer tests"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
 
-echo "== Windows cross-build: the portable layers, their tests under Wine"
+stage "Windows cross-build"
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-windows -j "$jobs"
+stage "Windows tests under Wine"
 start_wine
 ctest --test-dir build-windows --output-on-failure -j "$jobs"
 
-echo "== C++ layout (.clang-format)"
+stage "C++ layout (.clang-format)"
 scripts/check-format.sh
+end_stages
