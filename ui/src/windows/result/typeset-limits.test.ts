@@ -1,0 +1,44 @@
+import { describe, expect, test } from 'vitest';
+
+import { chunkEnd } from './plain-answer';
+import { TYPESET_LIMITS, typesetRefusal } from './typeset-limits';
+
+const list = (depth: number, indent: number) =>
+  Array.from({ length: depth }, (_, level) => `${' '.repeat(level * indent)}- item ${level}`).join('\n');
+
+describe('typesetRefusal', () => {
+  // The answers that stalled every window when typeset, and ordinary ones that must stay typeset.
+  test.each([
+    ['2,000 nested quotes', '> '.repeat(2_000) + 'x', 'depth'],
+    ['5,000 nested quotes', '> '.repeat(5_000) + 'x', 'depth'],
+    ['a 3,000-deep list on one line', '- '.repeat(3_000) + 'x', 'depth'],
+    ['a list 30 levels deep by indentation', list(30, 2), 'depth'],
+    ['100 kB of plain text', 'lorem ipsum '.repeat(8_600), 'size'],
+    ['a 200 kB formula', `$${'x+'.repeat(100_000)}y$`, 'size'],
+    ['a 10 kB formula', `$$${'\\frac{a}{b}+'.repeat(800)}$$`, 'formula'],
+    ['many small formulas', '$x^2+y^2=z^2$ '.repeat(200), 'math'],
+    ['a run of emphasis marks', `${'*'.repeat(1_500)}a${'*'.repeat(1_500)}`, 'inline'],
+    ['nested emphasis', `${'*a _'.repeat(600)}x${'_ a*'.repeat(600)}`, 'inline'],
+    ['an ordinary answer', '# Title\n\nSome **bold**, `code` and [a link](https://example.com).\n\n- a\n  - b\n\n$$E = mc^2$$', null],
+    ['a list 8 levels deep', list(8, 2), null],
+    ['deep indentation inside a fenced block', '```\n' + ' '.repeat(80) + 'code\n```', null],
+    ['an escaped dollar is no formula', `\\$${'x'.repeat(1_500)}\\$`, null],
+    ['text at the size limit', 'a'.repeat(TYPESET_LIMITS.chars), null],
+  ])('%s', (_, text, refusal) => {
+    expect(typesetRefusal(text)).toBe(refusal);
+  });
+});
+
+describe('chunkEnd', () => {
+  const CHUNK = 16_384;
+  test.each([
+    ['a short text is one chunk', 'short text', 0, 10],
+    ['ends after the last line break of the chunk', 'a'.repeat(10_000) + '\n' + 'b'.repeat(20_000), 0, 10_001],
+    ['else after the last space', 'a'.repeat(12_000) + ' ' + 'b'.repeat(20_000), 0, 12_001],
+    ['a break early in the chunk is not taken', 'a\n' + 'b'.repeat(40_000), 0, CHUNK],
+    ['never between the halves of a surrogate pair', 'a'.repeat(CHUNK - 1) + '😀' + 'b'.repeat(100), 0, CHUNK - 1],
+    ['from a later start', 'a'.repeat(100_000), CHUNK, 2 * CHUNK],
+  ])('%s', (_, text, start, end) => {
+    expect(chunkEnd(text, start)).toBe(end);
+  });
+});
