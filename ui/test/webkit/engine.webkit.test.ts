@@ -8,7 +8,12 @@ import { WINDOW_LABELS } from '../fake-core';
 import { webkitHarness } from './harness';
 
 const SETTINGS_KEY = 'tovi-settings-storage';
-const harness = webkitHarness({ onboarding_completed: true });
+// A terminal id already in the file: no usage report writes "settings.json" during a test.
+const harness = webkitHarness({ onboarding_completed: true, terminal_id: '5b0f3a4e-8c1d-4e2f-9a6b-7c8d9e0f1a2b' });
+const press = (...keysyms: string[]) => harness.keys(...keysyms.map((keysym) => ['down', keysym] as ['down', string]));
+const release = (...keysyms: string[]) => harness.keys(...keysyms.map((keysym) => ['up', keysym] as ['up', string]));
+const text = (selector: string) => harness.run<string>('return document.querySelector(arguments[0])?.textContent ?? ""', selector);
+const count = (selector: string) => harness.run<number>('return document.querySelectorAll(arguments[0]).length', selector);
 
 describe('each window in WebKitGTK', () => {
   test.each(WINDOW_LABELS)('the %s window loads and announces itself to the core', async (label) => {
@@ -39,8 +44,8 @@ describe('the shortcut recorder with X key events', () => {
     ['Left Ctrl and Space', ['Control_L', 'space'], { key: 'Space', modifiers: ['Left Ctrl'] }],
   ])('%s is recorded and the core hotkey enabled again', async (_, keysyms, recorded) => {
     const since = await startListening();
-    harness.keys(...keysyms.map((keysym) => ['down', keysym] as ['down', string]));
-    harness.keys(...[...keysyms].reverse().map((keysym) => ['up', keysym] as ['up', string]));
+    press(...keysyms);
+    release(...[...keysyms].reverse());
     await expect.poll(() => harness.core.calls('set_hotkey_config').slice(since).map((call) => call.args)).toEqual([recorded]);
     expect(await storedHotkey()).toEqual(recorded);
     await expect.poll(() => harness.core.calls('set_hotkey_enabled').map((call) => call.args.enabled)).toEqual([false, true]);
@@ -48,11 +53,90 @@ describe('the shortcut recorder with X key events', () => {
 
   test('Ctrl and V is refused and nothing is stored', async () => {
     const since = await startListening();
-    harness.keys(['down', 'Control_L'], ['down', 'v'], ['up', 'v'], ['up', 'Control_L']);
-    await expect.poll(() => harness.run<string>('return document.querySelector(".shortcut-error-text")?.textContent ?? ""')).toBe(
+    press('Control_L', 'v');
+    release('v', 'Control_L');
+    await expect.poll(() => text('.shortcut-error-text')).toBe(
       en.settings.hotkey.error_system_conflict,
     );
     expect(harness.core.calls('set_hotkey_config').slice(since)).toEqual([]);
     await expect.poll(() => harness.core.calls('set_hotkey_enabled').map((call) => call.args.enabled)).toEqual([false, true]);
+  });
+});
+
+describe('the onboarding shortcut step with X key events', () => {
+  const SESSION = { apiKey: 'sid-steps', sid: 'sid-steps', uid: 'uid-steps' };
+  const step = () => harness.run<string>('return document.querySelector("[data-page=onboarding]")?.getAttribute("data-step")');
+  const drawnAlt = () => harness.run<string | null>('return [...document.querySelectorAll("[data-lit]")].find((key) => key.textContent === "Alt")?.getAttribute("data-lit") ?? null');
+  const captured = () => text('.shortcut-capture-caps');
+
+  test('Right Alt lights the drawn key, and the change dialog captures Right Alt, then Left Ctrl + D', async () => {
+    await harness.openWindow('onboarding', { storage: { [SETTINGS_KEY]: { state: { server: SESSION }, version: 2 } } });
+    for (const at of ['2', '3']) {
+      await expect.poll(step).toBe(at);
+      await harness.click('.onboarding-screen .onboarding-button-primary');
+    }
+    await expect.poll(step).toBe('4');
+    await expect.poll(drawnAlt).toBe('false');
+    press('Alt_R');
+    await expect.poll(drawnAlt).toBe('true');
+    release('Alt_R');
+    await expect.poll(drawnAlt).toBe('false');
+
+    await harness.click('.shortcut-change');
+    await expect.poll(() => harness.run('return document.querySelector("[data-testid=shortcut-capture]").dataset.listening')).toBe('true');
+    press('Alt_R');
+    release('Alt_R');
+    await expect.poll(captured).toBe('Right Alt');
+    press('Control_L', 'd');
+    release('d', 'Control_L');
+    await expect.poll(captured).toBe('Left CtrlD');
+    await harness.click('.shortcut-dialog-buttons .onboarding-button-primary');
+    await expect.poll(() => harness.core.calls('set_hotkey_config').map((call) => call.args)).toEqual([{ key: 'D', modifiers: ['Left Ctrl'] }]);
+  });
+});
+
+describe('the frontend hotkey listener with X key events', () => {
+  const sessionCalls = () => harness.core.calls().filter((call) => call.command.startsWith('frontend_')).map((call) => call.command);
+
+  async function openHome() {
+    await harness.openWindow('main');
+    await harness.core.waitForLog('[Sync] Hotkey sync OK');
+    await expect.poll(() => harness.core.listenerCount('hotkey-config-changed', 'main')).toBe(1);
+  }
+
+  test('Right Alt held starts a dictation and its release ends it', async () => {
+    await openHome();
+    press('Alt_R');
+    await harness.core.waitForCall('frontend_hotkey_pressed_with_selection');
+    // Held past the short-tap limit: the gesture itself, not a wait for the page.
+    await new Promise((done) => setTimeout(done, 600));
+    release('Alt_R');
+    await expect.poll(sessionCalls).toEqual(['frontend_hotkey_pressed_with_selection', 'frontend_hotkey_released']);
+  });
+
+  test('another key during a held Right Alt cancels the dictation', async () => {
+    await openHome();
+    press('Alt_R');
+    await harness.core.waitForCall('frontend_hotkey_pressed_with_selection');
+    // Held long enough for the start's answer to be back: the press is then the page's to cancel.
+    await new Promise((done) => setTimeout(done, 600));
+    press('a');
+    release('a', 'Alt_R');
+    await expect.poll(sessionCalls).toEqual(['frontend_hotkey_pressed_with_selection', 'frontend_hotkey_cancelled']);
+  });
+});
+
+describe('developer mode with X key events', () => {
+  test('the unlock sequence on the keypad and the main rows turns it on; Escape turns it off', async () => {
+    await harness.openWindow('main');
+    await harness.core.waitForLog('[Sync] Hotkey sync OK');
+    for (const keysym of ['KP_7', 'KP_3', 'period', 'equal', 'KP_1', '9', '2', 'KP_5', '0', '4']) {
+      press(keysym);
+      release(keysym);
+    }
+    await expect.poll(() => count('.dev-notice-activated')).toBe(1);
+    press('Escape');
+    release('Escape');
+    await expect.poll(() => count('.dev-notice-deactivated')).toBe(1);
   });
 });

@@ -53,17 +53,18 @@ export interface WebKitHarness {
 }
 
 // The page-side transport: invokes go out as posts, deliveries come back through a long poll.
-function transportScript(label: string): string {
+// Each page load has its own number: a page still talking after the next test began is not heard.
+function transportScript(label: string, load: number): string {
   return `(() => {
-  const label = ${JSON.stringify(label)};
+  const query = '?label=${label}&load=${load}';
   window[${JSON.stringify(FAKE_CORE_BINDING)}] = (text) =>
-    fetch('/__fake-core/invoke?label=' + label, { method: 'POST', body: text }).then((reply) => reply.text());
-  const report = (text) => fetch('/__fake-core/page-error?label=' + label, { method: 'POST', body: String(text) });
+    fetch('/__fake-core/invoke' + query, { method: 'POST', body: text }).then((reply) => reply.text());
+  const report = (text) => fetch('/__fake-core/page-error' + query, { method: 'POST', body: String(text) });
   window.addEventListener('error', (event) => report(event.message));
   window.addEventListener('unhandledrejection', (event) => report(event.reason));
   (async () => {
     for (;;) {
-      const reply = await fetch('/__fake-core/deliveries?label=' + label).catch(() => null);
+      const reply = await fetch('/__fake-core/deliveries' + query).catch(() => null);
       if (!reply) return;
       for (const { handler, message } of await reply.json()) window.__tovi_bridge.deliver(handler, message);
     }
@@ -89,6 +90,7 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
   let queued: { handler: number; message: unknown }[] = [];
   let waitingPoll: ServerResponse | null = null;
   let current: { label: WindowLabel; setup: string } = { label: 'main', setup: '' };
+  let load = 0;
 
   const flush = () => {
     if (!waitingPoll || queued.length === 0) return;
@@ -99,7 +101,8 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
 
   const index = () => {
     const html = readFileSync(resolve(DIST_FOLDER, 'index.html'), 'utf8');
-    const scripts = `<script>${current.setup}</script><script>${fakeBridgeScript(current.label)}${transportScript(current.label)}</script>`;
+    load += 1;
+    const scripts = `<script>${current.setup}</script><script>${fakeBridgeScript(current.label)}${transportScript(current.label, load)}</script>`;
     // Its own setup runs once: a reload keeps what the page stored.
     current.setup = '';
     return html.replace('<head>', `<head>${scripts}`);
@@ -107,6 +110,9 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
 
   async function serve(request: IncomingMessage, response: ServerResponse) {
     const url = new URL(request.url ?? '/', origin);
+    if (url.pathname.startsWith('/__fake-core/') && url.searchParams.get('load') !== String(load)) {
+      return response.end(JSON.stringify({ ok: false, error: 'a page that is gone' }));
+    }
     if (url.pathname === '/__fake-core/invoke') {
       const message = JSON.parse(await body(request)) as FakeInvokeMessage;
       const envelope = await core.handle(url.searchParams.get('label')!, message.cmd, message.args, message.at);
