@@ -5,6 +5,7 @@ import { describe, expect, test } from 'vitest';
 
 import en from '../../src/i18n/locales/en.json';
 import { WINDOW_LABELS } from '../fake-core';
+import { buildAnswer, HOSTILE_ANSWERS } from '../hostile-answers';
 import { webkitHarness } from './harness';
 
 const SETTINGS_KEY = 'tovi-settings-storage';
@@ -139,4 +140,56 @@ describe('developer mode with X key events', () => {
     release('Escape');
     await expect.poll(() => count('.dev-notice-deactivated')).toBe(1);
   });
+});
+
+// Answers at the typesetting limits: the most work a typeset answer can ask of the page.
+const AT_THE_LIMITS = [
+  { name: '20 kB of Markdown', recipe: "repeat('Some **bold**, `code` and a [link](https://example.com).\\n\\n', 330)" },
+  { name: 'a list 20 levels deep', recipe: "Array.from({ length: 20 }, (_, i) => ' '.repeat(2 * i) + '- item').join('\\n')" },
+  { name: '20 formulas of 400 characters', recipe: "repeat('$\\\\frac{a}{b}+\\\\sqrt{x}$ ', 20)" },
+  { name: 'a formula of 300 characters', recipe: "'$' + repeat('x^2+', 75) + '$'" },
+];
+
+// Printed, not asserted: how long each answer takes to be on screen in the result window, and the
+// longest the page's script thread was blocked meanwhile (a 16 ms heartbeat's longest gap; WebKit
+// has no long-task observer). All pages of the program share one web process, so a block here is a
+// block in every window. Each answer must show as text, and the window must answer afterwards.
+describe('benchmark: answers in the result window', () => {
+  const measure = `
+    const text = (0, eval)(arguments[0]);
+    let longest = 0;
+    let last = performance.now();
+    const heartbeat = setInterval(() => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }, 16);
+    const shown = () => document.querySelector('.result-card[data-ready=true] :is(.result-plain, .result-markdown)')?.textContent;
+    const start = performance.now();
+    window.__updateResultContent(text, null, 'en', false);
+    return new Promise((done) => {
+      const look = () => {
+        if (!shown()) return requestAnimationFrame(look);
+        const shownMs = performance.now() - start;
+        // Blocks just after the first paint count too (the next chunk of a long text).
+        setTimeout(() => {
+          clearInterval(heartbeat);
+          done({ shownMs, longestMs: longest, plain: document.querySelector('.result-plain')?.dataset.plain ?? null });
+        }, 500);
+      };
+      requestAnimationFrame(look);
+    });`;
+
+  test.each([...HOSTILE_ANSWERS.map((answer) => ({ ...answer, limit: false })), ...AT_THE_LIMITS.map((answer) => ({ ...answer, plain: null, limit: true }))])(
+    '$name',
+    async ({ name, recipe, plain }) => {
+      await harness.openWindow('result');
+      await harness.session.setWindowSize(520, 420);
+      await harness.core.waitForCall('get_pending_result');
+      const figures = await harness.run<{ shownMs: number; longestMs: number; plain: string | null }>(measure, buildAnswer(recipe));
+      console.log(`[bench] ${name}: on screen in ${figures.shownMs.toFixed(0)} ms, longest block ${figures.longestMs.toFixed(0)} ms`);
+      expect(figures.plain).toBe(plain);
+      expect(await harness.run<number>('return 1 + 1')).toBe(2);
+    },
+  );
 });

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 // An answer too big to typeset, as plain text that scrolls. Laying out megabytes of text at once
 // would stall the window as surely as typesetting it, so the text goes in chunk by chunk: the next
 // one when the last one shown scrolls into view.
-const CHUNK_CHARS = 16_384;
+export const CHUNK_CHARS = 8_192;
 
 // Where the chunk that starts at `start` ends: after a line break or a space in its second half when
 // there is one, never inside a surrogate pair.

@@ -10,9 +10,11 @@ export const TYPESET_LIMITS = {
   depth: 24,
   // Emphasis, strikethrough and bracket marks: unmatched runs of them make the parser backtrack.
   inlineMarks: 2_000,
-  // Source characters of one formula, and of all formulas together.
-  formulaChars: 1_000,
-  mathChars: 2_000,
+  // Source characters of one formula, of all formulas together, and how many there may be: in
+  // WebKitGTK a formula of 400 characters, or 40 small ones, already take 200 ms to typeset.
+  formulaChars: 300,
+  mathChars: 400,
+  formulas: 20,
 } as const;
 
 export type TypesetRefusal = 'size' | 'depth' | 'inline' | 'formula' | 'math';
@@ -56,6 +58,6 @@ export function typesetRefusal(text: string): TypesetRefusal | null {
   if ((text.match(/[*_~[\]]/g)?.length ?? 0) > TYPESET_LIMITS.inlineMarks) return 'inline';
   const formulas = formulaLengths(text);
   if (formulas.some((length) => length > TYPESET_LIMITS.formulaChars)) return 'formula';
-  if (formulas.reduce((sum, length) => sum + length, 0) > TYPESET_LIMITS.mathChars) return 'math';
+  if (formulas.length > TYPESET_LIMITS.formulas || formulas.reduce((sum, length) => sum + length, 0) > TYPESET_LIMITS.mathChars) return 'math';
   return null;
 }
