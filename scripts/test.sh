@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the native tests (a plain build, then the
 # fast ones again under AddressSanitizer and UndefinedBehaviorSanitizer) with the services they need,
-# the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium), and
+# the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium, then
+# the engine-dependent ones in WebKitGTK), and
 # the portable layers cross-built for Windows with their tests run under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,6 +26,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== web UI: types, unit tests, page tests"
 (cd ui && npm run --silent typecheck && npm test --silent && npm run --silent test:pages)
+
+echo "== web UI: page tests in WebKitGTK, the program's engine (keys as X events; prints the answer benchmark)"
+(cd ui && TOVI_TEST_KEYS="$root/build/tests/program/tovi-test-keys" npm run --silent test:webkit)
 
 echo "== native tests under sanitizers"
 # The fast tests again, the program test among them with the web UI built above.
