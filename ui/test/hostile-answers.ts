@@ -14,7 +14,7 @@ export const ANSWER_CAP = 16 * 1024 * 1024;
 
 export const HOSTILE_ANSWERS: HostileAnswer[] = [
   { name: '2,000 nested quotes', recipe: "repeat('> ', 2000) + 'deep'", plain: 'depth' },
-  { name: '5,000 nested quotes', recipe: "repeat('> ', 5000) + 'deep'", plain: 'depth' },
+  { name: '5,000 nested quotes', recipe: "repeat('> ', 5000) + 'deep'", plain: 'size' },
   { name: 'a 3,000-deep list', recipe: "repeat('- ', 3000) + 'deep'", plain: 'depth' },
   { name: '100 kB of plain text', recipe: "repeat('plain words ', 8534)", plain: 'size' },
   { name: '1 MB of plain text', recipe: "repeat('plain words\\n', 87382)", plain: 'size' },

@@ -144,7 +144,11 @@ describe('developer mode with X key events', () => {
 
 // Answers at the typesetting limits: the most work a typeset answer can ask of the page.
 const AT_THE_LIMITS = [
-  { name: '20 kB of Markdown', recipe: "repeat('Some **bold**, `code` and a [link](https://example.com).\\n\\n', 330)" },
+  // The reference: what the machine takes for the least an answer can ask.
+  { name: 'a one-line answer', recipe: "'Hello world.'" },
+  { name: '10 kB of Markdown', recipe: "repeat('Some **bold**, `code` and a [link](https://example.com).\\n\\n', 165)" },
+  { name: '1,000 emphasis marks in a run', recipe: "repeat('*', 500) + 'a' + repeat('*', 500)" },
+  { name: '500 emphasised words', recipe: "repeat('*a* ', 500)" },
   { name: 'a list 20 levels deep', recipe: "Array.from({ length: 20 }, (_, i) => ' '.repeat(2 * i) + '- item').join('\\n')" },
   { name: '20 formulas of 400 characters', recipe: "repeat('$\\\\frac{a}{b}+\\\\sqrt{x}$ ', 20)" },
   { name: 'a formula of 300 characters', recipe: "'$' + repeat('x^2+', 75) + '$'" },

@@ -10,7 +10,8 @@ describe('typesetRefusal', () => {
   // The answers that stalled every window when typeset, and ordinary ones that must stay typeset.
   test.each([
     ['2,000 nested quotes', '> '.repeat(2_000) + 'x', 'depth'],
-    ['5,000 nested quotes', '> '.repeat(5_000) + 'x', 'depth'],
+    ['4,000 nested quotes', '> '.repeat(4_000) + 'x', 'depth'],
+    ['5,000 nested quotes', '> '.repeat(5_000) + 'x', 'size'],
     ['a 3,000-deep list on one line', '- '.repeat(3_000) + 'x', 'depth'],
     ['a list 30 levels deep by indentation', list(30, 2), 'depth'],
     ['100 kB of plain text', 'lorem ipsum '.repeat(8_600), 'size'],

@@ -4,12 +4,12 @@
 // answer is shown as plain text instead. The scan is linear and runs only on text under the size limit.
 
 export const TYPESET_LIMITS = {
-  // Characters of the whole answer.
-  chars: 20_000,
+  // Characters of the whole answer (10 kB of links, bold and code already take about 200 ms).
+  chars: 10_000,
   // Quotes and list levels on one line (indentation counts one level per two columns).
   depth: 24,
   // Emphasis, strikethrough and bracket marks: unmatched runs of them make the parser backtrack.
-  inlineMarks: 2_000,
+  inlineMarks: 1_000,
   // Source characters of one formula, of all formulas together, and how many there may be: in
   // WebKitGTK a formula of 400 characters, or 40 small ones, already take 200 ms to typeset.
   formulaChars: 300,
