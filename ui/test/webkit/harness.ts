@@ -6,31 +6,22 @@
 // The page reaches the fake core over loopback HTTP on the bundle's own origin: invokes are posted,
 // and core events come back through a long poll the injected bridge keeps open.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { extname, resolve, sep } from 'node:path';
+import { extname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, afterEach, beforeAll, beforeEach, expect } from 'vitest';
 
 import { fakeBridgeScript, FAKE_CORE_BINDING, type FakeInvokeMessage } from '../../src/bridge/fake-bridge';
 import { CommandAuthority } from '../authority';
-import { DIST_FOLDER } from '../dist-server';
+import { contentTypes, DIST_FOLDER, distFile } from '../dist-server';
 import { FakeCore, type WindowLabel } from '../fake-core';
 import { WINDOW_PATHS } from '../harness';
 import { WebDriverSession } from './webdriver';
 
 // Presses keys on the display's keyboard through XTest, one key code per key (built with the native tests).
 export const TEST_KEYS = process.env.TOVI_TEST_KEYS ?? fileURLToPath(new URL('../../../build/tests/program/tovi-test-keys', import.meta.url));
-
-const contentTypes: Record<string, string> = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.svg': 'image/svg+xml',
-  '.woff2': 'font/woff2',
-  '.png': 'image/png',
-};
 
 export interface OpenOptions {
   path?: string;
@@ -48,8 +39,6 @@ export interface WebKitHarness {
   click(selector: string): Promise<void>;
   // Presses ("down") or releases ("up") keys by X keysym name, in order.
   keys(...steps: [action: 'down' | 'up', keysym: string][]): void;
-  // Page errors since the test began.
-  readonly pageErrors: string[];
 }
 
 // The page-side transport: invokes go out as posts, deliveries come back through a long poll.
@@ -91,6 +80,13 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
   let waitingPoll: ServerResponse | null = null;
   let current: { label: WindowLabel; setup: string } = { label: 'main', setup: '' };
   let load = 0;
+  // Keys down on the X display: a test that fails midway must not leave them held for the next.
+  const held = new Set<string>();
+  const sendKey = (action: 'down' | 'up', keysym: string) => {
+    execFileSync(TEST_KEYS, [action, keysym], { stdio: 'ignore' });
+    if (action === 'down') held.add(keysym);
+    else held.delete(keysym);
+  };
 
   const flush = () => {
     if (!waitingPoll || queued.length === 0) return;
@@ -124,10 +120,10 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
       waitingPoll = response;
       return flush();
     }
-    const candidate = resolve(DIST_FOLDER, `.${decodeURIComponent(url.pathname)}`);
-    if (candidate.startsWith(DIST_FOLDER + sep) && existsSync(candidate) && statSync(candidate).isFile()) {
-      response.writeHead(200, { 'Content-Type': contentTypes[extname(candidate)] ?? 'application/octet-stream' });
-      return response.end(readFileSync(candidate));
+    const file = distFile(request.url);
+    if (file) {
+      response.writeHead(200, { 'Content-Type': contentTypes[extname(file)] ?? 'application/octet-stream' });
+      return response.end(readFileSync(file));
     }
     core.pageLoading(current.label);
     response.writeHead(200, { 'Content-Type': 'text/html' });
@@ -161,7 +157,8 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
   });
 
   afterEach(async () => {
-    // Keys a failed test left down would reach the next one.
+    for (const keysym of [...held]) sendKey('up', keysym);
+    // The page and its timers stop before the next test's core exists.
     await session.navigate('about:blank');
     const failures = core.takeFailures().map(({ call, error }) => `${call.window} called ${call.command}: ${String(error)}`);
     const problems = [...failures, ...pageErrors.map((error) => `page error: ${error}`)];
@@ -175,7 +172,6 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
     get session() {
       return session;
     },
-    pageErrors,
     async openWindow(label, { path = WINDOW_PATHS[label], storage = {} } = {}) {
       const items = Object.entries(storage).map(([key, value]) => `localStorage.setItem(${JSON.stringify(key)}, ${JSON.stringify(JSON.stringify(value))});`);
       current = { label, setup: `localStorage.clear();${items.join('')}` };
@@ -186,7 +182,7 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
     click: (selector) => session.click(selector),
     keys(...steps) {
       if (!existsSync(TEST_KEYS)) throw new Error(`${TEST_KEYS} is missing: build the target tovi-test-keys (or set TOVI_TEST_KEYS)`);
-      for (const [action, keysym] of steps) execFileSync(TEST_KEYS, [action, keysym], { stdio: 'ignore' });
+      for (const [action, keysym] of steps) sendKey(action, keysym);
     },
   };
 }
