@@ -184,14 +184,14 @@ describe('benchmark: answers in the result window', () => {
       requestAnimationFrame(look);
     });`;
 
-  test.each([...HOSTILE_ANSWERS.map((answer) => ({ ...answer, limit: false })), ...AT_THE_LIMITS.map((answer) => ({ ...answer, plain: null, limit: true }))])(
+  test.each([...HOSTILE_ANSWERS, ...AT_THE_LIMITS.map((answer) => ({ ...answer, plain: null }))])(
     '$name',
     async ({ name, recipe, plain }) => {
       await harness.openWindow('result');
       await harness.session.setWindowSize(520, 420);
       await harness.core.waitForCall('get_pending_result');
       const figures = await harness.run<{ shownMs: number; longestMs: number; plain: string | null }>(measure, buildAnswer(recipe));
-      console.log(`[bench] ${name}: on screen in ${figures.shownMs.toFixed(0)} ms, longest block ${figures.longestMs.toFixed(0)} ms`);
+      console.log(`[bench] ${name}: on screen in ${figures.shownMs.toFixed(0)} ms, longest heartbeat gap ${figures.longestMs.toFixed(0)} ms`);
       expect(figures.plain).toBe(plain);
       expect(await harness.run<number>('return 1 + 1')).toBe(2);
     },
