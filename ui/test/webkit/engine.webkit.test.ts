@@ -142,6 +142,18 @@ describe('developer mode with X key events', () => {
   });
 });
 
+describe('a long plain answer in WebKitGTK', () => {
+  test('grows chunk by chunk as its box is scrolled', async () => {
+    await harness.openWindow('result');
+    await harness.core.waitForCall('get_pending_result');
+    await harness.run('window.__updateResultContent(Array.from({ length: 40000 }, (_, i) => "line " + i).join("\\n"), null, "en", false)');
+    await expect.poll(() => count('.result-card[data-ready=true] .result-plain > div')).toBeGreaterThan(0);
+    const before = await count('.result-plain > div');
+    await harness.run('const box = document.querySelector(".result-content"); box.scrollTo(0, box.scrollHeight)');
+    await expect.poll(() => count('.result-plain > div')).toBeGreaterThan(before);
+  });
+});
+
 // Answers at the typesetting limits: the most work a typeset answer can ask of the page.
 const AT_THE_LIMITS = [
   // The reference: what the machine takes for the least an answer can ask.

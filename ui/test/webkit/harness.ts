@@ -189,7 +189,7 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
 
 // Keys go to the window with the X input focus; with no window manager nobody gives it one.
 async function focusBrowserWindow(session: WebDriverSession): Promise<void> {
-  const windows = execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'MiniBrowser']).toString().trim().split('\n');
+  const windows = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'MiniBrowser']).toString().trim().split('\n');
   execFileSync('xdotool', ['windowfocus', windows[windows.length - 1]!]);
   await expect.poll(() => session.execute<boolean>('return document.hasFocus()')).toBe(true);
 }
