@@ -119,8 +119,9 @@ describe('the frontend hotkey listener with X key events', () => {
     await openHome();
     press('Alt_R');
     await harness.core.waitForCall('frontend_hotkey_pressed_with_selection');
-    // Held long enough for the start's answer to be back: the press is then the page's to cancel.
-    await new Promise((done) => setTimeout(done, 600));
+    // One more round trip through the bridge: the start's answer, sent before it, is back in the
+    // page, so the press is tracked and the page's to cancel.
+    await harness.run('return window.__tovi_bridge.invoke("is_recording")');
     press('a');
     release('a', 'Alt_R');
     await expect.poll(sessionCalls).toEqual(['frontend_hotkey_pressed_with_selection', 'frontend_hotkey_cancelled']);
