@@ -20,8 +20,9 @@ packages=(
   jq curl
   fonts-nanum   # Korean glyphs: the onboarding's language cards in the program tests' captures
   at-spi2-core libatspi2.0-dev
-  # web UI tests
-  chromium
+  # web UI tests: Chromium for most page tests; WebKitGTK's WebDriver drives its MiniBrowser (shipped
+  # with libwebkit2gtk-4.1-0) for the ones that depend on the program's engine
+  chromium webkit2gtk-driver
   # the cross-build for Windows (GoogleTest built from its sources; libsodium's own build from Debian's
   # sources needs autotools) and Wine to run its tests
   g++-mingw-w64-x86-64-posix googletest autoconf automake libtool dpkg-dev wine wine64

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the native tests (a plain build, then the
 # fast ones again under AddressSanitizer and UndefinedBehaviorSanitizer) with the services they need,
-# the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium), and
-# the portable layers cross-built for Windows with their tests run under Wine. Prints each stage's
-# wall time at the end, whether the run passed or not.
+# the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium, then
+# the engine-dependent ones in WebKitGTK), and the portable layers cross-built for Windows with
+# their tests run under Wine. Prints each stage's wall time at the end, whether the run passed or not.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -29,6 +29,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 stage "web UI: types, unit tests, page tests"
 (cd ui && npm run --silent typecheck && npm test --silent && npm run --silent test:pages)
+
+stage "web UI: page tests in WebKitGTK, the program's engine"
+# Keys as X events; prints the answer benchmark.
+(cd ui && TOVI_TEST_KEYS="$root/build/tests/program/tovi-test-keys" npm run --silent test:webkit)
 
 stage "sanitizer build"
 # Only what the fast tests run; the program test among them embeds the web UI built above as it is.

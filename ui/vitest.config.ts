@@ -7,7 +7,7 @@ export default defineConfig({
   define: buildSettings(),
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'test/**/*.test.ts'],
-    exclude: ['test/**/*.page.test.ts', 'node_modules/**'],
+    exclude: ['test/**/*.page.test.ts', 'test/webkit/**', 'node_modules/**'],
     environment: 'node',
   },
 });

@@ -7,6 +7,7 @@ import { settings } from './stores';
 import { openSettingsFile } from './stores/settings-file';
 import { NavigationListeners } from './shell/navigation-listeners';
 import { checkOnboarding } from './shell/onboarding-check';
+import { PageBoundary } from './shell/page-boundary';
 import { AppRoutes } from './shell/routes';
 import {
   DevModeNotices,
@@ -63,7 +64,9 @@ export function App({ translations }: { translations: i18n }) {
       <UpdateChecker />
       <NoticeBanner />
       <DevModeNotices />
-      <AppRoutes />
+      <PageBoundary>
+        <AppRoutes />
+      </PageBoundary>
     </BrowserRouter>
   );
 }

@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 
 export const DIST_FOLDER = fileURLToPath(new URL('../dist', import.meta.url));
 
-const contentTypes: Record<string, string> = {
+export const contentTypes: Record<string, string> = {
   '.html': 'text/html',
   '.js': 'text/javascript',
   '.css': 'text/css',
@@ -23,14 +23,18 @@ export interface DistServer {
   close(): Promise<void>;
 }
 
+// The bundle's file at a request's path, or null for a path the page's router reads.
+export function distFile(requestUrl: string | undefined, folder = DIST_FOLDER): string | null {
+  const path = decodeURIComponent(new URL(requestUrl ?? '/', 'http://localhost').pathname);
+  const candidate = resolve(folder, `.${path}`);
+  return candidate.startsWith(folder + sep) && existsSync(candidate) && statSync(candidate).isFile() ? candidate : null;
+}
+
 export async function serveDist(folder = DIST_FOLDER): Promise<DistServer> {
   const index = resolve(folder, 'index.html');
   if (!existsSync(index)) throw new Error(`${index} is missing: build the web UI first (npm run build, or the CMake build)`);
   const server: Server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname);
-    const candidate = resolve(folder, `.${path}`);
-    const inside = candidate.startsWith(folder + sep);
-    const file = inside && existsSync(candidate) && statSync(candidate).isFile() ? candidate : index;
+    const file = distFile(request.url, folder) ?? index;
     response.writeHead(200, { 'Content-Type': contentTypes[extname(file)] ?? 'application/octet-stream' });
     response.end(readFileSync(file));
   });

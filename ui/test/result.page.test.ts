@@ -4,6 +4,7 @@ import { describe, expect, test } from 'vitest';
 import type { ResultContent } from '../src/bridge/commands';
 import en from '../src/i18n/locales/en.json';
 import { pageHarness } from './harness';
+import { buildAnswer, HOSTILE_ANSWERS } from './hostile-answers';
 
 const harness = pageHarness();
 
@@ -348,4 +349,57 @@ describe('tabs, copy and close', () => {
     await expect.poll(() => core.visible.get('result')).toBe(false);
     expect(await page.locator('.result-markdown').textContent()).toBe('First');
   });
+});
+
+describe('answers too big or too deep to typeset', () => {
+  // Each shows its text plain, never an empty card, and the window keeps answering.
+  test.each(HOSTILE_ANSWERS.filter((answer) => answer.name !== 'the 16 MiB cap'))('$name is shown as plain text', async ({ recipe, plain }) => {
+    const { page } = await openResult();
+    await page.evaluate(
+      (source) => {
+        const text = (0, eval)(source) as string;
+        (window.__updateResultContent as (...args: unknown[]) => void)(text, null, 'en', false);
+      },
+      buildAnswer(recipe),
+    );
+    await expect.poll(() => opacity(page)).toBe('1');
+    const shown = page.locator(`.result-plain[data-plain="${plain}"]`);
+    expect(await shown.isVisible()).toBe(true);
+    expect((await shown.textContent())!.length).toBeGreaterThan(1_000);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => card(page).count()).toBe(0);
+  });
+
+  test('a long plain answer grows as it is scrolled and copies whole', async () => {
+    const { page, core } = await openResult();
+    const text = Array.from({ length: 40_000 }, (_, i) => `line ${i}`).join('\n');
+    await core.emitTo('result', 'result-show', content(text));
+    await expect.poll(() => opacity(page)).toBe('1');
+    const chunks = page.locator('.result-plain > div');
+    const before = await chunks.count();
+    expect(before).toBeLessThan(5);
+    await page.locator('.result-content').evaluate((box) => box.scrollTo(0, box.scrollHeight));
+    await expect.poll(() => chunks.count()).toBeGreaterThan(before);
+
+    await page.getByRole('button', { name: en.common.copy }).click();
+    await expect.poll(() => core.clipboardText).toBe(text);
+  });
+});
+
+test('a failure while rendering shows the text plain, logs one line, and the window stays usable', async () => {
+  const { page, core } = await openResult();
+  // The renderer escapes a link's non-ASCII characters with this; here it fails as any bug could.
+  await page.evaluate(() => {
+    window.encodeURIComponent = () => {
+      throw new TypeError('broken');
+    };
+  });
+  await core.emitTo('result', 'result-show', content('See [the page](https://example.com/ä).'));
+  await expect.poll(() => opacity(page)).toBe('1');
+  expect(await page.locator('.result-plain[data-plain="failed"]').textContent()).toBe('See [the page](https://example.com/ä).');
+  await core.waitForLog('[Result] Rendering failed (TypeError); the text is shown plain');
+
+  await page.getByRole('button', { name: en.common.copy }).click();
+  await expect.poll(() => core.clipboardText).toBe('See [the page](https://example.com/ä).');
+  expect(core.logLines('result').filter((line) => line.startsWith('[Result]'))).toHaveLength(1);
 });

@@ -167,3 +167,23 @@ describe('between windows', () => {
     expect(core.calls('set_auth_sid', 'main').at(-1)?.args).toEqual({ sid: null, uid: null });
   });
 });
+
+describe('a page that fails to render', () => {
+  const harness = pageHarness({ settingsFile: DONE });
+
+  test('shows its error instead of a blank window, logs one line, and the next route renders', async () => {
+    // A damaged history record: the home page cannot draw it.
+    await harness.context.addInitScript(() => {
+      const records = [null];
+      localStorage.setItem('tovi-history-storage', JSON.stringify({ state: { records, maxRecords: 100 }, version: 1 }));
+    });
+    const { page, core } = await harness.openWindow('main');
+    await core.waitForLog('[App] The page failed to render (TypeError); its error is shown instead');
+    expect(await page.locator('.page-failure').textContent()).toContain('TypeError');
+    expect(core.logLines('main').filter((line) => line.startsWith('[App]'))).toHaveLength(1);
+
+    await core.emitTo('main', 'open-settings');
+    await expect.poll(() => page.locator('main[data-page="settings"]').count()).toBe(1);
+    expect(await page.locator('.page-failure').count()).toBe(0);
+  });
+});

@@ -21,4 +21,5 @@ export {
   type ModifierFlags,
   type Shortcut,
 } from './stored-form';
+export { settledFlags, type KeyPhase } from './modifier-flags';
 export { validateHotkey, type HotkeyError } from './validate';

@@ -7,6 +7,7 @@ import {
   modifierNameOfCode,
   normalizeShortcut,
   physicalCode,
+  settledFlags,
   shortcutKeyCode,
   shortcutKeyName,
   validateHotkey,
@@ -152,5 +153,27 @@ describe('heldModifiers', () => {
     ['other keys are no modifiers', ['KeyA'], noFlags, []],
   ])('%s', (_, held, flags, names) => {
     expect(heldModifiers(new Set(held), flags)).toEqual(names);
+  });
+});
+
+describe('settledFlags', () => {
+  const flags = (on: string[] = []) => ({
+    altKey: on.includes('alt'),
+    ctrlKey: on.includes('ctrl'),
+    shiftKey: on.includes('shift'),
+    metaKey: on.includes('meta'),
+  });
+  // Each engine's flags as measured for the same key, and what both settle to.
+  test.each([
+    ['Right Alt up, Chromium', { key: 'Alt', code: 'AltRight', location: 2, ...flags() }, 'up', flags()],
+    ['Right Alt up, WebKitGTK (its own flag still on)', { key: 'Alt', code: 'AltRight', location: 2, ...flags(['alt']) }, 'up', flags()],
+    ['Left Alt down, both engines', { key: 'Alt', code: 'AltLeft', location: 1, ...flags(['alt']) }, 'down', flags(['alt'])],
+    ['Left Alt down, reported from before the event', { key: 'Alt', code: 'AltLeft', location: 1, ...flags() }, 'down', flags(['alt'])],
+    ['Left Ctrl up with Alt still held, WebKitGTK', { key: 'Control', code: 'ControlLeft', location: 1, ...flags(['alt', 'ctrl']) }, 'up', flags(['alt'])],
+    ['AltGr up, WebKitGTK', { key: 'AltGraph', code: 'AltRight', location: 2, ...flags(['alt']) }, 'up', flags()],
+    ['Super up named by its code only', { key: 'Unidentified', code: 'MetaLeft', location: 1, ...flags(['meta']) }, 'up', flags()],
+    ['a letter keeps the flags as reported', { key: 'a', code: 'KeyA', location: 0, ...flags(['ctrl', 'shift']) }, 'up', flags(['ctrl', 'shift'])],
+  ] as const)('%s', (_, event, phase, settled) => {
+    expect(settledFlags(event, phase)).toEqual(settled);
   });
 });

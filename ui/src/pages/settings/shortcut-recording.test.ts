@@ -19,10 +19,16 @@ const KEYS: Record<string, Omit<RecordingKeyEvent, 'altKey' | 'ctrlKey' | 'shift
   F5: { key: 'F5', code: 'F5', location: 0 },
   Enter: { key: 'Enter', code: 'Enter', location: 0 },
   Numpad5: { key: '5', code: 'Numpad5', location: 3 },
+  Space: { key: ' ', code: 'Space', location: 0 },
   Escape: { key: 'Escape', code: 'Escape', location: 0 },
 };
 
-function recorder() {
+// How an engine sets a modifier key's own flag on its key events (both set the other flags as held):
+// Chromium clears it at the key-up; WebKitGTK on X11 still has it on at the key-up (state before the event).
+type Engine = 'chromium' | 'webkitgtk';
+const ENGINES: Engine[] = ['chromium', 'webkitgtk'];
+
+function recorder(engine: Engine = 'chromium') {
   let now = 0;
   const timers: { at: number; fire: () => void; live: boolean }[] = [];
   const reported: Shortcut[] = [];
@@ -35,7 +41,6 @@ function recorder() {
       return () => void (timer.live = false);
     },
   });
-  // Flags as the browser sets them: a modifier's own flag is on at its key-down and off at its key-up.
   const flags = { altKey: false, ctrlKey: false, shiftKey: false, metaKey: false };
   const flagOf: Record<string, keyof typeof flags> = { Alt: 'altKey', Control: 'ctrlKey', Shift: 'shiftKey', Meta: 'metaKey' };
   const run = (steps: string) => {
@@ -51,22 +56,27 @@ function recorder() {
       }
       const key = KEYS[name]!;
       const flag = flagOf[key.key];
+      const before = { ...flags };
       if (flag) flags[flag] = action === 'down';
       if (action === 'down') recording.keyDown({ ...key, ...flags });
-      else recording.keyUp({ ...key, ...flags });
+      else recording.keyUp({ ...key, ...(engine === 'webkitgtk' ? before : flags) });
     }
   };
   return { recording, reported, run };
 }
 
-describe('ShortcutRecording', () => {
+describe.each(ENGINES)('ShortcutRecording with %s key flags', (engine) => {
   const SINGLE = 'settings.hotkey.error_single_char';
   const CONFLICT = 'settings.hotkey.error_system_conflict';
   const wait = `wait ${SINGLE_MODIFIER_WAIT_MS}`;
   test.each([
     ['Right Alt alone, before the wait', `down RightAlt, up RightAlt, wait ${SINGLE_MODIFIER_WAIT_MS - 1}`, [], null, true],
     ['Right Alt alone, after the wait', `down RightAlt, up RightAlt, ${wait}`, [{ key: 'Right Alt', modifiers: [] }], null, false],
+    ['Right Ctrl alone', `down RightCtrl, up RightCtrl, ${wait}`, [{ key: 'Right Ctrl', modifiers: [] }], null, false],
     ['a chord in group order', 'down LeftCtrl, down LeftAlt, up LeftCtrl, up LeftAlt', [{ key: '', modifiers: ['Left Alt', 'Left Ctrl'] }], null, false],
+    ['a chord released in press order', 'down LeftCtrl, down LeftAlt, up LeftAlt, up LeftCtrl', [{ key: '', modifiers: ['Left Alt', 'Left Ctrl'] }], null, false],
+    ['Left Ctrl and Space', 'down LeftCtrl, down Space', [{ key: 'Space', modifiers: ['Left Ctrl'] }], null, false],
+    ['Left Ctrl and V', 'down LeftCtrl, down V', [], CONFLICT, false],
     ['Shift and a letter', 'down LeftShift, down A', [{ key: 'A', modifiers: ['Left Shift'] }], null, false],
     ['a letter alone', 'down A', [], SINGLE, false],
     ['Meta and S', 'down Meta, down S', [], CONFLICT, false],
@@ -79,7 +89,7 @@ describe('ShortcutRecording', () => {
     ['Escape', 'down LeftCtrl, down Escape', [], null, false],
     ['a key released after a modifier within the wait', `down LeftAlt, up LeftAlt, wait 100, up A, ${wait}`, [{ key: 'A', modifiers: ['Left Alt'] }], null, false],
   ] as const)('%s', (_, steps, reported, error, listening) => {
-    const r = recorder();
+    const r = recorder(engine);
     r.recording.start();
     r.run(steps);
     expect(r.reported).toEqual(reported);
@@ -88,7 +98,7 @@ describe('ShortcutRecording', () => {
   });
 
   test('Ctrl held before listening began counts through the event flag', () => {
-    const r = recorder();
+    const r = recorder(engine);
     r.run('down LeftCtrl');
     r.recording.start();
     r.run('down V');
@@ -97,7 +107,7 @@ describe('ShortcutRecording', () => {
   });
 
   test('the preview follows the modifiers held', () => {
-    const r = recorder();
+    const r = recorder(engine);
     r.recording.start();
     r.run('down LeftCtrl, down LeftShift');
     expect(r.recording.current.preview).toEqual({ key: '', modifiers: ['Left Ctrl', 'Left Shift'] });
@@ -106,7 +116,7 @@ describe('ShortcutRecording', () => {
   });
 
   test('a new start forgets a pending single modifier and the last error', () => {
-    const r = recorder();
+    const r = recorder(engine);
     r.recording.start();
     r.run('down A');
     expect(r.recording.current.error).toBe(SINGLE);

@@ -5,6 +5,7 @@ import {
   modifierName,
   normalizeShortcut,
   physicalCode,
+  settledFlags,
   shortcutKeyName,
   validateHotkey,
   type HotkeyError,
@@ -92,13 +93,14 @@ export class ShortcutRecording {
     const keyName = shortcutKeyName(event);
     if (OTHER_SIDE[code]) this.held.delete(OTHER_SIDE[code]);
     this.held.add(code);
+    const flags = settledFlags(event, 'down');
     if (keyName) {
-      const modifiers = heldModifiers(this.held, event);
+      const modifiers = heldModifiers(this.held, flags);
       this.update({ ...this.view, preview: { key: keyName, modifiers } });
       return this.finish(keyName, modifiers);
     }
     if (modifier) {
-      const modifiers = heldModifiers(this.held, event);
+      const modifiers = heldModifiers(this.held, flags);
       this.update({ ...this.view, preview: { key: '', modifiers } });
       if (modifiers.length > this.largest.length) this.largest = modifiers;
     }
@@ -109,14 +111,16 @@ export class ShortcutRecording {
     const code = physicalCode(event);
     const modifier = modifierName(event);
     const keyName = shortcutKeyName(event);
+    // A released modifier's own flag may still be on (WebKitGTK); it must not count as held.
+    const flags = settledFlags(event, 'up');
     if (keyName && this.pending) return this.finish(keyName, this.pending.modifiers);
     if (keyName && !this.held.has(code)) {
-      const modifiers = heldModifiers(this.held, event);
+      const modifiers = heldModifiers(this.held, flags);
       if (modifiers.length > 0) return this.finish(keyName, modifiers);
     }
     this.held.delete(code);
     if (!modifier) return;
-    const stillHeld = heldModifiers(this.held, event);
+    const stillHeld = heldModifiers(this.held, flags);
     if (stillHeld.length > 0) return this.update({ ...this.view, preview: { key: '', modifiers: stillHeld } });
     if (this.largest.length >= 2) return this.finish('', this.largest);
     this.cancelPending();

@@ -1,6 +1,6 @@
 // The shortcut step's view of keys: which physical codes light a name, when a key press is the
 // shortcut itself, and which drawing suits the shortcut.
-import { modifierCodes } from '../../shortcut';
+import { modifierCodes, settledFlags } from '../../shortcut';
 import type { Hotkey } from '../../stores';
 
 // The physical codes ("AltRight", "KeyA", ...) whose press lights the key of that name.
@@ -37,8 +37,9 @@ const GROUP_NAMES = {
 
 // A press of the whole shortcut: the same modifier groups down (either side) and its key.
 export function pressMatches(press: KeyPress, { key, modifiers }: Hotkey): boolean {
+  const flags = settledFlags(press, 'down');
   const groups = Object.entries(GROUP_NAMES) as [keyof typeof GROUP_NAMES, readonly string[]][];
-  if (groups.some(([flag, names]) => press[flag] !== modifiers.some((name) => names.includes(name)))) return false;
+  if (groups.some(([flag, names]) => flags[flag] !== modifiers.some((name) => names.includes(name)))) return false;
   const pressed = press.key === ' ' ? 'Space' : press.key.length === 1 ? press.key.toUpperCase() : press.key;
   return pressed === key || press.code === `Key${key}` || press.code === `Digit${key}` || press.code === key;
 }

@@ -1,6 +1,7 @@
 // Service text drawn as Markdown: GFM (tables, task lists, strikethrough, footnotes, bare links) and
 // TeX math through KaTeX with the chemistry macros. The text comes from outside and must not be able
-// to run code, load local files or tell anyone that it is being read.
+// to run code, load local files or tell anyone that it is being read, nor hold the page's script
+// thread for long: past the typesetting limits, or when rendering fails, it is shown as plain text.
 import 'katex/contrib/mhchem';
 
 import type { KatexOptions } from 'katex';
@@ -10,10 +11,16 @@ import rehypeKatex from 'rehype-katex';
 import remarkGfm from 'remark-gfm';
 import remarkMath from 'remark-math';
 
+import { logFromFrontend } from '../../bridge/commands';
+import { ErrorBoundary, failureKind } from '../../components/error-boundary';
+import { PlainAnswer } from './plain-answer';
+import { typesetRefusal } from './typeset-limits';
+
 // A formula is typeset strictly, then again leniently, then shown as its source in this colour with
 // the error as tooltip. Trust stays off in both passes (\href, \url, \includegraphics and the HTML
-// macros would reach out of the formula): the retry relaxes strictness only.
-const KATEX_OPTIONS: KatexOptions = { trust: false, errorColor: '#cc0000' };
+// macros would reach out of the formula): the retry relaxes strictness only. A formula may expand
+// macros only so often and draw nothing larger than 20 em, so a short one cannot grow without bound.
+const KATEX_OPTIONS: KatexOptions = { trust: false, errorColor: '#cc0000', maxExpand: 500, maxSize: 20 };
 
 interface MarkdownNode {
   type: string;
@@ -55,11 +62,21 @@ const COMPONENTS: Components = {
     src ? <img src={src} alt={alt} title={title} referrerPolicy="no-referrer" /> : <span>{alt}</span>,
 };
 
+const logFailure = (error: unknown) => {
+  const line = `[Result] Rendering failed (${failureKind(error)}); the text is shown plain`;
+  console.error(line, error);
+  logFromFrontend(line).catch(() => {});
+};
+
 // Raw HTML in the text stays text: without a raw-HTML plugin the renderer turns it into text nodes.
 export const MarkdownView = memo(function MarkdownView({ text }: { text: string }) {
+  const refusal = typesetRefusal(text);
+  if (refusal) return <PlainAnswer text={text} reason={refusal} />;
   return (
-    <Markdown remarkPlugins={REMARK_PLUGINS} rehypePlugins={REHYPE_PLUGINS} urlTransform={safeUrl} components={COMPONENTS}>
-      {text}
-    </Markdown>
+    <ErrorBoundary resetKey={text} onFailure={logFailure} fallback={() => <PlainAnswer text={text} reason="failed" />}>
+      <Markdown remarkPlugins={REMARK_PLUGINS} rehypePlugins={REHYPE_PLUGINS} urlTransform={safeUrl} components={COMPONENTS}>
+        {text}
+      </Markdown>
+    </ErrorBoundary>
   );
 });
