@@ -66,7 +66,8 @@ TEST_F(XServiceTest, ClassAndTextComeFromTheWindowsProperties)
     // _NET_WM_NAME, in UTF-8, wins over WM_NAME; characters beyond the BMP take two units.
     std::string const title = "\U0001F600 ok";
     XChangeProperty(x, top, XInternAtom(x, "_NET_WM_NAME", False), XInternAtom(x, "UTF8_STRING", False), 8,
-                    PropModeReplace, reinterpret_cast<unsigned char const*>(title.data()), static_cast<int>(title.size()));
+                    PropModeReplace, reinterpret_cast<unsigned char const*>(title.data()),
+                    static_cast<int>(title.size()));
     XSync(x, False);
     check({"_NET_WM_NAME", top, 256, "XTerm", title});
     check({"a surrogate pair is not cut", top, 2, "X", ""});
