@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Dictations into applications where Ctrl+V is not paste, in the real program signed in against the
+# fake service, Right Alt held on the display's own keyboard while the test microphone speaks:
+#   1. xterm running a script that reads lines: the script gets no interrupt, the words show in the
+#      result window ("popup"), and the next line the user types reaches the script as typed (a Ctrl+V
+#      would have armed the terminal's literal-next).
+#   2. xterm running a command in the foreground: the command lives on, the words show ("popup").
+#   3. xedit (Ctrl+V is its next page): nothing reads the clipboard, so the paste is a failure: the
+#      words show in the result window and the report says "error".
+# After each, the clipboard another client held is back.
+# Usage: dictates_where_ctrl_v_is_not_paste.sh <tovi> <tovi-fake-service> <tovi-test-keys>
+set -euo pipefail
+program="$1" service="$2" keys="$3"
+[ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no DISPLAY (scripts/test.sh starts Xvfb)"; exit 0; }
+[ -n "${PULSE_SERVER:-}" ] || { echo "SKIPPED: no PulseAudio (scripts/test.sh starts it)"; exit 0; }
+command -v xterm >/dev/null && command -v xedit >/dev/null || { echo "SKIPPED: no xterm or xedit"; exit 0; }
+
+source "$(dirname "$0")/lib.sh"
+program_home
+use_test_services
+sign_in
+start_fake_service "$service" --answer "one two" --answer "three four" --answer "five six"
+start_program "$program"
+wait_for "[App] Setup complete" 60
+wait_for "[HookWindows] Keyboard hook installed successfully" 30
+wait_for "[Frontend] [Sync] Hotkey sync OK" 30
+espeak-ng -w "$home/speech.wav" "hello world, this is the test microphone speaking"
+hold_user_clipboard
+
+# focus <window name>: the named window gets the keyboard focus (no window manager here).
+focus() {
+  local window
+  window=$(xdotool search --sync --limit 1 --name "^$1\$")
+  xdotool windowfocus --sync "$window"
+}
+wait_for_file_line() {   # wait_for_file_line <file> <line>
+  local _
+  for _ in $(seq 1 100); do grep -qxF "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
+  fail "no \"$2\" in $1: $(cat "$1" 2>/dev/null)"
+}
+results_shown() { grep -c "\[Result\] show_result_window called" "$log" || true; }
+# The actions of the usage reports of the dictations so far, one a line.
+reported_actions() {
+  jq -r 'select(.path == "/admin/user/event_report" and .body.event_name == "tovi_asr_result")
+         | .body.text | fromjson | .action' "$requests"
+}
+wait_for_reports() {   # wait_for_reports <actions, space-separated>
+  local _
+  for _ in $(seq 1 100); do [ "$(reported_actions | xargs)" = "$1" ] && return 0; sleep 0.05; done
+  fail "the usage reports say \"$(reported_actions | xargs)\", not \"$1\""
+}
+
+# 1. A script reading lines.
+cat >"$home/reader.sh" <<SCRIPT
+trap 'echo interrupted >>"$home/reader"' INT
+echo ready >>"$home/reader"
+while IFS= read -r line; do printf 'line: %s\n' "\$line" >>"$home/reader"; done
+SCRIPT
+xterm -T reader -e sh "$home/reader.sh" 2>/dev/null &
+track $!
+wait_for_file_line "$home/reader" ready
+focus reader
+dictate "$keys" 1.5
+wait_for_sessions 1
+wait_for_reports "popup"
+[ "$(results_shown)" -eq 1 ] || fail "the words were not shown in the result window"
+clipboard_back
+focus reader
+xdotool type "after"
+xdotool key Return
+wait_for_file_line "$home/reader" "line: after"
+if grep -q interrupted "$home/reader"; then fail "the script in xterm was interrupted"; fi
+
+# 2. A command running in the foreground.
+xterm -T sleeper -e sleep 300 2>/dev/null &
+sleeper_terminal=$!
+track $sleeper_terminal
+focus sleeper
+sleeper=$(pgrep -P "$sleeper_terminal" -x sleep)
+dictate "$keys" 1
+wait_for_sessions 2
+wait_for_reports "popup popup"
+clipboard_back
+kill -0 "$sleeper" 2>/dev/null || fail "the command running in xterm ended"
+
+# 3. xedit.
+xedit "$home/notes" 2>/dev/null &
+track $!
+focus xedit
+dictate "$keys" 1
+wait_for_sessions 3
+wait_for_reports "popup popup error"
+[ "$(results_shown)" -eq 3 ] || fail "the words of the failed paste were not shown in the result window"
+grep -qF "[Paste] Step 6d: nothing read the clipboard" "$log" || fail "no failed paste in the log"
+clipboard_back
+
+[ "$(request_count POST /api/voice/asr/v2)" -eq 3 ] || fail "$(request_count POST /api/voice/asr/v2) uploads, not 3"
+echo "1 passed, 0 failed"
