@@ -19,7 +19,7 @@ source "$(dirname "$0")/lib.sh"
 program_home
 use_test_services
 sign_in
-start_fake_service "$service" --answer "one two" --answer "three four" --answer "five six"
+start_fake_service "$service" --answer "one two" --answer "six ten" --answer "red sky"
 start_program "$program"
 wait_for "[App] Setup complete" 60
 wait_for "[HookWindows] Keyboard hook installed successfully" 30
@@ -38,7 +38,8 @@ wait_for_file_line() {   # wait_for_file_line <file> <line>
   for _ in $(seq 1 100); do grep -qxF "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
   fail "no \"$2\" in $1: $(cat "$1" 2>/dev/null)"
 }
-results_shown() { grep -c "\[Result\] show_result_window called" "$log" || true; }
+# Each answer has 7 characters.
+results_shown() { grep -c "\[Result\] Showing 7 chars (error: false)" "$log" || true; }
 # The actions of the usage reports of the dictations so far, one a line.
 reported_actions() {
   jq -r 'select(.path == "/admin/user/event_report" and .body.event_name == "tovi_asr_result")
