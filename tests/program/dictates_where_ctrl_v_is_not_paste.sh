@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Dictations into applications where Ctrl+V is not paste, in the real program signed in against the
 # fake service, Right Alt held on the display's own keyboard while the test microphone speaks:
-#   1. xterm running a script that reads lines: the script gets no interrupt, the words show in the
-#      result window ("popup"), and the next line the user types reaches the script as typed (a Ctrl+V
-#      would have armed the terminal's literal-next).
+#   1. xterm running a script that reads lines, a word on its screen selected with the mouse: the
+#      word goes to the service as the selection (xterm's primary selection), the script gets no
+#      interrupt, the words show in the result window ("popup"), and the next line the user types
+#      reaches the script as typed (a Ctrl+V would have armed the terminal's literal-next).
 #   2. xterm running a command in the foreground: the command lives on, the words show ("popup").
 #   3. xedit (Ctrl+V is its next page): nothing reads the clipboard, so the paste is a failure: the
 #      words show in the result window and the report says "error".
@@ -54,6 +55,7 @@ wait_for_reports() {   # wait_for_reports <actions, space-separated>
 # 1. A script reading lines.
 cat >"$home/reader.sh" <<SCRIPT
 trap 'echo interrupted >>"$home/reader"' INT
+echo pick
 echo ready >>"$home/reader"
 while IFS= read -r line; do printf 'line: %s\n' "\$line" >>"$home/reader"; done
 SCRIPT
@@ -61,9 +63,13 @@ xterm -T reader -e sh "$home/reader.sh" 2>/dev/null &
 track $!
 wait_for_file_line "$home/reader" ready
 focus reader
+xdotool mousemove --window "$(xdotool search --limit 1 --name '^reader$')" 10 8 click --repeat 2 1
+[ "$(xclip -o -selection primary 2>/dev/null)" = pick ] || fail "no word selected in xterm"
 dictate "$keys" 1.5
 wait_for_sessions 1
 wait_for_reports "popup"
+selected=$(jq -s 'map(select(.path == "/api/voice/asr/v2")) | last | .parts[] | select(.name == "selectedText") | .bytes' "$requests")
+[ "$selected" = 4 ] || fail "the upload carried a selection of $selected bytes, not the word selected in xterm"
 [ "$(results_shown)" -eq 1 ] || fail "the words were not shown in the result window"
 clipboard_back
 focus reader
