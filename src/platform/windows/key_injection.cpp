@@ -20,11 +20,6 @@ os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags)
                         .extra_info = os::INJECTION_MARKER};
 }
 
-std::array<os::KeyInput, 4> ctrl_chord(std::uint16_t vk)
-{
-    return {key_down(os::vk::control), key_down(vk), key_up(vk), key_up(os::vk::control)};
-}
-
 void keybd_event(os::Input& input, os::KeyInput const& key)
 {
     input.keybd_event(static_cast<std::uint8_t>(key.vk), 0, key.flags, key.extra_info);

@@ -5,7 +5,6 @@
 #include "os/input.h"
 #include "os/window_system.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,8 +14,6 @@ namespace tovi::platform {
 
 os::KeyInput key_down(std::uint16_t vk);
 os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags = 0);
-// Ctrl down, key down, key up, Ctrl up.
-std::array<os::KeyInput, 4> ctrl_chord(std::uint16_t vk);
 // The modifiers down in order, the key down and up, the modifiers up in reverse order.
 std::vector<os::KeyInput> chord(std::span<std::uint16_t const> modifiers, std::uint16_t vk);
 // The legacy single-event call for one prepared event.

@@ -208,6 +208,32 @@ TEST(Paste, FallsBackOnceWhenCtrlVFallsShort)
     }
 }
 
+TEST(Paste, ATerminalsChordFallsBackOnceToo)
+{
+    struct Case {
+        std::size_t inserted;  // of Ctrl, Shift, V down, V up, Shift up, Ctrl up
+        std::string_view log_line;
+    };
+    Case const cases[] = {
+        {1, "[Paste] Step 6c: WM_PASTE posted to HWND="},
+        {2, "[Paste] Step 6c: WM_PASTE posted to HWND="},
+        {3, "[Paste] Step 6b: the key went down; completed the missing 3 key-up(s) with keybd_event"},
+        {5, "[Paste] Step 6b: the key went down; completed the missing 1 key-up(s) with keybd_event"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.inserted);
+        Scene scene;
+        auto& desk = scene.desk;
+        auto& app = desk.launch_focused(sim::terminal_app("kitty", sim::PasteChord::CtrlShiftV));
+        auto const result = scene.paste("hello", [&] { desk.input().insert_only_next(c.inserted); });
+        ASSERT_TRUE(result) << result.error().text();
+        EXPECT_EQ(app.pasted(), std::vector<std::string>{"hello"});
+        EXPECT_TRUE(scene.log.logged(c.log_line));
+        for (auto const vk : {os::vk::control, os::vk::shift, os::vk::key_v})
+            EXPECT_FALSE(desk.input().async_key_state(vk) < 0) << "key 0x" << std::hex << vk << " left held down";
+    }
+}
+
 TEST(Paste, ModifiersTheUserHoldsAreReleasedBeforeCtrlV)
 {
     struct Case {
