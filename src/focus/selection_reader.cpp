@@ -51,17 +51,6 @@ SelectionInfo with_terminal_rule(os::WindowSystem& windows, SelectionInfo info)
     return info;
 }
 
-SelectionInfo read_selection_info(os::Services& services, Clock& clock);
-
-}  // namespace
-
-SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
-{
-    return with_terminal_rule(services.windows(), read_selection_info(services, clock));
-}
-
-namespace {
-
 SelectionInfo read_selection_info(os::Services& services, Clock& clock)
 {
     auto probed = probe_with_com(services);
@@ -121,6 +110,11 @@ SelectionInfo read_selection_info(os::Services& services, Clock& clock)
 }
 
 }  // namespace
+
+SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
+{
+    return with_terminal_rule(services.windows(), read_selection_info(services, clock));
+}
 
 std::string get_selected_text(os::Services& services, Clock& clock)
 {
