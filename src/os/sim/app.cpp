@@ -18,8 +18,8 @@ std::optional<char32_t> typed_character(std::uint32_t vk, Modifiers modifiers)
     return std::nullopt;
 }
 
-// The program's file name for a window class: "XTerm" is /usr/bin/xterm.
-std::string platform_name(std::string const& window_class)
+// ASCII lower case: the program "XTerm" windows belong to is /usr/bin/xterm.
+std::string lower_case(std::string const& window_class)
 {
     std::string name;
     for (char c : window_class)
@@ -80,7 +80,7 @@ AppBlueprint console_app()
 AppBlueprint terminal_app(std::string window_class, PasteChord chord)
 {
     auto blueprint = console_app();
-    blueprint.image_path = "/usr/bin/" + platform_name(window_class);
+    blueprint.image_path = "/usr/bin/" + lower_case(window_class);
     blueprint.uia.class_name = window_class;
     blueprint.window_class = std::move(window_class);
     blueprint.title = "user@host: ~";
