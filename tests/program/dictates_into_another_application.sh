@@ -62,9 +62,7 @@ wait_for_entry "Hello planet again" 15
 clipboard_back
 wait_for_sessions 3
 
-actions=$(jq -r 'select(.path == "/admin/user/event_report" and .body.event_name == "tovi_asr_result")
-                 | .body.text | fromjson | .action' "$requests" | xargs)
-[ "$actions" = "pasted replaced pasted" ] || fail "the usage reports say \"$actions\""
+wait_for_reports "pasted replaced pasted"
 [ "$(request_count POST /api/voice/asr/v2)" -eq 3 ] || fail "$(request_count POST /api/voice/asr/v2) uploads, not 3"
 if grep -q '^key Alt' "$home/editor"; then fail "Right Alt reached the editor"; fi
 echo "1 passed, 0 failed"

@@ -41,16 +41,6 @@ wait_for_file_line() {   # wait_for_file_line <file> <line>
 }
 # Each answer has 7 characters.
 results_shown() { grep -c "\[Result\] Showing 7 chars (error: false)" "$log" || true; }
-# The actions of the usage reports of the dictations so far, one a line.
-reported_actions() {
-  jq -r 'select(.path == "/admin/user/event_report" and .body.event_name == "tovi_asr_result")
-         | .body.text | fromjson | .action' "$requests"
-}
-wait_for_reports() {   # wait_for_reports <actions, space-separated>
-  local _
-  for _ in $(seq 1 100); do [ "$(reported_actions | xargs)" = "$1" ] && return 0; sleep 0.05; done
-  fail "the usage reports say \"$(reported_actions | xargs)\", not \"$1\""
-}
 
 # 1. A script reading lines.
 cat >"$home/reader.sh" <<SCRIPT

@@ -15,6 +15,8 @@
 #   dictate <keys> <seconds>     Right Alt held on the display's own keyboard (tovi-test-keys) while the test
 #                                microphone speaks $home/speech.wav; sets $released (microseconds)
 #   wait_for_sessions <count>    waits until that many dictations have ended
+#   reported_actions             the action of each dictation's usage report so far, one a line
+#   wait_for_reports <actions>   waits until those are the reported actions (space-separated)
 #   hold_user_clipboard          another X client holds "clipboard before" on the clipboard
 #   clipboard_back               waits until the clipboard holds "clipboard before" again
 
@@ -126,6 +128,16 @@ wait_for_sessions() {   # wait_for_sessions <count>
   local _
   for _ in $(seq 1 200); do [ "$(sessions_ended)" -ge "$1" ] && return 0; sleep 0.05; done
   fail "dictation $1 did not end"
+}
+
+reported_actions() {
+  jq -r 'select(.path == "/admin/user/event_report" and .body.event_name == "tovi_asr_result")
+         | .body.text | fromjson | .action' "$requests"
+}
+wait_for_reports() {
+  local _
+  for _ in $(seq 1 200); do [ "$(reported_actions | xargs)" = "$1" ] && return 0; sleep 0.05; done
+  fail "the usage reports say \"$(reported_actions | xargs)\", not \"$1\""
 }
 
 hold_user_clipboard() {
