@@ -6,6 +6,7 @@
 #include "log/debug_log.h"
 #include "platform/windows/copy_selection.h"
 #include "platform/windows/foreground.h"
+#include "platform/windows/terminals.h"
 
 #include <array>
 #include <fmt/format.h>
@@ -38,9 +39,19 @@ std::optional<std::string> copy_selection(os::Services& services, Clock& clock)
     return copied;
 }
 
-}  // namespace
+// NOTE: a terminal that takes no paste from the keyboard (xterm) would get keys that do something
+// else; its answer goes to the result window instead.
+SelectionInfo with_terminal_rule(os::WindowSystem& windows, SelectionInfo info)
+{
+    if (info.editability == Editability::NonEditable ||
+        platform::terminal_of(windows, windows.foreground_window()) != platform::PasteKeys::None)
+        return info;
+    debug_log("[Selection] Terminal takes no paste from the keyboard -> NonEditable (result window)");
+    info.editability = Editability::NonEditable;
+    return info;
+}
 
-SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
+SelectionInfo read_selection_info(os::Services& services, Clock& clock)
 {
     auto probed = probe_with_com(services);
     if (!probed) {
@@ -96,6 +107,13 @@ SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
         info.editability = Editability::NonEditable;
     }
     return info;
+}
+
+}  // namespace
+
+SelectionInfo get_selected_text_with_info(os::Services& services, Clock& clock)
+{
+    return with_terminal_rule(services.windows(), read_selection_info(services, clock));
 }
 
 std::string get_selected_text(os::Services& services, Clock& clock)

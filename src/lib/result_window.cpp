@@ -57,6 +57,7 @@ void show_result_content(framework::AppHandle const& app, std::string const& tex
     if (!window)
         return;
     ResultContent const content{text, original_text, language, false, is_error};
+    debug_log(fmt::format("[Result] Showing {} chars (error: {})", utf8::count(text), is_error));
     (void)app.emit_to(std::string(result_label), std::string(result_show_event), content);
     if (visible(window)) {
         (void)window->eval(update_script(content));

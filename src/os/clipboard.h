@@ -4,6 +4,7 @@
 // can hold the clipboard open at a time.
 
 #include "base/error.h"
+#include "os/win32.h"
 
 #include <cstdint>
 #include <expected>
@@ -40,6 +41,15 @@ struct ClipboardContents {
     friend bool operator==(ClipboardContents const&, ClipboardContents const&) = default;
 };
 
+// Who has asked for the text this program last put on the clipboard (write_text, write_all).
+struct TextRequests {
+    std::uint32_t count = 0;  // requests by other programs seen so far; only its changes mean anything
+    // Whether a further request would be seen: false once the clipboard holds another program's
+    // content, and on Windows once the text has been rendered (see Clipboard::text_requests).
+    bool later_ones_seen = false;
+    friend bool operator==(TextRequests const&, TextRequests const&) = default;
+};
+
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
@@ -55,6 +65,19 @@ public:
     virtual std::expected<void, tovi::Error> write_all(ClipboardContents const& contents) = 0;
     // GetClipboardSequenceNumber: changes on every write, by anyone.
     virtual std::uint32_t sequence_number() = 0;
+
+    // How the program sees that an application pasted its text: the application asks the clipboard's
+    // owner for it. On Windows that is delayed rendering: write_text and write_all put CF_UNICODETEXT
+    // there as a promise (SetClipboardData(CF_UNICODETEXT, nullptr)) and render it on WM_RENDERFORMAT
+    // (WM_RENDERALLFORMATS before the program's window goes); `count` counts those WM_RENDERFORMAT
+    // messages, and `later_ones_seen` turns false after the first, since a rendered text stays there
+    // for every later reader. The program's own read_text / read_all answer from the copy it wrote and
+    // never render or count. On X every paste asks the owner, so every request counts.
+    virtual TextRequests text_requests() = 0;
+    // The text selected in `window`, where the desktop hands a selection out without a key press: on X
+    // the PRIMARY selection, when the X client of `window` owns it. None otherwise, and always on
+    // Windows, which has no such selection (a console's selection is read through UI Automation).
+    virtual std::optional<std::string> read_window_selection(WindowHandle window) = 0;
 };
 
 }  // namespace os

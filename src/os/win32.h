@@ -35,9 +35,10 @@ struct Rect {
 // Virtual-key codes.
 namespace vk {
 inline constexpr std::uint32_t back = 0x08, tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x11, menu = 0x12,
-                               escape = 0x1B, space = 0x20, key_a = 0x41, key_c = 0x43, key_v = 0x56, left_win = 0x5B,
-                               right_win = 0x5C, f10 = 0x79, left_shift = 0xA0, right_shift = 0xA1, left_control = 0xA2,
-                               right_control = 0xA3, left_menu = 0xA4, right_menu = 0xA5, unassigned = 0xE8;
+                               escape = 0x1B, space = 0x20, insert = 0x2D, key_a = 0x41, key_c = 0x43, key_v = 0x56,
+                               left_win = 0x5B, right_win = 0x5C, f10 = 0x79, left_shift = 0xA0, right_shift = 0xA1,
+                               left_control = 0xA2, right_control = 0xA3, left_menu = 0xA4, right_menu = 0xA5,
+                               unassigned = 0xE8;
 }  // namespace vk
 
 // Window messages and their parameters. Each Windows name lives here in lower case inside a namespace

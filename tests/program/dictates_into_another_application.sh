@@ -6,6 +6,7 @@
 #   2. A word selected, a replacing answer: the word is replaced.
 #   3. A dictation right after (its paste within the previous paste's restore time): its text lands
 #      and the clipboard still comes back.
+# The usage reports say "pasted", "replaced", "pasted".
 # Right Alt never reaches the editor. Prints the time from the key release to the text in the editor.
 # Usage: dictates_into_another_application.sh <tovi> <tovi-fake-service> <tovi-test-editor> <tovi-test-keys>
 set -euo pipefail
@@ -26,10 +27,7 @@ wait_for "[Frontend] [Sync] Hotkey sync OK" 30
 
 espeak-ng -w "$home/speech.wav" "hello world, this is the test microphone speaking"
 
-# The user's clipboard, held by another X client.
-printf 'clipboard before' >"$home/clipboard"
-xclip -quiet -selection clipboard -i "$home/clipboard" >/dev/null 2>&1 &
-track $!
+hold_user_clipboard
 
 "$editor" >"$home/editor" 2>"$home/editor-errors" &
 track $!
@@ -41,51 +39,30 @@ wait_for_entry() {   # wait_for_entry <text> <seconds>
   for _ in $(seq 1 $(( $2 * 20 ))); do [ "$(entry_text)" = "$1" ] && return 0; sleep 0.05; done
   fail "the entry holds \"$(entry_text)\", not \"$1\""
 }
-clipboard_back() {
-  for _ in $(seq 1 60); do
-    [ "$(xclip -o -selection clipboard 2>/dev/null)" = "clipboard before" ] && return 0
-    sleep 0.05
-  done
-  fail "the clipboard holds \"$(xclip -o -selection clipboard 2>/dev/null)\", not what was there before"
-}
-sessions_ended() { grep -c "Recording Session End" "$log" || true; }
-wait_for_sessions() {   # wait_for_sessions <count>
-  for _ in $(seq 1 200); do [ "$(sessions_ended)" -ge "$1" ] && return 0; sleep 0.05; done
-  fail "dictation $1 did not end"
-}
-# dictate <seconds held>: Right Alt held while the microphone speaks; sets $released (microseconds).
-dictate() {
-  paplay -d voice "$home/speech.wav" &
-  local play=$!
-  "$keys" down Alt_R >/dev/null
-  sleep "$1"
-  released=$("$keys" up Alt_R)
-  kill "$play" 2>/dev/null || true
-  wait "$play" 2>/dev/null || true
-}
 visible_after_release() {   # milliseconds from $released to the entry's last change
   local changed
   changed=$(sed -n 's/^changed entry \([0-9]*\) .*/\1/p' "$home/editor" | tail -n 1)
   echo $(( (changed - released) / 1000 ))
 }
 
-dictate 2
+dictate "$keys" 2
 wait_for_entry "Hello world" 15
 echo "FIGURE key release -> text in the editor: $(visible_after_release) ms"
 clipboard_back
 wait_for_sessions 1
 
 xdotool key shift+ctrl+Left
-dictate 1
+dictate "$keys" 1
 wait_for_entry "Hello planet" 15
 echo "FIGURE key release -> replaced word in the editor: $(visible_after_release) ms"
 wait_for_sessions 2
 
-dictate 0.4
+dictate "$keys" 0.4
 wait_for_entry "Hello planet again" 15
 clipboard_back
 wait_for_sessions 3
 
+wait_for_reports "pasted replaced pasted"
 [ "$(request_count POST /api/voice/asr/v2)" -eq 3 ] || fail "$(request_count POST /api/voice/asr/v2) uploads, not 3"
 if grep -q '^key Alt' "$home/editor"; then fail "Right Alt reached the editor"; fi
 echo "1 passed, 0 failed"

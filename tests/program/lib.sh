@@ -12,6 +12,13 @@
 #   request_count <method> <path>  how many such requests the fake service got so far
 #   use_test_services            scripts/test-services.sh's start_* functions, their services kept in $home
 #   memory_figures <state>       prints RSS and PSS of the program's whole process tree (web processes too)
+#   dictate <keys> <seconds>     Right Alt held on the display's own keyboard (tovi-test-keys) while the test
+#                                microphone speaks $home/speech.wav; sets $released (microseconds)
+#   wait_for_sessions <count>    waits until that many dictations have ended
+#   reported_actions             the action of each dictation's usage report so far, one a line
+#   wait_for_reports <actions>   waits until those are the reported actions (space-separated)
+#   hold_user_clipboard          another X client holds "clipboard before" on the clipboard
+#   clipboard_back               waits until the clipboard holds "clipboard before" again
 
 _tracked_pids=()
 track() { _tracked_pids+=("$1"); }
@@ -104,4 +111,45 @@ memory_figures() {   # memory_figures <state>
     grep -q '^WebKitWebProces' /proc/"$p"/comm 2>/dev/null && web=$((web + 1))
   done
   echo "FIGURE process tree $1: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB"
+}
+
+dictate() {   # dictate <tovi-test-keys> <seconds held>
+  paplay -d voice "$home/speech.wav" &
+  local play=$!
+  "$1" down Alt_R >/dev/null
+  sleep "$2"
+  released=$("$1" up Alt_R)
+  kill "$play" 2>/dev/null || true
+  wait "$play" 2>/dev/null || true
+}
+
+sessions_ended() { grep -c "Recording Session End" "$log" || true; }
+wait_for_sessions() {   # wait_for_sessions <count>
+  local _
+  for _ in $(seq 1 200); do [ "$(sessions_ended)" -ge "$1" ] && return 0; sleep 0.05; done
+  fail "dictation $1 did not end"
+}
+
+reported_actions() {
+  jq -r 'select(.path == "/admin/user/event_report" and .body.event_name == "tovi_asr_result")
+         | .body.text | fromjson | .action' "$requests"
+}
+wait_for_reports() {
+  local _
+  for _ in $(seq 1 200); do [ "$(reported_actions | xargs)" = "$1" ] && return 0; sleep 0.05; done
+  fail "the usage reports say \"$(reported_actions | xargs)\", not \"$1\""
+}
+
+hold_user_clipboard() {
+  printf 'clipboard before' >"$home/clipboard"
+  xclip -quiet -selection clipboard -i "$home/clipboard" >/dev/null 2>&1 &
+  track $!
+}
+clipboard_back() {
+  local _
+  for _ in $(seq 1 60); do
+    [ "$(xclip -o -selection clipboard 2>/dev/null)" = "clipboard before" ] && return 0
+    sleep 0.05
+  done
+  fail "the clipboard holds \"$(xclip -o -selection clipboard 2>/dev/null)\", not what was there before"
 }

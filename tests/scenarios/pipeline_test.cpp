@@ -219,23 +219,29 @@ TEST(Pipeline, AnExpiredSessionDoesNotShowAPromptThatIsAlreadyThere)
 
 TEST(Pipeline, AFailedPasteShowsTheWordsInsteadOfLosingThem)
 {
-    PipelineRun dictation;
-    auto& shell = dictation.shell;
     auto blocked = sim::edit_box();
     blocked.elevated = true;
-    shell.desktop.launch_focused(blocked);
-    shell.desktop.clipboard().set(sim::ClipboardContent{.text = "user clipboard"});
-    dictation.service.script("/api/voice/asr/v2", {Reply::json(200, answer("the words"))});
-    dictation.run(Editability::Assumed);
+    auto ctrl_v_is_not_paste = sim::edit_box();  // an editor whose Ctrl+V turns the page
+    ctrl_v_is_not_paste.paste_chord = sim::PasteChord::None;
+    for (auto const& target : {blocked, ctrl_v_is_not_paste}) {
+        SCOPED_TRACE(target.elevated ? "window with higher rights" : "Ctrl+V is not paste there");
+        PipelineRun dictation;
+        auto& shell = dictation.shell;
+        auto& app = shell.desktop.launch_focused(target);
+        shell.desktop.clipboard().set(sim::ClipboardContent{.text = "user clipboard"});
+        dictation.service.script("/api/voice/asr/v2", {Reply::json(200, answer("the words"))});
+        dictation.run(Editability::Assumed);
 
-    auto const shown = shell.received("result", "result-show");
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().value("text", ""), "the words");
-    EXPECT_EQ(shown.back().value("is_error", true), false);
-    EXPECT_EQ((**shell.state().pending_result.lock())->text, "the words");
-    EXPECT_EQ(shell.received("main", "recording-error").size(), 1u);
-    EXPECT_EQ(dictation.completion().value("action", ""), "error");
-    EXPECT_EQ(shell.desktop.clipboard().text(), "user clipboard") << "the words are safe in the result window";
+        auto const shown = shell.received("result", "result-show");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().value("text", ""), "the words");
+        EXPECT_EQ(shown.back().value("is_error", true), false);
+        EXPECT_EQ((**shell.state().pending_result.lock())->text, "the words");
+        EXPECT_EQ(shell.received("main", "recording-error").size(), 1u);
+        EXPECT_EQ(dictation.completion().value("action", ""), "error");
+        EXPECT_EQ(app.text(), "");
+        EXPECT_EQ(shell.desktop.clipboard().text(), "user clipboard") << "the words are safe in the result window";
+    }
 }
 
 TEST(AudioDuration, FromSamplesRateAndChannels)

@@ -120,14 +120,37 @@ TEST(GetSelectedTextWithInfo, WithoutUiAutomationFallsBackToTheCopyProbe)
     }
 }
 
-TEST(GetSelectedTextWithInfo, NeverInterruptsAConsole)
+// Terminals outside the accessibility tree (xterm) and in it (a console with a text pattern).
+TEST(GetSelectedTextWithInfo, NeverInterruptsATerminalAndSendsWordsForXtermToTheResultWindow)
 {
-    sim::Desktop desk;
-    log::test::LogCapture log{desk.clock()};
-    auto& console = desk.launch_focused(sim::console_app());
-    auto const read = read_selection(desk, log);
-    EXPECT_EQ(read.info.selected_text, std::nullopt);
-    EXPECT_EQ(console.interrupts(), 0);
+    struct Case {
+        std::string_view name;
+        sim::AppBlueprint app;
+        bool in_accessibility_tree;
+        Editability expected;
+    };
+    auto const xterm = sim::terminal_app("XTerm", sim::PasteChord::None);
+    auto const gnome_terminal = sim::terminal_app("Gnome-terminal", sim::PasteChord::CtrlShiftV);
+    Case const cases[] = {
+        {"Windows console", sim::console_app(), true, Editability::Confirmed},
+        {"xterm", xterm, false, Editability::NonEditable},
+        {"xterm in the tree", xterm, true, Editability::NonEditable},
+        {"gnome-terminal", gnome_terminal, false, Editability::Assumed},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Desktop desk;
+        log::test::LogCapture log{desk.clock()};
+        auto& terminal = desk.launch_focused(c.app);
+        desk.clipboard().set_window_selection(terminal.window(), "ls -l");
+        if (!c.in_accessibility_tree)
+            desk.ui_automation().fail_next(sim::UiaCall::FocusedElement, os::hr::e_fail);
+        auto const read = read_selection(desk, log);
+        EXPECT_EQ(read.info.editability, c.expected);
+        EXPECT_EQ(read.info.selected_text, "ls -l") << "the window's own selection";
+        EXPECT_EQ(terminal.interrupts(), 0);
+        EXPECT_TRUE(desk.input().injections().empty());
+    }
 }
 
 TEST(GetSelectedText, AnswersTheTextOrNothing)

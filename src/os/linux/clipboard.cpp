@@ -168,4 +168,27 @@ std::expected<void, tovi::Error> Clipboard::write_all(ClipboardContents const& c
 
 std::uint32_t Clipboard::sequence_number() { return m_selection.sequence_number(); }
 
+TextRequests Clipboard::text_requests()
+{
+    std::lock_guard lock(m_mutex);
+    auto const ours = still_ours();
+    return {.count = m_selection.data_requests(), .later_ones_seen = ours && ours->text};
+}
+
+std::optional<std::string> Clipboard::read_window_selection(WindowHandle window)
+{
+    std::lock_guard lock(m_mutex);
+    if (window == no_window)
+        return std::nullopt;
+    auto const owner = static_cast<std::uint32_t>(raw(window));
+    for (auto target : {utf8_target, std::string_view("STRING")}) {
+        auto read = m_selection.read_primary_owned_by(owner, std::string(target));
+        if (!read)
+            return std::nullopt;
+        if (*read)  // else refused in this encoding: the next one
+            return target == "STRING" ? latin1_to_utf8((*read)->bytes) : bytes_as_text((*read)->bytes);
+    }
+    return std::nullopt;
+}
+
 }  // namespace os::lnx

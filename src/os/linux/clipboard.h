@@ -2,7 +2,7 @@
 // The clipboard on Linux: the desktop's CLIPBOARD selection, shared with every other X application.
 // Text travels as UTF-8 (UTF8_STRING and its aliases), an image as PNG, and every other target
 // another application offers is kept as opaque bytes under its name, so a saved clipboard can be
-// put back as it was. Any thread; the selection itself lives on a thread of its own (x11_selection.h).
+// put back as it was. A window's selection is X's PRIMARY selection. Any thread; the selection itself lives on a thread of its own (x11_selection.h).
 
 #include "os/clipboard.h"
 #include "os/linux/x11_selection.h"
@@ -21,6 +21,9 @@ public:
     std::expected<ClipboardContents, tovi::Error> read_all() override;
     std::expected<void, tovi::Error> write_all(ClipboardContents const& contents) override;
     std::uint32_t sequence_number() override;
+    // Every request for our text counts: each X paste asks the owner.
+    TextRequests text_requests() override;
+    std::optional<std::string> read_window_selection(WindowHandle window) override;
 
 private:
     // What we wrote last, while nobody has written since: read back as it was given.

@@ -1,7 +1,10 @@
 #include "os/linux/window_system.h"
 
+#include "base/utf8.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +28,40 @@ std::optional<unsigned long> first_long(::Display* display, ::Window window, cha
     if (data != nullptr)
         XFree(data);
     return value;
+}
+
+// What a buffer of `capacity` UTF-16 units takes of `text`, its terminating zero included, as
+// GetClassNameW and GetWindowTextW fill one.
+std::string fit_utf16_buffer(std::string_view text, std::size_t capacity)
+{
+    std::size_t units = 0, at = 0;
+    while (at < text.size()) {
+        auto const decoded = tovi::utf8::decode(text, at);
+        std::size_t const width = decoded.code_point >= 0x10000 ? 2 : 1;
+        if (capacity == 0 || units + width > capacity - 1)
+            break;
+        units += width;
+        at += decoded.length;
+    }
+    return tovi::replace_invalid_utf8(text.substr(0, at));
+}
+
+// A text property in any of X's encodings (STRING, COMPOUND_TEXT, UTF8_STRING) as UTF-8.
+std::optional<std::string> text_property(::Display* display, ::Window window, ::Atom property)
+{
+    XTextProperty value{};
+    if (XGetTextProperty(display, window, &value, property) == 0 || value.value == nullptr)
+        return std::nullopt;
+    std::optional<std::string> text;
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &value, &list, &count) >= Success && list != nullptr) {
+        if (count > 0)
+            text = list[0];
+        XFreeStringList(list);
+    }
+    XFree(value.value);
+    return text;
 }
 
 }  // namespace
@@ -91,9 +128,63 @@ ThreadAndProcess WindowSystem::window_thread_process_id(WindowHandle window)
 
 ProcessId WindowSystem::current_process_id() { return static_cast<ProcessId>(::getpid()); }
 
-std::string WindowSystem::class_name(WindowHandle, std::size_t) { return {}; }
+// WM_CLASS holds the instance name, then the class ("xterm", "XTerm"): the class is what a window
+// class names on Windows, one for every window of that kind of application.
+std::string WindowSystem::class_name(WindowHandle window, std::size_t capacity)
+{
+    std::lock_guard lock(m_mutex);
+    if (window == no_window || display() == nullptr)
+        return {};
+    auto const client = client_window(static_cast<::Window>(raw(window)));
+    XClassHint hint{};
+    if (client == None || XGetClassHint(m_x.get(), client, &hint) == 0)
+        return {};
+    std::string const name = hint.res_class ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return fit_utf16_buffer(name, capacity);
+}
 
-std::string WindowSystem::window_text(WindowHandle, std::size_t) { return {}; }
+// The title the window manager shows: _NET_WM_NAME (UTF-8), else the older WM_NAME.
+std::string WindowSystem::window_text(WindowHandle window, std::size_t capacity)
+{
+    std::lock_guard lock(m_mutex);
+    if (window == no_window || display() == nullptr)
+        return {};
+    auto* const x = m_x.get();
+    auto const client = client_window(static_cast<::Window>(raw(window)));
+    if (client == None)
+        return {};
+    auto title = text_property(x, client, XInternAtom(x, "_NET_WM_NAME", False));
+    if (!title)
+        title = text_property(x, client, XA_WM_NAME);
+    return fit_utf16_buffer(title.value_or(""), capacity);
+}
+
+// The window itself or, for a focus inside a top-level window, the nearest window above that
+// carries WM_CLASS: the application's own top-level window.
+unsigned long WindowSystem::client_window(unsigned long window)
+{
+    auto* const x = m_x.get();
+    ::Window const root = DefaultRootWindow(x);
+    while (window != None && window != root) {
+        XClassHint hint{};
+        if (XGetClassHint(x, window, &hint) != 0) {
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            return window;
+        }
+        ::Window parent = None, window_root = None;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(x, window, &window_root, &parent, &children, &count) == 0)
+            return None;
+        if (children != nullptr)
+            XFree(children);
+        window = parent;
+    }
+    return None;
+}
 
 std::optional<std::string> WindowSystem::process_image_path(ProcessId process)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Windows on X: the foreground window is the window manager's active window (_NET_ACTIVE_WINDOW),
 // else the input focus, and its process is the _NET_WM_PID its client set on it or on a window
-// above it; X has no thread per window, so the process id stands for the thread. Window procedures
+// above it; X has no thread per window, so the process id stands for the thread. A window's class is
+// the class part of its WM_CLASS, its text the title (_NET_WM_NAME, else WM_NAME). Window procedures
 // cannot be replaced (the GTK host guards its own windows). Without a display there is no
 // foreground window.
 
@@ -36,6 +37,7 @@ public:
 private:
     _XDisplay* display();                                       // connects on first use; null without a display
     std::optional<ProcessId> window_pid(unsigned long window);  // an X Window
+    unsigned long client_window(unsigned long window);          // None when no window above has WM_CLASS
 
     NoCounterpart m_note{"[OS] No X display: no foreground window is reported"};
     std::mutex m_mutex;

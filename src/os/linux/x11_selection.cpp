@@ -72,8 +72,8 @@ struct X11Selection::Thread {
 
     std::map<std::string, xcb_atom_t> atoms;
     std::map<xcb_atom_t, std::string> names;
-    xcb_atom_t clipboard = 0, targets_atom = 0, timestamp_atom = 0, incr = 0, multiple = 0, transfer = 0,
-               time_probe = 0;
+    xcb_atom_t clipboard = 0, primary = XCB_ATOM_PRIMARY, targets_atom = 0, timestamp_atom = 0, incr = 0, multiple = 0,
+               transfer = 0, time_probe = 0;
 
     // Owned and served by this thread.
     bool owned = false;
@@ -81,6 +81,7 @@ struct X11Selection::Thread {
     std::vector<Offered> offered;
     std::vector<Outgoing> outgoing;
     std::uint32_t sequence = 1;
+    std::uint32_t data_requests = 0;
 
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
@@ -306,6 +307,8 @@ struct X11Selection::Thread {
         bool const ours = owned && request.selection == clipboard && request.owner == window &&
                           (request.time == XCB_CURRENT_TIME || request.time >= owned_since);
         bool const answered = ours && answer(request.requestor, request.target, property);
+        if (answered && request.target != targets_atom && request.target != timestamp_atom)
+            ++data_requests;
 
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
@@ -454,20 +457,25 @@ struct X11Selection::Thread {
 
     std::expected<std::optional<SelectionData>, tovi::Error> convert(xcb_atom_t target)
     {
+        return convert(target, clipboard);
+    }
+
+    std::expected<std::optional<SelectionData>, tovi::Error> convert(xcb_atom_t target, xcb_atom_t selection)
+    {
         if (broken())
             return std::unexpected(connection_lost());
-        if (owned) {
+        if (owned && selection == clipboard) {
             if (auto found = std::ranges::find(offered, target, &Offered::target); found != offered.end())
                 return SelectionData{name_of(target), name_of(found->type), *found->bytes};
             return std::nullopt;
         }
         xcb_delete_property(connection, window, transfer);
-        xcb_convert_selection(connection, window, clipboard, target, transfer, XCB_CURRENT_TIME);
+        xcb_convert_selection(connection, window, selection, target, transfer, XCB_CURRENT_TIME);
         auto const answer = wait_for(
             [&](xcb_generic_event_t* e) {
                 auto const* notify = reinterpret_cast<xcb_selection_notify_event_t*>(e);
                 return (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY && notify->requestor == window &&
-                       notify->selection == clipboard && notify->target == target;
+                       notify->selection == selection && notify->target == target;
             },
             owner_answer_limit);
         if (!answer)
@@ -530,6 +538,27 @@ struct X11Selection::Thread {
         xcb_delete_property(connection, window, transfer);
         xcb_flush(connection);
         return result;
+    }
+
+    // Every resource of a client carries the client's part of the id, above the server's mask.
+    bool same_client(xcb_window_t a, xcb_window_t b) const
+    {
+        auto const mask = xcb_get_setup(connection)->resource_id_mask;
+        return (a & ~mask) == (b & ~mask);
+    }
+
+    std::expected<std::optional<SelectionData>, tovi::Error> primary_owned_by(xcb_window_t client_window,
+                                                                              xcb_atom_t target)
+    {
+        if (broken())
+            return std::unexpected(connection_lost());
+        Reply<xcb_get_selection_owner_reply_t> owner{
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, primary), nullptr)};
+        if (!owner)
+            return std::unexpected(connection_lost());
+        if (owner->owner == XCB_WINDOW_NONE || !same_client(owner->owner, client_window))
+            return std::nullopt;
+        return convert(target, primary);
     }
 
     std::expected<std::vector<SelectionTarget>, tovi::Error> list_targets()
@@ -627,6 +656,31 @@ std::expected<std::optional<SelectionData>, tovi::Error> X11Selection::read(std:
         if (atom == XCB_ATOM_NONE)
             return std::unexpected(connection_lost());
         return (*thread)->convert(atom);
+    });
+}
+
+std::uint32_t X11Selection::data_requests()
+{
+    auto thread = this->thread();
+    if (!thread)
+        return 0;
+    return (*thread)->call([&] {
+        (*thread)->settle();
+        return (*thread)->data_requests;
+    });
+}
+
+std::expected<std::optional<SelectionData>, tovi::Error> X11Selection::read_primary_owned_by(std::uint32_t window,
+                                                                                             std::string const& target)
+{
+    auto thread = this->thread();
+    if (!thread)
+        return std::unexpected(thread.error());
+    return (*thread)->call([&]() -> std::expected<std::optional<SelectionData>, tovi::Error> {
+        auto const atom = (*thread)->intern(target);
+        if (atom == XCB_ATOM_NONE)
+            return std::unexpected(connection_lost());
+        return (*thread)->primary_owned_by(window, atom);
     });
 }
 

@@ -45,6 +45,13 @@ public:
     // Changes whenever the selection changes hands, including to ourselves. Settled with the X
     // server first, so a change another client made before this call is counted.
     std::uint32_t sequence_number();
+    // Requests for the data we offer (TARGETS and TIMESTAMP aside) that other clients made and we
+    // answered, since this object began; settled with the X server first like sequence_number.
+    std::uint32_t data_requests();
+    // One representation of the PRIMARY selection (the text selected last, anywhere), only when the
+    // X client that created `window` owns it; none otherwise or when the owner refuses the target.
+    std::expected<std::optional<SelectionData>, tovi::Error> read_primary_owned_by(std::uint32_t window,
+                                                                                   std::string const& target);
 
     struct Thread;
 

@@ -18,6 +18,15 @@ std::optional<char32_t> typed_character(std::uint32_t vk, Modifiers modifiers)
     return std::nullopt;
 }
 
+// ASCII lower case: the program "XTerm" windows belong to is /usr/bin/xterm.
+std::string lower_case(std::string const& window_class)
+{
+    std::string name;
+    for (char c : window_class)
+        name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return name;
+}
+
 }  // namespace
 
 AppBlueprint edit_box(std::string text, std::size_t selection_start, std::size_t selection_end)
@@ -65,6 +74,17 @@ AppBlueprint console_app()
                             .class_name = "ConsoleWindowClass",
                             .text_pattern = UiaNode::Pattern::Present,
                             .focused = true};
+    return blueprint;
+}
+
+AppBlueprint terminal_app(std::string window_class, PasteChord chord)
+{
+    auto blueprint = console_app();
+    blueprint.image_path = "/usr/bin/" + lower_case(window_class);
+    blueprint.uia.class_name = window_class;
+    blueprint.window_class = std::move(window_class);
+    blueprint.title = "user@host: ~";
+    blueprint.paste_chord = chord;
     return blueprint;
 }
 
@@ -159,9 +179,16 @@ void App::receive_key(std::uint32_t message, std::uint32_t vk, bool injected, st
         return;
     if (modifiers.win)
         return;
+    auto const chord = m_blueprint.paste_chord;
+    if (vk == os::vk::insert && modifiers.shift && !modifiers.control && !modifiers.alt) {
+        if (chord == PasteChord::ShiftInsert && m_blueprint.takes_paste)
+            paste_locked();
+        return;
+    }
     if (modifiers.control && !modifiers.alt) {
-        // Ctrl+Shift+V is another command (paste without formatting, a clipboard history, ...).
-        if (vk == os::vk::key_v && m_blueprint.takes_paste && !modifiers.shift)
+        // Elsewhere Ctrl+Shift+V is another command (paste without formatting, a clipboard history, ...).
+        auto const pastes = modifiers.shift ? PasteChord::CtrlShiftV : PasteChord::CtrlV;
+        if (vk == os::vk::key_v && m_blueprint.takes_paste && chord == pastes)
             paste_locked();
         else if (vk == os::vk::key_c && m_blueprint.console)
             ++m_interrupts;
@@ -210,7 +237,7 @@ void App::activate_menu()
 // The clipboard is read now, when the paste arrives, not when the sender wrote it.
 void App::paste_locked()
 {
-    auto text = m_clipboard.content().text;
+    auto text = m_clipboard.read_text_as_application();
     if (!text)
         return;
     m_pasted.push_back(*text);

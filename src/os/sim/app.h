@@ -67,12 +67,16 @@ struct UiaNode {
     std::vector<UiaNode> children = {};
 };
 
+// The keys an application pastes with (WM_PASTE aside); terminals differ.
+enum class PasteChord { CtrlV, CtrlShiftV, ShiftInsert, None };
+
 struct AppBlueprint {
     std::string image_path = R"(C:\Windows\System32\notepad.exe)";
     std::string window_class = "Notepad";
     std::string title = "Untitled - Notepad";
     os::Rect client{0, 0, 800, 600};
     bool takes_paste = true;
+    PasteChord paste_chord = PasteChord::CtrlV;
     bool takes_copy = true;
     bool takes_typing = true;
     bool console = false;
@@ -94,6 +98,9 @@ AppBlueprint edit_box(std::string text = "", std::size_t selection_start = 0, st
 AppBlueprint deaf_app();
 // A console window: Ctrl+C interrupts, Ctrl+V pastes, text typed goes to its line.
 AppBlueprint console_app();
+// A terminal emulator of that window class: Ctrl+C interrupts, `chord` pastes; Ctrl+V otherwise
+// goes to the program in it as a character, like any other key.
+AppBlueprint terminal_app(std::string window_class, PasteChord chord);
 
 // What reached an application: a key message (code = virtual key), WM_CHAR (code = character), or
 // another message (code = wParam).

@@ -1,6 +1,7 @@
 #include "os/sim/clipboard.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -84,6 +85,45 @@ std::uint32_t Clipboard::sequence_number()
     return m_sequence;
 }
 
+os::TextRequests Clipboard::text_requests()
+{
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    bool const ours = !m_history.empty() && m_history.back().writer == core_writer && m_content.text;
+    return {.count = m_text_requests, .later_ones_seen = ours && !m_rendered};
+}
+
+std::optional<std::string> Clipboard::read_window_selection(os::WindowHandle window)
+{
+    std::lock_guard lock(m_mutex);
+    if (window == os::no_window || window != m_selection_owner)
+        return std::nullopt;
+    return m_window_selection;
+}
+
+std::optional<std::string> Clipboard::read_text_as_application()
+{
+    std::lock_guard lock(m_mutex);
+    settle_locked();
+    bool const ours = !m_history.empty() && m_history.back().writer == core_writer;
+    if (ours && m_content.text && !std::exchange(m_rendered, true))
+        ++m_text_requests;
+    return m_content.text;
+}
+
+void Clipboard::add_viewer()
+{
+    std::lock_guard lock(m_mutex);
+    m_viewer = true;
+}
+
+void Clipboard::set_window_selection(os::WindowHandle owner, std::optional<std::string> text)
+{
+    std::lock_guard lock(m_mutex);
+    m_selection_owner = owner;
+    m_window_selection = std::move(text);
+}
+
 void Clipboard::shorten_text_reads(std::size_t bytes)
 {
     std::lock_guard lock(m_mutex);
@@ -134,6 +174,9 @@ void Clipboard::store_locked(std::string writer, ClipboardContent content, tovi:
 {
     m_content = content;
     ++m_sequence;
+    m_rendered = m_viewer && content.text;
+    if (m_rendered && writer == core_writer)
+        ++m_text_requests;
     m_history.push_back(
         TimedWrite{.time = time, .writer = std::move(writer), .content = std::move(content), .sequence = m_sequence});
 }

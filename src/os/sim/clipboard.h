@@ -2,7 +2,9 @@
 // The simulated clipboard: text, an image and opaque formats, a sequence number, and a timestamped
 // history of every write (by the program, by a simulated application or by the test). Writes that an
 // application makes after its copy delay land when the desktop's clock reaches them.
-// Not modelled: delayed rendering, clipboard viewers, format conversions other than text.
+// The program's text is delayed-rendered, as on Windows: the first application that reads it
+// renders it (one request seen), later readers go unseen. The selection a window holds (X's PRIMARY)
+// exists only when a test sets one. Not modelled: clipboard viewers, format conversions other than text.
 
 #include "base/clock.h"
 #include "os/clipboard.h"
@@ -41,6 +43,11 @@ public:
     std::expected<os::ClipboardContents, tovi::Error> read_all() override;
     std::expected<void, tovi::Error> write_all(os::ClipboardContents const& contents) override;
     std::uint32_t sequence_number() override;
+    os::TextRequests text_requests() override;
+    std::optional<std::string> read_window_selection(os::WindowHandle window) override;
+
+    // An application reads the text (a paste): renders the program's text if it is still a promise.
+    std::optional<std::string> read_text_as_application();
 
     // Test controls, which the program never sees.
     void fail_next(Op op, tovi::Error error, int times = 1) { m_faults.fail_next(op, std::move(error), times); }
@@ -57,6 +64,11 @@ public:
     ClipboardContent content();
     std::optional<std::string> text() { return content().text; }
     std::vector<TimedWrite> history();
+    // A clipboard viewer (Windows' clipboard history) that reads every new text at once, so that the
+    // program's text is rendered before any paste.
+    void add_viewer();
+    // A desktop with a selection per window (X): `owner` holds `text` selected; none clears it.
+    void set_window_selection(os::WindowHandle owner, std::optional<std::string> text);
 
 private:
     void settle_locked();  // applies the scheduled writes that are due
@@ -70,6 +82,11 @@ private:
     std::size_t m_shorten = 0;
     std::vector<TimedWrite> m_history;
     std::vector<TimedWrite> m_scheduled;
+    std::uint32_t m_text_requests = 0;
+    bool m_rendered = false;  // the program's text has been read by an application
+    bool m_viewer = false;
+    os::WindowHandle m_selection_owner = os::no_window;
+    std::optional<std::string> m_window_selection;
 };
 
 }  // namespace sim

@@ -1,8 +1,10 @@
 #include "platform/windows/copy_selection.h"
 
+#include "base/utf8.h"
 #include "log/debug_log.h"
 #include "platform/windows/clipboard_operation.h"
 #include "platform/windows/key_injection.h"
+#include "platform/windows/terminals.h"
 
 #include <array>
 #include <fmt/format.h>
@@ -16,11 +18,6 @@ using namespace std::chrono_literals;
 constexpr auto settle_wait = 30ms;
 constexpr auto first_read_wait = 120ms;
 constexpr auto second_read_wait = 80ms;
-constexpr std::size_t class_capacity = 256;  // UTF-16 units
-
-// The classes of console hosts and terminal emulators.
-constexpr std::array<std::string_view, 6> console_classes = {
-    "ConsoleWindowClass", "CASCADIA_HOSTING_WINDOW_CLASS", "mintty", "PuTTY", "VirtualConsoleClass", "Alacritty"};
 
 // Ctrl, Shift and both Alt keys: the trigger or the user may still hold them, and Ctrl+Alt+C or
 // Shift+Ctrl+C would not copy.
@@ -67,24 +64,18 @@ std::optional<std::string> read_copied(os::Clipboard& clipboard)
 
 }  // namespace
 
-bool is_console_window(os::WindowSystem& windows, os::WindowHandle window)
-{
-    if (window == os::no_window)
-        return false;
-    auto const window_class = windows.class_name(window, class_capacity);
-    for (auto const console : console_classes)
-        if (window_class == console)
-            return true;
-    return false;
-}
-
 std::optional<std::string> copy_selection_via_clipboard(os::Services& services, Clock& clock)
 {
-    // NOTE: a console would take the Ctrl+C as an interrupt of the program running in it.
-    if (auto const foreground = services.windows().foreground_window();
-        is_console_window(services.windows(), foreground)) {
-        debug_log("[Selection] Foreground window is a console, Ctrl+C probe skipped");
-        return std::nullopt;
+    // NOTE: a terminal would take the Ctrl+C as an interrupt of the program running in it. What it
+    // has selected is read where the desktop hands it out without keys (X's primary selection).
+    if (auto const foreground = services.windows().foreground_window(); terminal_of(services.windows(), foreground)) {
+        auto selected = services.clipboard().read_window_selection(foreground).value_or("");
+        debug_log(fmt::format("[Selection] Foreground window is a terminal, Ctrl+C probe skipped; its own selection: "
+                              "{} chars",
+                              utf8::count(selected)));
+        if (selected.empty())
+            return std::nullopt;
+        return selected;
     }
     auto& clipboard = services.clipboard();
     ClipboardOperation operation;

@@ -12,9 +12,8 @@
 namespace tovi::platform {
 
 // The copied text, or none when nothing non-empty could be read. Never fails. The text is never logged.
+// A terminal gets no Ctrl+C (it would interrupt its program): its selection is the one the desktop
+// hands out for its window, if any.
 std::optional<std::string> copy_selection_via_clipboard(os::Services& services, Clock& clock);
-
-// Console-like windows treat Ctrl+C as an interrupt of the program they run.
-bool is_console_window(os::WindowSystem& windows, os::WindowHandle window);
 
 }  // namespace tovi::platform

@@ -20,31 +20,43 @@ os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags)
                         .extra_info = os::INJECTION_MARKER};
 }
 
-std::array<os::KeyInput, 4> ctrl_chord(std::uint16_t vk)
-{
-    return {key_down(os::vk::control), key_down(vk), key_up(vk), key_up(os::vk::control)};
-}
-
 void keybd_event(os::Input& input, os::KeyInput const& key)
 {
     input.keybd_event(static_cast<std::uint8_t>(key.vk), 0, key.flags, key.extra_info);
 }
 
-ChordResult send_ctrl_chord(os::Input& input, os::WindowSystem& windows, std::uint16_t vk, std::uint32_t message)
+std::vector<os::KeyInput> chord(std::span<std::uint16_t const> modifiers, std::uint16_t vk)
 {
-    auto const chord = ctrl_chord(vk);
-    ChordResult result{.sent = input.send_input(chord)};
-    if (result.sent.inserted >= chord.size())
+    // Insert has a twin on the number pad: the extended flag names the one of the editing block.
+    std::uint32_t const extended = vk == os::vk::insert ? os::keyeventf::extended_key : 0;
+    std::vector<os::KeyInput> events;
+    for (auto const modifier : modifiers)
+        events.push_back(key_down(modifier));
+    events.push_back(key_down(vk));
+    events.back().flags |= extended;
+    events.push_back(key_up(vk, extended));
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        events.push_back(key_up(*it));
+    return events;
+}
+
+ChordResult send_chord(os::Input& input, os::WindowSystem& windows, std::span<std::uint16_t const> modifiers,
+                       std::uint16_t vk, std::uint32_t message)
+{
+    auto const events = chord(modifiers, vk);
+    ChordResult result{.sent = input.send_input(events)};
+    if (result.sent.inserted >= events.size())
         return result;
-    // SendInput inserts a prefix of the batch: from two events on, the key itself went down.
-    if (result.sent.inserted >= 2) {
-        for (std::size_t i = result.sent.inserted; i < chord.size(); ++i)
-            keybd_event(input, chord[i]);
+    // SendInput inserts a prefix of the batch: past the modifiers, the key itself went down.
+    if (result.sent.inserted > modifiers.size()) {
+        for (std::size_t i = result.sent.inserted; i < events.size(); ++i)
+            keybd_event(input, events[i]);
         result.fallback = ChordFallback::CompletedKeys;
         return result;
     }
-    if (result.sent.inserted == 1)
-        keybd_event(input, chord[3]);  // Ctrl went down alone: do not leave it held
+    // Modifiers that went down alone must not stay held.
+    for (std::size_t i = result.sent.inserted; i-- > 0;)
+        keybd_event(input, key_up(modifiers[i]));
     result.window = windows.foreground_window();
     if (result.window == os::no_window)
         result.fallback = ChordFallback::NoWindow;
@@ -53,6 +65,12 @@ ChordResult send_ctrl_chord(os::Input& input, os::WindowSystem& windows, std::ui
     else
         result.fallback = ChordFallback::MessageRefused;
     return result;
+}
+
+ChordResult send_ctrl_chord(os::Input& input, os::WindowSystem& windows, std::uint16_t vk, std::uint32_t message)
+{
+    std::uint16_t const control[] = {os::vk::control};
+    return send_chord(input, windows, control, vk, message);
 }
 
 std::string hex(std::uintptr_t value) { return fmt::format("0x{:X}", value); }

@@ -5,16 +5,17 @@
 #include "os/input.h"
 #include "os/window_system.h"
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace tovi::platform {
 
 os::KeyInput key_down(std::uint16_t vk);
 os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags = 0);
-// Ctrl down, key down, key up, Ctrl up.
-std::array<os::KeyInput, 4> ctrl_chord(std::uint16_t vk);
+// The modifiers down in order, the key down and up, the modifiers up in reverse order.
+std::vector<os::KeyInput> chord(std::span<std::uint16_t const> modifiers, std::uint16_t vk);
 // The legacy single-event call for one prepared event.
 void keybd_event(os::Input& input, os::KeyInput const& key);
 
@@ -34,10 +35,12 @@ struct ChordResult {
     bool delivered() const { return fallback != ChordFallback::NoWindow && fallback != ChordFallback::MessageRefused; }
 };
 
-// Sends Ctrl+`vk` with one SendInput call. When it falls short, exactly one fallback follows: a
-// partly inserted chord whose key went down is completed with the missing key-ups; otherwise any
-// Ctrl left down is released and `message` is posted to the foreground window. Sending the whole
-// chord again, or both the keys and the message, would paste (or copy) twice.
+// Sends the chord with one SendInput call. When it falls short, exactly one fallback follows: a
+// partly inserted chord whose key went down is completed with the missing key-ups; otherwise the
+// modifiers left down are released and `message` is posted to the foreground window. Sending the
+// whole chord again, or both the keys and the message, would paste (or copy) twice.
+ChordResult send_chord(os::Input& input, os::WindowSystem& windows, std::span<std::uint16_t const> modifiers,
+                       std::uint16_t vk, std::uint32_t message);
 ChordResult send_ctrl_chord(os::Input& input, os::WindowSystem& windows, std::uint16_t vk, std::uint32_t message);
 
 // "0x" and upper-case hexadecimal without leading zeros, as window handles are logged.

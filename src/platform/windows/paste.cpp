@@ -4,6 +4,7 @@
 #include "log/debug_log.h"
 #include "platform/windows/clipboard_operation.h"
 #include "platform/windows/key_injection.h"
+#include "platform/windows/terminals.h"
 
 #include <fmt/format.h>
 
@@ -19,6 +20,10 @@ constexpr auto modifier_release_wait = 200ms;
 constexpr auto first_verify_wait = 30ms;
 constexpr auto later_verify_wait = 100ms;
 constexpr int verify_attempts = 5;
+// How long the target has to ask for the text after the paste keys. A target that asks later than
+// this would paste the user's clipboard, which is put back at once; one that never asks did not paste.
+constexpr auto paste_request_limit = 1000ms;
+constexpr auto paste_request_poll = 10ms;
 constexpr std::size_t title_capacity = 256;  // UTF-16 units
 
 // Every modifier the trigger or the user may still hold, both sides of each: with any of them down
@@ -88,22 +93,36 @@ void verify_clipboard(os::Clipboard& clipboard, Clock& clock, std::string_view t
     debug_log("[Paste] WARNING: Clipboard content not verified after 5 attempts, proceeding anyway");
 }
 
-// NOTE: a Ctrl+V that SendInput inserted only in part gets one fallback, never both the keys again
-// and WM_PASTE: each of those alone pastes, so sending both inserted the text twice. When nothing
-// could take the paste, that is an error rather than a success.
-std::expected<void, Error> send_paste(os::Services& services)
+// The chord's modifiers, Ctrl first.
+std::vector<std::uint16_t> modifiers_of(PasteKeys keys)
 {
-    auto const result = send_ctrl_chord(services.input(), services.windows(), os::vk::key_v, os::wm::paste);
+    switch (keys) {
+    case PasteKeys::CtrlShiftV: return {os::vk::control, os::vk::shift};
+    case PasteKeys::ShiftInsert: return {os::vk::shift};
+    default: return {os::vk::control};
+    }
+}
+
+// NOTE: a paste chord that SendInput inserted only in part gets one fallback, never both the keys
+// again and WM_PASTE: each of those alone pastes, so sending both inserted the text twice. When
+// nothing could take the paste, that is an error rather than a success.
+std::expected<void, Error> send_paste(os::Services& services, PasteKeys keys)
+{
+    auto const modifiers = modifiers_of(keys);
+    auto const key = keys == PasteKeys::ShiftInsert ? os::vk::insert : os::vk::key_v;
+    auto const result = send_chord(services.input(), services.windows(), modifiers, key, os::wm::paste);
+    auto const name = paste_keys_name(keys);
+    auto const expected = 2 + 2 * modifiers.size();
     if (result.fallback == ChordFallback::None) {
-        debug_log("[Paste] Step 6: Ctrl+V sent OK (SendInput returned 4)");
+        debug_log(fmt::format("[Paste] Step 6: {} sent OK (SendInput returned {})", name, expected));
         return {};
     }
-    debug_log(fmt::format("[Paste] Step 6: WARNING: SendInput Ctrl+V returned {} (expected 4), GetLastError={}",
-                          result.sent.inserted, result.sent.last_error));
+    debug_log(fmt::format("[Paste] Step 6: WARNING: SendInput {} returned {} (expected {}), GetLastError={}", name,
+                          result.sent.inserted, expected, result.sent.last_error));
     switch (result.fallback) {
     case ChordFallback::CompletedKeys:
-        debug_log(fmt::format("[Paste] Step 6b: V went down; completed the missing {} key-up(s) with keybd_event",
-                              4 - result.sent.inserted));
+        debug_log(fmt::format("[Paste] Step 6b: the key went down; completed the missing {} key-up(s) with keybd_event",
+                              expected - result.sent.inserted));
         return {};
     case ChordFallback::MessagePosted:
         debug_log(fmt::format("[Paste] Step 6c: WM_PASTE posted to HWND={}", hex(result.window)));
@@ -113,20 +132,70 @@ std::expected<void, Error> send_paste(os::Services& services)
         debug_log(fmt::format("[Paste] Step 6c: WM_PASTE could not be posted to HWND={}", hex(result.window)));
         break;
     }
-    return std::unexpected(Error(fmt::format("Failed to paste: Ctrl+V could not be sent (SendInput returned {}, "
+    return std::unexpected(Error(fmt::format("Failed to paste: {} could not be sent (SendInput returned {}, "
                                              "GetLastError={})",
-                                             result.sent.inserted, result.sent.last_error)));
+                                             name, result.sent.inserted, result.sent.last_error)));
 }
 
-// Ctrl+V with another modifier down would be another chord: better no keys and an error than a
-// text reported as pasted that never arrived.
-std::expected<void, Error> send_paste_cleanly(os::Services& services)
+// A paste chord with another modifier down would be another chord: better no keys and an error
+// than a text reported as pasted that never arrived.
+std::expected<void, Error> send_paste_cleanly(os::Services& services, PasteKeys keys)
 {
     if (auto const held = held_modifier(services.input())) {
-        debug_log(fmt::format("[Paste] Step 6: key 0x{:02X} is held down, Ctrl+V not sent", *held));
-        return std::unexpected(Error("Failed to paste: a modifier key is held down, Ctrl+V was not sent"));
+        debug_log(fmt::format("[Paste] Step 6: key 0x{:02X} is held down, {} not sent", *held, paste_keys_name(keys)));
+        return std::unexpected(
+            Error(fmt::format("Failed to paste: a modifier key is held down, {} was not sent", paste_keys_name(keys))));
     }
-    return send_paste(services);
+    return send_paste(services, keys);
+}
+
+// The keys that paste into the window: a terminal's own, else Ctrl+V.
+PasteKeys paste_keys_for(os::WindowSystem& windows, os::WindowHandle window)
+{
+    auto const terminal = terminal_of(windows, window);
+    if (!terminal)
+        return PasteKeys::CtrlV;
+    debug_log(fmt::format("[Paste] Step 5: the foreground window is a terminal; it pastes with {}",
+                          paste_keys_name(*terminal)));
+    return *terminal;
+}
+
+// NOTE: the keys going out is no proof of a paste: an application that takes Ctrl+V for something
+// else (a terminal's literal-next, an editor's next page) never reads the clipboard. A paste asks
+// the clipboard's owner for the text; when no request comes, the words were not delivered.
+std::expected<void, Error> await_paste_request(os::Clipboard& clipboard, Clock& clock, os::TextRequests before)
+{
+    if (!before.later_ones_seen) {
+        debug_log("[Paste] Step 6d: a read of the clipboard cannot be seen now; taken as pasted");
+        return {};
+    }
+    for (auto waited = 0ms; waited < paste_request_limit; waited += paste_request_poll) {
+        auto const now = clipboard.text_requests();
+        if (now.count != before.count) {
+            debug_log(fmt::format("[Paste] Step 6d: the target read the clipboard after {} ms", waited.count()));
+            return {};
+        }
+        if (!now.later_ones_seen) {
+            debug_log("[Paste] Step 6d: the clipboard changed hands before the target read it; taken as pasted");
+            return {};
+        }
+        clock.sleep_for(paste_request_poll);
+    }
+    debug_log(fmt::format("[Paste] Step 6d: nothing read the clipboard within {} ms", paste_request_limit.count()));
+    return std::unexpected(Error(fmt::format("Failed to paste: the application did not read the clipboard within {} ms",
+                                             paste_request_limit.count())));
+}
+
+std::expected<void, Error> deliver(os::Services& services, Clock& clock, PasteKeys keys)
+{
+    if (keys == PasteKeys::None) {
+        debug_log("[Paste] Step 6: the terminal takes no paste from the keyboard; no keys sent");
+        return std::unexpected(Error("Failed to paste: the terminal takes no paste from the keyboard"));
+    }
+    auto const before = services.clipboard().text_requests();
+    if (auto sent = send_paste_cleanly(services, keys); !sent)
+        return sent;
+    return await_paste_request(services.clipboard(), clock, before);
 }
 
 }  // namespace
@@ -160,21 +229,21 @@ std::expected<void, Error> paste_text(os::Services& services, Clock& clock, std:
 
     verify_clipboard(clipboard, clock, text);
 
-    if (auto const foreground = windows.foreground_window(); foreground != os::no_window)
+    auto const foreground = windows.foreground_window();
+    if (foreground != os::no_window)
         (void)windows.set_foreground_window(foreground);
 
-    auto sent = send_paste_cleanly(services);
-    if (!sent) {
+    if (auto delivered = deliver(services, clock, paste_keys_for(windows, foreground)); !delivered) {
         // The caller keeps the words (the result window shows them), so the clipboard is the user's
         // again at once: nothing will read the text from it.
         if (!original.empty()) {
             restore_clipboard(clipboard, original);
             debug_log(
-                fmt::format("[Paste] FAILED: Ctrl+V not delivered; clipboard restored ({})", original.describe()));
+                fmt::format("[Paste] FAILED: the text was not pasted; clipboard restored ({})", original.describe()));
         } else {
-            debug_log("[Paste] FAILED: Ctrl+V not delivered");
+            debug_log("[Paste] FAILED: the text was not pasted");
         }
-        return sent;
+        return delivered;
     }
     debug_log("[Paste] Completed");
 

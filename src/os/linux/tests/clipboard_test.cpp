@@ -4,9 +4,14 @@
 
 #include "os/linux/clipboard.h"
 #include "os/linux/png_image.h"
+#include "os/linux/x_connection.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+// After gtest: Xlib defines None as a macro.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -178,6 +183,55 @@ TEST_F(DesktopClipboard, EmptyAndImageOnlyClipboards)
     EXPECT_EQ(another.read_image(), checker(64, 64));
     EXPECT_EQ(another.read_text().error().text(), "The clipboard holds no text");
     EXPECT_FALSE(ours.write_image({.width = 2, .height = 2, .rgba = {1, 2, 3}}));
+}
+
+}  // namespace
+}  // namespace os::lnx
+
+namespace os::lnx {
+namespace {
+
+TEST_F(DesktopClipboard, EveryPasteOfOurTextIsARequestSeen)
+{
+    ASSERT_TRUE(ours.write_text("dictated"));
+    auto const before = ours.text_requests();
+    EXPECT_TRUE(before.later_ones_seen);
+    EXPECT_EQ(ours.read_text(), "dictated");
+    EXPECT_EQ(ours.text_requests(), before) << "our own read is no paste";
+    for (int paste = 1; paste <= 2; ++paste) {
+        EXPECT_EQ(xclip_paste(), "dictated");
+        EXPECT_EQ(ours.text_requests().count, before.count + paste);
+    }
+    xclip_copy("the user's");
+    EXPECT_EQ(read_text_until(ours, "the user's"), "the user's");
+    EXPECT_FALSE(ours.text_requests().later_ones_seen) << "the clipboard is another application's now";
+}
+
+TEST_F(DesktopClipboard, AWindowsSelectionIsThePrimarySelectionItsClientOwns)
+{
+    auto const file = std::filesystem::temp_directory_path() / fmt::format("tovi-primary-{}", ::getpid());
+    std::ofstream(file, std::ios::binary) << "ls -l";
+    ASSERT_EQ(std::system(fmt::format("xclip -selection primary -i '{}' >/dev/null 2>&1", file.string()).c_str()), 0);
+    std::filesystem::remove(file);
+
+    XConnection x = open_x_connection();
+    ASSERT_TRUE(x);
+    ::Window owner = None;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         owner == None && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms))
+        owner = XGetSelectionOwner(x.get(), XA_PRIMARY);
+    ASSERT_NE(owner, None);
+    ::Window const stranger = XCreateSimpleWindow(x.get(), DefaultRootWindow(x.get()), 0, 0, 1, 1, 0, 0, 0);
+    XSync(x.get(), False);
+
+    EXPECT_EQ(ours.read_window_selection(WindowHandle{owner}), "ls -l");
+    EXPECT_EQ(ours.read_window_selection(WindowHandle{owner + 1}), "ls -l") << "another id of the same client";
+    EXPECT_EQ(ours.read_window_selection(WindowHandle{stranger}), std::nullopt) << "a window of another client";
+    EXPECT_EQ(ours.read_window_selection(no_window), std::nullopt);
+    // Another client takes PRIMARY: xclip stops serving it.
+    XSetSelectionOwner(x.get(), XA_PRIMARY, stranger, CurrentTime);
+    XSync(x.get(), False);
+    EXPECT_EQ(ours.read_window_selection(WindowHandle{owner}), std::nullopt);
 }
 
 }  // namespace

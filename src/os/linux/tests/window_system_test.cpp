@@ -36,5 +36,44 @@ TEST_F(XServiceTest, TheForegroundIsTheActiveWindowElseTheFocusWithItsProcess)
     XSync(x, False);
 }
 
+TEST_F(XServiceTest, ClassAndTextComeFromTheWindowsProperties)
+{
+    WindowSystem windows;
+    auto* const x = m_application.display();
+    ::Window const top = m_application.window();
+    ::Window const child = XCreateSimpleWindow(x, top, 0, 0, 10, 10, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("xterm"), const_cast<char*>("XTerm")};
+    XSetClassHint(x, top, &hint);
+    XStoreName(x, top, "caf\xe9");  // WM_NAME is Latin-1
+    XSync(x, False);
+
+    struct Case {
+        std::string_view name;
+        ::Window window;
+        std::size_t capacity;
+        std::string class_name, text;
+    };
+    auto const check = [&](Case const& c) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(windows.class_name(WindowHandle{c.window}, c.capacity), c.class_name);
+        EXPECT_EQ(windows.window_text(WindowHandle{c.window}, c.capacity), c.text);
+    };
+    check({"the top-level window, WM_NAME only", top, 256, "XTerm", "caf\u00e9"});
+    check({"a window inside it: the top-level window's", child, 256, "XTerm", "caf\u00e9"});
+    check({"a buffer of 4 units keeps 3", top, 4, "XTe", "caf"});
+    check({"no window", None, 256, "", ""});
+
+    // _NET_WM_NAME, in UTF-8, wins over WM_NAME; characters beyond the BMP take two units.
+    std::string const title = "\U0001F600 ok";
+    XChangeProperty(x, top, XInternAtom(x, "_NET_WM_NAME", False), XInternAtom(x, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<unsigned char const*>(title.data()),
+                    static_cast<int>(title.size()));
+    XSync(x, False);
+    check({"_NET_WM_NAME", top, 256, "XTerm", title});
+    check({"a surrogate pair is not cut", top, 2, "X", ""});
+    XDestroyWindow(x, child);
+    XSync(x, False);
+}
+
 }  // namespace
 }  // namespace os::lnx

@@ -44,6 +44,26 @@ TEST(SimApp, PasteInsertsTheClipboardAsItIsWhenThePasteArrives)
         {"WM_PASTE replaces the selection", edit_box("say old words", 4, 7), wm_paste, "say new words"},
         {"console pastes too", console, ctrl_v, "> new"},
         {"deaf application ignores it", deaf, ctrl_v, "old"},
+        {"xterm takes no Ctrl+V", terminal_app("XTerm", PasteChord::None), ctrl_v, ""},
+        {"X terminal: Ctrl+V is not paste", terminal_app("kitty", PasteChord::CtrlShiftV), ctrl_v, ""},
+        {"X terminal: Ctrl+Shift+V is", terminal_app("kitty", PasteChord::CtrlShiftV),
+         [](Desktop& desk, App&) {
+             inject(desk, {{.vk = os::vk::control},
+                           {.vk = os::vk::shift},
+                           {.vk = os::vk::key_v},
+                           {.vk = os::vk::key_v, .flags = os::keyeventf::key_up},
+                           {.vk = os::vk::shift, .flags = os::keyeventf::key_up},
+                           {.vk = os::vk::control, .flags = os::keyeventf::key_up}});
+         },
+         "new"},
+        {"PuTTY: Shift+Insert", terminal_app("PuTTY", PasteChord::ShiftInsert),
+         [](Desktop& desk, App&) {
+             inject(desk, {{.vk = os::vk::shift},
+                           {.vk = os::vk::insert},
+                           {.vk = os::vk::insert, .flags = os::keyeventf::key_up},
+                           {.vk = os::vk::shift, .flags = os::keyeventf::key_up}});
+         },
+         "new"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

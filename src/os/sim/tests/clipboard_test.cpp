@@ -88,3 +88,50 @@ TEST(SimClipboard, CallsFailShortenOrHangOnDemand)
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// Delayed rendering: the first application that reads the program's text is seen, later ones not.
+TEST(SimClipboard, TheProgramsTextIsRenderedForTheFirstReaderOnly)
+{
+    struct Case {
+        std::string_view name;
+        bool viewer;
+        bool written_by_program;
+        os::TextRequests after_write, after_paste;
+    };
+    Case const cases[] = {
+        {"a paste renders the text", false, true, {0, true}, {1, false}},
+        {"a viewer rendered it first", true, true, {1, false}, {1, false}},
+        {"another application's text", false, false, {0, false}, {0, false}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desktop desk;
+        auto& clipboard = desk.clipboard();
+        if (c.viewer)
+            clipboard.add_viewer();
+        if (c.written_by_program)
+            ASSERT_TRUE(clipboard.write_text("dictated"));
+        else
+            clipboard.set({.text = "copied"});
+        ASSERT_TRUE(clipboard.read_text()) << "the program's own read";
+        EXPECT_EQ(clipboard.text_requests(), c.after_write);
+        EXPECT_TRUE(clipboard.read_text_as_application());
+        EXPECT_EQ(clipboard.text_requests(), c.after_paste);
+    }
+}
+
+TEST(SimClipboard, AWindowsSelectionExistsOnlyWhereATestSetsOne)
+{
+    Desktop desk;
+    auto const window = desk.launch_focused(edit_box()).window();
+    EXPECT_EQ(desk.clipboard().read_window_selection(window), std::nullopt) << "Windows has none";
+    desk.clipboard().set_window_selection(window, "ls -l");
+    EXPECT_EQ(desk.clipboard().read_window_selection(window), "ls -l");
+    EXPECT_EQ(desk.clipboard().read_window_selection(os::no_window), std::nullopt);
+}
+
+}  // namespace
+}  // namespace sim

@@ -64,19 +64,44 @@ TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
     }
 }
 
-TEST(CopySelection, IsNeverSentToAConsole)
+TEST(CopySelection, IsNeverSentToATerminalWhoseOwnSelectionIsReadInstead)
+{
+    struct Case {
+        std::string_view name;
+        sim::AppBlueprint target;
+        std::optional<std::string> window_selection;  // what the desktop hands out for the window (X)
+        std::optional<std::string> read;
+    };
+    Case const cases[] = {
+        {"Windows console", sim::console_app(), std::nullopt, std::nullopt},
+        {"xterm with a selection", sim::terminal_app("XTerm", sim::PasteChord::None), "ls -l", "ls -l"},
+        {"xterm, nothing selected", sim::terminal_app("XTerm", sim::PasteChord::None), std::nullopt, std::nullopt},
+        {"xterm, empty selection", sim::terminal_app("XTerm", sim::PasteChord::None), "", std::nullopt},
+        {"gnome-terminal", sim::terminal_app("Gnome-terminal", sim::PasteChord::CtrlShiftV), "make", "make"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto target = c.target;
+        target.text = "running build";
+        target.selection_end = 7;
+        auto& app = scene.desk.launch_focused(target);
+        scene.desk.clipboard().set(text_content("abc"));
+        scene.desk.clipboard().set_window_selection(app.window(), c.window_selection);
+        EXPECT_EQ(copy_selection_via_clipboard(scene.desk.services(), scene.desk.clock()), c.read);
+        EXPECT_EQ(app.interrupts(), 0);
+        EXPECT_TRUE(scene.desk.input().injections().empty());
+        EXPECT_EQ(scene.desk.clipboard().history().size(), 1u) << "the clipboard is not touched";
+    }
+}
+
+TEST(CopySelection, ReadsNoOtherWindowsSelection)
 {
     Scene scene;
-    auto console = sim::console_app();
-    console.text = "running build";
-    console.selection_start = 0;
-    console.selection_end = 7;
-    auto& app = scene.desk.launch_focused(console);
-    scene.desk.clipboard().set(text_content("abc"));
+    auto& editor = scene.desk.launch(sim::edit_box("pick me", 0, 4));
+    scene.desk.launch_focused(sim::terminal_app("XTerm", sim::PasteChord::None));
+    scene.desk.clipboard().set_window_selection(editor.window(), "pick");
     EXPECT_EQ(copy_selection_via_clipboard(scene.desk.services(), scene.desk.clock()), std::nullopt);
-    EXPECT_EQ(app.interrupts(), 0);
-    EXPECT_TRUE(scene.desk.input().injections().empty());
-    EXPECT_EQ(scene.desk.clipboard().history().size(), 1u) << "the clipboard is not touched";
 }
 
 TEST(CopySelection, FallsBackOnceWhenCtrlCFallsShort)

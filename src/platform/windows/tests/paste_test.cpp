@@ -184,9 +184,9 @@ TEST(Paste, FallsBackOnceWhenCtrlVFallsShort)
         {"only Ctrl inserted", [](sim::Desktop& d) { d.input().insert_only_next(1); },
          "[Paste] Step 6c: WM_PASTE posted to HWND="},
         {"Ctrl and V down inserted", [](sim::Desktop& d) { d.input().insert_only_next(2); },
-         "[Paste] Step 6b: V went down; completed the missing 2 key-up(s) with keybd_event"},
+         "[Paste] Step 6b: the key went down; completed the missing 2 key-up(s) with keybd_event"},
         {"all but Ctrl up inserted", [](sim::Desktop& d) { d.input().insert_only_next(3); },
-         "[Paste] Step 6b: V went down; completed the missing 1 key-up(s) with keybd_event"},
+         "[Paste] Step 6b: the key went down; completed the missing 1 key-up(s) with keybd_event"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +205,32 @@ TEST(Paste, FallsBackOnceWhenCtrlVFallsShort)
         EXPECT_FALSE(desk.input().async_key_state(os::vk::control) < 0) << "Ctrl left held down";
         EXPECT_FALSE(desk.input().async_key_state(os::vk::key_v) < 0) << "V left held down";
         EXPECT_EQ(desk.clipboard().text(), "abc");
+    }
+}
+
+TEST(Paste, ATerminalsChordFallsBackOnceToo)
+{
+    struct Case {
+        std::size_t inserted;  // of Ctrl, Shift, V down, V up, Shift up, Ctrl up
+        std::string_view log_line;
+    };
+    Case const cases[] = {
+        {1, "[Paste] Step 6c: WM_PASTE posted to HWND="},
+        {2, "[Paste] Step 6c: WM_PASTE posted to HWND="},
+        {3, "[Paste] Step 6b: the key went down; completed the missing 3 key-up(s) with keybd_event"},
+        {5, "[Paste] Step 6b: the key went down; completed the missing 1 key-up(s) with keybd_event"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.inserted);
+        Scene scene;
+        auto& desk = scene.desk;
+        auto& app = desk.launch_focused(sim::terminal_app("kitty", sim::PasteChord::CtrlShiftV));
+        auto const result = scene.paste("hello", [&] { desk.input().insert_only_next(c.inserted); });
+        ASSERT_TRUE(result) << result.error().text();
+        EXPECT_EQ(app.pasted(), std::vector<std::string>{"hello"});
+        EXPECT_TRUE(scene.log.logged(c.log_line));
+        for (auto const vk : {os::vk::control, os::vk::shift, os::vk::key_v})
+            EXPECT_FALSE(desk.input().async_key_state(vk) < 0) << "key 0x" << std::hex << vk << " left held down";
     }
 }
 
@@ -287,7 +313,62 @@ TEST(Paste, UndeliverableCtrlVIsAnErrorAndGivesTheClipboardBack)
         EXPECT_EQ(app.text(), "");
         EXPECT_EQ(desk.clipboard().text(), "abc") << "the caller shows the words; the clipboard is the user's again";
         EXPECT_FALSE(log.logged("[Paste] Completed"));
-        EXPECT_TRUE(log.logged("[Paste] FAILED: Ctrl+V not delivered; clipboard restored (text (3B))"));
+        EXPECT_TRUE(log.logged("[Paste] FAILED: the text was not pasted; clipboard restored (text (3B))"));
+    }
+}
+
+TEST(Paste, IsReportedOnlyWhenTheTargetReadTheText)
+{
+    struct Case {
+        std::string_view name;
+        sim::AppBlueprint target;
+        std::string error;  // empty: pasted
+        std::vector<std::string> pasted;
+        std::size_t injections;  // the modifier release, then the paste keys if any went out
+        bool viewer = false;
+    };
+    auto ctrl_v_does_something_else = sim::edit_box();
+    ctrl_v_does_something_else.paste_chord = sim::PasteChord::None;  // an editor's next page
+    std::string const not_read = "Failed to paste: the application did not read the clipboard within 1000 ms";
+    Case const cases[] = {
+        {"edit box", sim::edit_box(), "", {"hello"}, 2},
+        {"Ctrl+V is not paste there", ctrl_v_does_something_else, not_read, {}, 2},
+        {"takes no paste at all", sim::deaf_app(), not_read, {}, 2},
+        {"Windows console: Ctrl+V", sim::console_app(), "", {"hello"}, 2},
+        {"X terminal: Ctrl+Shift+V",
+         sim::terminal_app("Gnome-terminal", sim::PasteChord::CtrlShiftV),
+         "",
+         {"hello"},
+         2},
+        {"PuTTY: Shift+Insert", sim::terminal_app("PuTTY", sim::PasteChord::ShiftInsert), "", {"hello"}, 2},
+        {"xterm: no key pastes the clipboard",
+         sim::terminal_app("XTerm", sim::PasteChord::None),
+         "Failed to paste: the terminal takes no paste from the keyboard",
+         {},
+         1},
+        // A viewer rendered the text before the keys: a read can no longer be seen, so as before.
+        {"viewer read first, target takes no paste", sim::deaf_app(), "", {}, 2, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        auto& desk = scene.desk;
+        auto& app = desk.launch_focused(c.target);
+        desk.clipboard().set(text_content("abc"));
+        if (c.viewer)
+            desk.clipboard().add_viewer();
+        auto const result = scene.paste("hello");
+        EXPECT_EQ(result ? "" : result.error().text(), c.error);
+        EXPECT_EQ(app.pasted(), c.pasted);
+        EXPECT_EQ(app.interrupts(), 0);
+        EXPECT_EQ(desk.input().injections().size(), c.injections);
+        EXPECT_EQ(scene.log.logged("[Paste] Completed"), c.error.empty());
+        if (!c.error.empty()) {
+            EXPECT_EQ(desk.clipboard().text(), "abc")
+                << "the caller shows the words; the clipboard is the user's at once";
+        }
+        scene.let_restore_run();
+        EXPECT_EQ(desk.clipboard().text(), "abc");
     }
 }
 
