@@ -46,6 +46,7 @@ public:
     // copy of its own. On Linux a private read-only mmap; on Windows a read-only file mapping
     // (CreateFileMappingW + MapViewOfFile). An empty file maps to no bytes. The file must not be
     // cut shorter while mapped (Linux then faults the reader): map only files of the program's own.
+    // Windows keeps a mapped file from being removed or renamed: release the mapping first.
     // Errors as for replace_file.
     virtual std::expected<std::unique_ptr<MappedFile>, std::error_code>
     map_file(std::filesystem::path const& path) = 0;

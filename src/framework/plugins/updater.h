@@ -70,8 +70,8 @@ public:
 };
 
 struct UpdaterLimits {
-    // A package is tens of megabytes; four times the largest one yet leaves room to grow, and
-    // bounds what a broken or hostile server can write to the disk.
+    // A package is tens of megabytes; 256 MiB leaves it room to grow and still bounds what a
+    // broken or hostile server can write to the disk.
     std::uint64_t package_bytes = 256ull * 1024 * 1024;
     // No byte for this long ends a package transfer, however long the whole may take.
     std::chrono::milliseconds idle = std::chrono::seconds(30);
