@@ -17,6 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libopusfile-dev openssl
   pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick dbus-daemon dbus-bin xclip xdotool
   jq curl
+  minisign      # real signatures for the updater's tests
   fonts-nanum   # Korean glyphs: the onboarding's language cards in the program tests' captures
   at-spi2-core libatspi2.0-dev
   # web UI tests

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <numeric>
@@ -120,7 +121,7 @@ protected:
             context.authority.allow(fmt::format("plugin:updater|{}", command), {{"*"}, std::nullopt});
         context.plugin_config["updater"] = {
             {"endpoints", {endpoint.empty() ? service.base_url() + "/latest.json" : endpoint}},
-            {"pubkey", key.pubkey()},
+            {"pubkey", pubkey.empty() ? key.pubkey() : pubkey},
             {"windows", {{"installMode", "quiet"}}}};
         test = framework::test::TestApp::build(builder, std::move(context));
         test.start();
@@ -190,6 +191,7 @@ protected:
     fs::path root, program, cache;
     os::lnx::FileSystem files;
     framework::plugins::UpdaterLimits limits;
+    std::string pubkey;  // Base64 of the key file; empty: the test key's
     sim::Process process{std::nullopt};
     framework::test::TestApp test;
 };
@@ -499,6 +501,34 @@ TEST_F(UpdaterTest, SignedPackageThatCannotRunHereIsRefused)
         EXPECT_TRUE(files_in(cache).empty());
         EXPECT_TRUE(read_file(program) == old_program);
         EXPECT_EQ(fs::status(program).permissions(), program_mode);
+    }
+}
+
+// What the maker's signing tool writes, legacy ("Ed", -l) and prehashed ("ED"), with its own key file.
+TEST_F(UpdaterTest, SignaturesOfTheSigningToolAreAccepted)
+{
+    auto const package = package_of(1'000'000, 'f');
+    auto const package_file = root / "package.bin";
+    std::ofstream(package_file, std::ios::binary) << package;
+    auto const run = [](std::string const& command) { return std::system((command + " >/dev/null 2>&1").c_str()); };
+    ASSERT_EQ(run(fmt::format("minisign -G -W -p '{0}/key.pub' -s '{0}/key.sec'", root.string())), 0)
+        << "minisign is missing (scripts/install-deps.sh installs it)";
+    pubkey = framework::test::base64(read_file(root / "key.pub"));
+    for (auto const* mode : {"-l", ""}) {
+        SCOPED_TRACE(*mode ? "legacy" : "prehashed");
+        ASSERT_EQ(run(fmt::format("minisign -S {} -s '{}/key.sec' -m '{}' -t 'file:tovi-app'", mode, root.string(),
+                                  package_file.string())),
+                  0);
+        auto const signature = framework::test::base64(read_file(root / "package.bin.minisig"));
+        service.script("/latest.json",
+                       {Reply::json(200, manifest("0.2.0", service.base_url() + "/package.bin", signature))});
+        service.script("/package.bin", {octets(package)});
+        start();
+        auto const rid = checked_rid();
+        auto const bytes = download(rid);
+        ASSERT_EQ(bytes["ok"], true) << bytes.dump();
+        EXPECT_EQ(call("install", {{"updateRid", rid}, {"bytesRid", bytes["value"]}})["ok"], true);
+        EXPECT_TRUE(read_file(program) == package);
     }
 }
 
