@@ -48,8 +48,7 @@ public:
     // cut shorter while mapped (Linux then faults the reader): map only files of the program's own.
     // Windows keeps a mapped file from being removed or renamed: release the mapping first.
     // Errors as for replace_file.
-    virtual std::expected<std::unique_ptr<MappedFile>, std::error_code>
-    map_file(std::filesystem::path const& path) = 0;
+    virtual std::expected<std::unique_ptr<MappedFile>, std::error_code> map_file(std::filesystem::path const& path) = 0;
 };
 
 // The one failure of a write that is not the system's: it accepted no byte and reported no error.

@@ -225,8 +225,8 @@ std::expected<std::uint64_t, Error> UpdaterPlugin::Shared::download(std::uint64_
     if (auto const same_key = check_signing_key(*key, *signature); !same_key)
         return std::unexpected(same_key.error());
     if (!running_kind)
-        return std::unexpected(Error(fmt::format("cannot check the update against this program: {}",
-                                                 running_kind.error().text())));
+        return std::unexpected(
+            Error(fmt::format("cannot check the update against this program: {}", running_kind.error().text())));
 
     std::error_code error;
     fs::create_directories(cache_folder, error);
@@ -315,9 +315,8 @@ std::expected<std::uint64_t, Error> UpdaterPlugin::Shared::download(std::uint64_
     return rid;
 }
 
-std::expected<ContentDigest, Error> UpdaterPlugin::Shared::verify(UpdatePublicKey const& key,
-                                                                  UpdateSignature const& signature,
-                                                                  fs::path const& file)
+std::expected<ContentDigest, Error>
+UpdaterPlugin::Shared::verify(UpdatePublicKey const& key, UpdateSignature const& signature, fs::path const& file)
 {
     auto const mapped = files.map_file(file);
     if (!mapped)
@@ -433,18 +432,18 @@ void UpdaterPlugin::download(Invoke call)
         package = *update->second.manifest.package;
     }
     auto shared_call = std::make_shared<Invoke>(std::move(call));
-    m_worker->spawn([shared = m_shared, call = shared_call, rid = *rid, package, channel = *channel,
-                     timers = m_worker.get()] {
-        auto bytes = [&] {
-            Shared::ActivityScope const running{*shared};
-            return shared->download(rid, package, channel, *timers);
-        }();
-        if (!bytes) {
-            debug_log(fmt::format("[Updater] Download failed: {}", bytes.error().text()));
-            return call->reject(bytes.error().text());
-        }
-        call->resolve(*bytes);
-    });
+    m_worker->spawn(
+        [shared = m_shared, call = shared_call, rid = *rid, package, channel = *channel, timers = m_worker.get()] {
+            auto bytes = [&] {
+                Shared::ActivityScope const running{*shared};
+                return shared->download(rid, package, channel, *timers);
+            }();
+            if (!bytes) {
+                debug_log(fmt::format("[Updater] Download failed: {}", bytes.error().text()));
+                return call->reject(bytes.error().text());
+            }
+            call->resolve(*bytes);
+        });
 }
 
 void UpdaterPlugin::install(Invoke call)

@@ -182,8 +182,9 @@ TEST_F(PluginsTest, ProcessExitAndRestartEndTheLoop)
 TEST_F(PluginsTest, RestartThatCannotStartIsRefusedAndTheLoopRunsOn)
 {
     process.refuse_start(Error{"/opt/tovi/tovi: Exec format error"});
-    EXPECT_EQ(dumped(test.page("main").invoke("plugin:process|restart")),
-              R"j({"ok":false,"error":"restart failed: could not start the program again (/opt/tovi/tovi: Exec format error)"})j");
+    EXPECT_EQ(
+        dumped(test.page("main").invoke("plugin:process|restart")),
+        R"j({"ok":false,"error":"restart failed: could not start the program again (/opt/tovi/tovi: Exec format error)"})j");
     EXPECT_FALSE(test.host->quit_requested());
 
     process.refuse_start(std::nullopt);

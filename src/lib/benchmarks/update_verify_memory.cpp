@@ -99,8 +99,7 @@ int main(int argc, char** argv)
 
     measure("mapped", [&] {
         auto const mapped = files.map_file(file);
-        bool const accepted =
-            mapped && plugins::verify_update(*public_key, *signature, (*mapped)->bytes()).has_value();
+        bool const accepted = mapped && plugins::verify_update(*public_key, *signature, (*mapped)->bytes()).has_value();
         return Outcome{accepted, memory_figures()};
     });
     measure("copied", [&] {

@@ -446,10 +446,9 @@ TEST_F(UpdaterTest, ForeignKeyIsRefusedBeforeTheDownload)
     service.script("/package.bin", {octets(new_program)});
     start();
     std::vector<OrderedJson> events;
-    EXPECT_EQ(failed_download(events),
-              fmt::format("the update is signed with another key ({}, expected {})",
-                          framework::plugins::key_id_text(other_key.key_id),
-                          framework::plugins::key_id_text(key.key_id)));
+    EXPECT_EQ(failed_download(events), fmt::format("the update is signed with another key ({}, expected {})",
+                                                   framework::plugins::key_id_text(other_key.key_id),
+                                                   framework::plugins::key_id_text(key.key_id)));
     EXPECT_TRUE(events.empty());
     for (auto const& request : service.requests())
         EXPECT_NE(request.path, "/package.bin") << "the package was fetched";
@@ -483,7 +482,8 @@ TEST_F(UpdaterTest, SignedPackageThatCannotRunHereIsRefused)
     Case const cases[] = {
         {"a Windows program", "MZ\x90" + std::string(5000, 'w'), "it is not an ELF program"},
         {"a script", "#!/bin/sh\necho new\n", "it is not an ELF program"},
-        {"an ARM64 program", elf_program("arm", machine_aarch64), "it is built for another processor (ELF machine 183, this is 62)"},
+        {"an ARM64 program", elf_program("arm", machine_aarch64),
+         "it is built for another processor (ELF machine 183, this is 62)"},
         {"a 32-bit x86 program", elf_program("x86", machine_i386, type_position_independent, 1),
          "it is built for another processor (ELF machine 3, this is 62)"},
         {"a 32-bit header for x86-64", elf_program("x32", machine_x86_64, type_position_independent, 1),

@@ -51,7 +51,7 @@ std::expected<void, tovi::Error> Process::check_startable(std::filesystem::path 
     auto const got = ::read(file, start.data(), start.size());
     ::close(file);
     auto const head = std::string_view(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
-    if (!head.starts_with("\x7f" "ELF") && !head.starts_with("#!"))
+    if (!head.starts_with("\177ELF") && !head.starts_with("#!"))
         return refused(ENOEXEC);
     return {};
 }

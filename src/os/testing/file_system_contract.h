@@ -136,7 +136,7 @@ inline void expect_map_file_contract(FileSystem& files, std::filesystem::path co
     using namespace contract;
     struct Case {
         std::string_view name;
-        Prepare prepare;  // none: nothing there
+        Prepare prepare;                   // none: nothing there
         std::optional<std::string> bytes;  // none: the map fails
     };
     std::string large(3 * 1024 * 1024 + 17, '\0');

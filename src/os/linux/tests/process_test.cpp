@@ -73,7 +73,8 @@ TEST(LinuxProcess, SaysWhetherAProgramFileCanStartBeforeTryingIt)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto const startable = Process().check_startable(c.program);
-        EXPECT_EQ(startable ? "" : startable.error().text(), c.error.empty() ? "" : c.program.string() + ": " + c.error);
+        EXPECT_EQ(startable ? "" : startable.error().text(),
+                  c.error.empty() ? "" : c.program.string() + ": " + c.error);
     }
     fs::remove_all(folder);
 }
