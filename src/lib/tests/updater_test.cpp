@@ -457,15 +457,19 @@ TEST_F(UpdaterTest, ForeignKeyIsRefusedBeforeTheDownload)
 
 TEST_F(UpdaterTest, StalledTransferEndsAfterTheIdleLimit)
 {
-    limits.idle = 300ms;
+    limits.idle = 1s;  // long enough for the first half to come on a loaded machine
     auto const package = package_of(200'000, 'e');
     serve_release(package, Reply::stall_part_way(package.substr(0, package.size() / 2), package.size()));
     start();
     std::vector<OrderedJson> events;
-    EXPECT_EQ(failed_download(events), "the update download stalled: no data came for 0.3 s");
+    EXPECT_EQ(failed_download(events), "the update download stalled: no data came for 1 s");
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front()["event"], "Started");
     EXPECT_NE(events.back()["event"], "Finished");
+    std::size_t received = 0;
+    for (auto const& event : std::span(events).subspan(1))
+        received += event["data"]["chunkLength"].get<std::size_t>();
+    EXPECT_EQ(received, package.size() / 2) << "the half that came was taken";
     EXPECT_TRUE(files_in(cache).empty());
 
     serve_release(package);
