@@ -19,6 +19,7 @@ packages=(
   pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick dbus-daemon dbus-bin xclip xdotool
   xterm x11-apps   # applications nobody here wrote, for the program tests: a terminal and an Xaw editor (xedit)
   jq curl
+  minisign      # real signatures for the updater's tests
   fonts-nanum   # Korean glyphs: the onboarding's language cards in the program tests' captures
   at-spi2-core libatspi2.0-dev
   # web UI tests: Chromium for most page tests; WebKitGTK's WebDriver drives its MiniBrowser (shipped

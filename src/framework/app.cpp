@@ -417,10 +417,13 @@ void AppHandle::exit(int code) const
     m_core->post([](AppCore& core) { core.host->quit(); });
 }
 
-void AppHandle::restart() const
+std::expected<void, Error> AppHandle::restart() const
 {
+    if (auto const startable = m_core->check_restart(); !startable)
+        return startable;
     m_core->restart_requested = true;
     exit(0);
+    return {};
 }
 
 std::vector<std::string> const& AppHandle::launch_args() const { return m_core->launch_args; }
@@ -778,12 +781,26 @@ int AppCore::finish()
     return exit_code;
 }
 
+std::expected<void, Error> AppCore::check_restart() const
+{
+    if (!process)
+        return {};
+    if (executable.empty())
+        return std::unexpected(Error("restart failed: the program file is not known"));
+    if (auto startable = process->check_startable(executable); !startable)
+        return std::unexpected(
+            Error(fmt::format("restart failed: could not start the program again ({})", startable.error().text())));
+    return {};
+}
+
 void AppCore::restart_in_place()
 {
     if (!process)
         return;
-    if (executable.empty()) {
-        report_failure("restart failed: the program file is not known");
+    // Checked when the restart was asked; only a change since then, or what the system alone
+    // knows, fails here, after the loop has ended.
+    if (auto const startable = check_restart(); !startable) {
+        report_failure(startable.error().text());
         return;
     }
     if (auto replaced = process->replace_with(executable, launch_args); !replaced)

@@ -162,8 +162,10 @@ public:
     std::optional<std::string> tray_not_shown(std::string const& id) const;
 
     void exit(int code) const;
-    // Ends the loop like exit(0), then starts the program again with the same arguments.
-    void restart() const;
+    // Ends the loop like exit(0), then starts the program again with the same arguments. Refused,
+    // with the loop left running, when the program file is not known or the system says it cannot
+    // start (os::Process::check_startable): a restart that cannot happen must not end the program.
+    std::expected<void, Error> restart() const;
     // Says what failed the way the framework says it (the program's log). Any thread.
     void report_failure(std::string_view failure) const;
 

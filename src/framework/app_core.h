@@ -55,6 +55,8 @@ public:
     std::expected<std::shared_ptr<WindowModel>, Error> create_configured_window(std::string_view label);
     std::optional<int> start(RunEventHandler on_run_event);
     int finish();
+    // Whether the program file can be started again; asked before the loop ends for a restart.
+    std::expected<void, Error> check_restart() const;
     // After the loop, when restart() was asked: the program file in place of this process.
     void restart_in_place();
     // Stops the plugins once (their threads hold the app, so nothing else would end them).

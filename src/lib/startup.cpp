@@ -328,7 +328,7 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
         .plugin(std::make_unique<framework::plugins::DialogPlugin>())
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
         .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(
-            std::make_shared<UpdaterHttpClient>(composition.platform.http),
+            std::make_shared<UpdaterHttpClient>(composition.platform.http), composition.platform.os.file_system(),
             update_cache_folder(composition.platform.os.known_folders())))
         .plugin(std::make_unique<framework::plugins::WindowPlugin>())
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())

@@ -1,14 +1,24 @@
 #pragma once
-// Writing a file as one step, for files the user owns (an exported text). Any thread may call it;
-// calls on different files are independent.
+// Writing a file as one step, for files the user owns (an exported text), and reading a large file
+// in place (an update package). Any thread may call it; calls on different files are independent.
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 namespace os {
+
+// A file's bytes, readable in place for as long as this object lives; any thread may read them.
+class MappedFile {
+public:
+    virtual ~MappedFile() = default;
+    virtual std::span<std::byte const> bytes() const = 0;
+};
 
 class FileSystem {
 public:
@@ -31,6 +41,14 @@ public:
     // `write_zero_error()`.
     virtual std::expected<void, std::error_code> replace_file(std::filesystem::path const& path,
                                                               std::string_view content) = 0;
+    // Maps the file at `path` for reading. Its bytes come from the disk as they are read and the
+    // system may drop them again under memory pressure: a file of any size costs the program no
+    // copy of its own. On Linux a private read-only mmap; on Windows a read-only file mapping
+    // (CreateFileMappingW + MapViewOfFile). An empty file maps to no bytes. The file must not be
+    // cut shorter while mapped (Linux then faults the reader): map only files of the program's own.
+    // Windows keeps a mapped file from being removed or renamed: release the mapping first.
+    // Errors as for replace_file.
+    virtual std::expected<std::unique_ptr<MappedFile>, std::error_code> map_file(std::filesystem::path const& path) = 0;
 };
 
 // The one failure of a write that is not the system's: it accepted no byte and reported no error.

@@ -29,6 +29,14 @@ public:
     // The simulated desktop records the call and returns success. Otherwise it answers why not.
     virtual std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
                                                           std::vector<std::string> const& arguments) = 0;
+    // Whether replace_with could start `program`, asked while this process still runs: a restart
+    // that cannot happen is then refused and said, instead of ending the program for good.
+    //  - Linux: a regular file this user may execute that starts as a program or a script does
+    //    ("\x7fELF" or "#!"), else what exec would answer ("<path>: Exec format error");
+    //  - Windows: a file that exists and is not a folder (GetFileAttributesW); whether it runs is
+    //    known only when CreateProcessW tries.
+    // The simulated desktop answers success unless told otherwise. Errors read like replace_with's.
+    virtual std::expected<void, tovi::Error> check_startable(std::filesystem::path const& program) const = 0;
 };
 
 }  // namespace os

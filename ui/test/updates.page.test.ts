@@ -13,6 +13,7 @@ const DOWNLOAD = 'plugin:updater|download';
 const MINUTE = 60_000;
 
 const card = (page: Page) => page.getByRole('dialog', { name: texts.restart_required_title });
+const failedCard = (page: Page) => page.getByRole('dialog', { name: texts.download_failed });
 const section = (page: Page) => page.getByRole('region', { name: texts.title });
 const button = (scope: ReturnType<typeof card>, name: string) => scope.getByRole('button', { name, exact: true });
 const dialogs = (core: FakeCore) => [...core.calls('plugin:dialog|ask'), ...core.calls('plugin:dialog|message')];
@@ -161,5 +162,39 @@ describe('updates', () => {
     expect(core.calls(CHECK)).toHaveLength(2);
     expect(core.calls(DOWNLOAD)).toHaveLength(2);
     expect(dialogs(core)).toEqual([]);
+  });
+
+  test('a silent download that stalls shows why in the section and on the card; the next check downloads again', async () => {
+    const stalled = 'the update download stalled: no data came for 30 s';
+    harness.core.answer(CHECK, UPDATE);
+    harness.core.rejectOnce(DOWNLOAD, stalled);
+    const { page, core } = await openMain();
+    await page.clock.fastForward(5_000);
+    await expect.poll(async () => (await failedCard(page).getByRole('alert').textContent())?.trim()).toBe(stalled);
+    expect((await section(page).getByRole('alert').textContent())?.trim()).toBe(stalled);
+    expect(dialogs(core)).toEqual([]);
+
+    offerUpdate(core);
+    await page.clock.fastForward(30 * MINUTE);
+    await expect.poll(() => card(page).isVisible()).toBe(true);
+    expect(await failedCard(page).count()).toBe(0);
+    expect(core.calls(DOWNLOAD)).toHaveLength(2);
+  });
+
+  test('a restart that fails after the install is shown on the card, and the program runs on', async () => {
+    const refused = 'restart failed: could not start the program again (/opt/tovi/tovi: Exec format error)';
+    offerUpdate(harness.core);
+    harness.core.reject('plugin:process|restart', refused);
+    const { page, core } = await openMain();
+    await page.clock.fastForward(5_000);
+    await expect.poll(() => card(page).isVisible()).toBe(true);
+
+    await button(card(page), texts.restart_now).click();
+    await expect.poll(async () => (await card(page).getByRole('alert').textContent())?.trim()).toBe(refused);
+    expect((await section(page).getByRole('alert').textContent())?.trim()).toBe(refused);
+    expect(core.calls('plugin:process|restart')).toHaveLength(1);
+    expect(core.calls('plugin:dialog|message').map((call) => call.args)).toEqual([
+      { message: refused, title: texts.error_title, kind: 'error' },
+    ]);
   });
 });

@@ -179,6 +179,17 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
                 return sink.write(body.data() + sent, std::min(piece, body.size() - sent));
             });
             return;
+        case Reply::Behaviour::StallPartWay:
+            response.status = reply.status;
+            response.set_content_provider(
+                reply.announced_bytes, reply.content_type,
+                [this, body = reply.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset < body.size())
+                        return sink.write(body.data() + offset, body.size() - offset);
+                    hold();
+                    return false;
+                });
+            return;
         case Reply::Behaviour::Answer: break;
         }
         response.status = reply.status;

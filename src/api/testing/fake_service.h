@@ -28,6 +28,8 @@ struct Reply {
         StallAfterHeaders,  // status and headers, then no body until the service stops
         Close,              // the connection is closed without any answer
         Chunked,            // the body in pieces of chunk_bytes, chunked, without a Content-Length
+        StallPartWay,       // a Content-Length of announced_bytes and the body, then nothing more
+                            // until the service stops
     };
     int status = 200;
     std::string body = {};
@@ -36,6 +38,7 @@ struct Reply {
     Behaviour behaviour = Behaviour::Answer;
     std::chrono::milliseconds delay{0};  // real time before answering; keep it short
     std::size_t chunk_bytes = 4096;
+    std::size_t announced_bytes = 0;
 
     static Reply json(int status, std::string body) { return {status, std::move(body)}; }
     static Reply hang() { return {.behaviour = Behaviour::HangBeforeHeaders}; }
@@ -50,6 +53,13 @@ struct Reply {
                 .content_type = "application/octet-stream",
                 .behaviour = Behaviour::Chunked,
                 .chunk_bytes = chunk_bytes};
+    }
+    static Reply stall_part_way(std::string body, std::size_t announced_bytes)
+    {
+        return {.body = std::move(body),
+                .content_type = "application/octet-stream",
+                .behaviour = Behaviour::StallPartWay,
+                .announced_bytes = announced_bytes};
     }
     static Reply redirect(int status, std::string location)
     {

@@ -12,7 +12,9 @@ void ProcessPlugin::invoke(std::string_view command, Invoke call)
         return call.resolve(nullptr);
     }
     if (command == "restart") {
-        call.app.restart();
+        // A restart that cannot happen is refused with the page still running, so it can say why.
+        if (auto const restarting = call.app.restart(); !restarting)
+            return call.reject(restarting.error().text());
         return call.resolve(nullptr);
     }
     Plugin::invoke(command, std::move(call));

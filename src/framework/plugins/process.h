@@ -1,5 +1,6 @@
 #pragma once
-// "plugin:process|exit" {code} and "plugin:process|restart": end the app or start it again.
+// "plugin:process|exit" {code} and "plugin:process|restart": end the app or start it again. A
+// restart whose program file cannot start is refused with its reason, and the app runs on.
 
 #include "framework/app.h"
 

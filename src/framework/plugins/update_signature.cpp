@@ -4,7 +4,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -14,7 +13,6 @@ namespace {
 
 constexpr std::string_view untrusted_prefix = "untrusted comment:";
 constexpr std::string_view trusted_prefix = "trusted comment: ";
-constexpr std::size_t read_block = 64 * 1024;
 
 bool sodium_ready()
 {
@@ -143,31 +141,25 @@ ContentDigest ContentHasher::finish()
     return digest;
 }
 
-std::expected<ContentDigest, Error> verify_update_file(UpdatePublicKey const& key, UpdateSignature const& signature,
-                                                       std::filesystem::path const& file)
+std::expected<void, Error> check_signing_key(UpdatePublicKey const& key, UpdateSignature const& signature)
 {
     if (signature.key_id != key.key_id)
         return std::unexpected(Error(fmt::format("the update is signed with another key ({}, expected {})",
                                                  key_id_text(signature.key_id), key_id_text(key.key_id))));
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::unexpected(Error("the downloaded update cannot be read back"));
+    return {};
+}
+
+std::expected<ContentDigest, Error> verify_update(UpdatePublicKey const& key, UpdateSignature const& signature,
+                                                  std::span<std::byte const> package)
+{
+    if (auto const same_key = check_signing_key(key, signature); !same_key)
+        return std::unexpected(same_key.error());
     ContentHasher hasher;
-    std::string whole;  // "Ed" signs the file itself, which the check then needs in one piece
-    std::vector<char> block(read_block);
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        auto const got = std::span<char const>(block.data(), static_cast<std::size_t>(in.gcount()));
-        hasher.update(got);
-        if (!signature.prehashed)
-            whole.append(got.data(), got.size());
-    }
-    if (in.bad())
-        return std::unexpected(Error("the downloaded update cannot be read back"));
+    hasher.update({reinterpret_cast<char const*>(package.data()), package.size()});
     auto const digest = hasher.finish();
 
-    auto const* message = signature.prehashed ? digest.data() : reinterpret_cast<unsigned char const*>(whole.data());
-    auto const length = signature.prehashed ? digest.size() : whole.size();
+    auto const* message = signature.prehashed ? digest.data() : reinterpret_cast<unsigned char const*>(package.data());
+    auto const length = signature.prehashed ? digest.size() : package.size();
     if (crypto_sign_verify_detached(signature.signature.data(), message, length, key.key.data()) != 0)
         return std::unexpected(Error("the update's signature does not match the downloaded file"));
 

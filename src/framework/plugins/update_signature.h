@@ -11,9 +11,9 @@
 #include "base/error.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -56,10 +56,15 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Checks that `signature` was made with `key` over the file at `file`; answers the file's digest,
-// by which a later step knows it still holds the same bytes.
-std::expected<ContentDigest, Error> verify_update_file(UpdatePublicKey const& key, UpdateSignature const& signature,
-                                                       std::filesystem::path const& file);
+// Refuses a signature made with another key than `key`. Known from the manifest alone, so it is
+// asked before a byte of the package is fetched.
+std::expected<void, Error> check_signing_key(UpdatePublicKey const& key, UpdateSignature const& signature);
+
+// Checks that `signature` was made with `key` over `package`; answers its digest, by which a later
+// step knows a file still holds the same bytes. Reads `package` where it lies (a mapped file): an
+// "Ed" signature covers the bytes themselves, and libsodium's check takes them in one piece.
+std::expected<ContentDigest, Error> verify_update(UpdatePublicKey const& key, UpdateSignature const& signature,
+                                                  std::span<std::byte const> package);
 
 // The key id as the key file's comment writes it: 16 upper-case hex digits, most significant first.
 std::string key_id_text(KeyId const& id);

@@ -2,6 +2,7 @@
 
 #include "framework/channel.h"
 #include "framework/plugin_arguments.h"
+#include "framework/plugins/update_executable.h"
 #include "framework/plugins/update_install.h"
 #include "framework/plugins/update_manifest.h"
 #include "framework/plugins/update_signature.h"
@@ -9,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -23,7 +25,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto manifest_limit = 30s;
-// A package is tens of megabytes; on a slow line that takes minutes.
+// A package is tens of megabytes; on a slow line that takes minutes. A transfer that stalls ends
+// much sooner, by the idle limit.
 constexpr auto download_limit = 30min;
 // A manifest is a few hundred bytes; anything near this is not one, and is not held in memory.
 constexpr std::size_t max_manifest_bytes = 1024 * 1024;
@@ -73,6 +76,17 @@ std::string invalid_rid(std::uint64_t rid) { return fmt::format("resource id {} 
 
 OrderedJson optional_json(std::optional<std::string> const& text) { return text ? OrderedJson(*text) : OrderedJson(); }
 
+std::string size_text(std::uint64_t bytes)
+{
+    constexpr std::uint64_t mebibyte = 1024 * 1024;
+    return bytes % mebibyte == 0 ? fmt::format("{} MiB", bytes / mebibyte) : fmt::format("{} bytes", bytes);
+}
+
+std::string duration_text(std::chrono::milliseconds duration)
+{
+    return fmt::format("{:g} s", std::chrono::duration<double>(duration).count());
+}
+
 }  // namespace
 
 struct UpdaterPlugin::Shared {
@@ -89,15 +103,19 @@ struct UpdaterPlugin::Shared {
     };
     enum class Activity { Idle, Downloading, Installing };
 
-    Shared(std::shared_ptr<UpdaterHttp> client, fs::path cache)
-        : http(std::move(client)), cache_folder(std::move(cache))
+    Shared(std::shared_ptr<UpdaterHttp> client, os::FileSystem& file_system, fs::path cache, UpdaterLimits limits)
+        : http(std::move(client)), files(file_system), cache_folder(std::move(cache)), limits(limits)
     {
     }
 
     std::expected<UpdateManifest, Error> fetch_manifest(std::string const& url);
     std::expected<OrderedJson, Error> check(std::string const& window);
+    // `timers` runs the idle watchdog.
     std::expected<std::uint64_t, Error> download(std::uint64_t update_rid, UpdatePackage const& package,
-                                                 Channel const& channel);
+                                                 Channel const& channel, Executor& timers);
+    // The signature and the kind of program, on the downloaded file mapped; answers its digest.
+    std::expected<ContentDigest, Error> verify(UpdatePublicKey const& key, UpdateSignature const& signature,
+                                               fs::path const& file);
     // Puts the activity back to idle when it goes out of scope, however the command ended.
     struct ActivityScope {
         Shared& shared;
@@ -116,12 +134,16 @@ struct UpdaterPlugin::Shared {
     }
 
     std::shared_ptr<UpdaterHttp> const http;
+    os::FileSystem& files;
     fs::path const cache_folder;
+    UpdaterLimits const limits;
     // Set by start(), before any command; read-only afterwards.
     std::vector<std::string> endpoints;
     std::string pubkey;
     std::string current_version;
     fs::path program;
+    // Read before any update can replace the program file.
+    std::expected<ExecutableKind, Error> running_kind = std::unexpected(Error("the program's own file is unknown"));
     CancelSource stopping;
 
     std::mutex mutex;  // guards what follows
@@ -189,16 +211,22 @@ std::expected<OrderedJson, Error> UpdaterPlugin::Shared::check(std::string const
     return record;
 }
 
-std::expected<std::uint64_t, Error>
-UpdaterPlugin::Shared::download(std::uint64_t update_rid, UpdatePackage const& package, Channel const& channel)
+std::expected<std::uint64_t, Error> UpdaterPlugin::Shared::download(std::uint64_t update_rid,
+                                                                    UpdatePackage const& package,
+                                                                    Channel const& channel, Executor& timers)
 {
-    // The key and the signature are read before any byte is fetched: neither changes with them.
+    // What the manifest alone decides is decided before any byte is fetched.
     auto const key = UpdatePublicKey::parse(pubkey);
     if (!key)
         return std::unexpected(key.error());
     auto const signature = UpdateSignature::parse(package.signature);
     if (!signature)
         return std::unexpected(signature.error());
+    if (auto const same_key = check_signing_key(*key, *signature); !same_key)
+        return std::unexpected(same_key.error());
+    if (!running_kind)
+        return std::unexpected(
+            Error(fmt::format("cannot check the update against this program: {}", running_kind.error().text())));
 
     std::error_code error;
     fs::create_directories(cache_folder, error);
@@ -212,16 +240,45 @@ UpdaterPlugin::Shared::download(std::uint64_t update_rid, UpdatePackage const& p
     FileGuard file(created->path);
     auto out = std::move(created->out);  // closed before the guard removes the file
 
-    auto answer = http->get(package.url, download_limit, stopping.token());
+    // The transfer ends when the plugin stops, or when no byte came for the idle limit: the whole
+    // limit is long enough for a slow line, and a stalled server would hold the update that long.
+    CancelSource transfer(stopping.token());
+    std::atomic<bool> stalled = false;
+    CancelRegistration watchdog;
+    auto const rearm_watchdog = [&] {
+        watchdog = timers.call_at(timers.clock().steady_now() + limits.idle, [&] {
+            stalled = true;
+            transfer.cancel();
+        });
+    };
+    auto const too_large = [&] {
+        return std::unexpected(
+            Error(fmt::format("the update is larger than the limit of {}", size_text(limits.package_bytes))));
+    };
+    auto const stalled_failure = [&] {
+        return std::unexpected(
+            Error(fmt::format("the update download stalled: no data came for {}", duration_text(limits.idle))));
+    };
+
+    rearm_watchdog();
+    auto answer = http->get(package.url, download_limit, transfer.token());
     if (!answer)
-        return std::unexpected(answer.error());
+        return stalled ? stalled_failure() : std::unexpected(answer.error());
     if (auto failure = status_failure((*answer)->status()))
         return std::unexpected(std::move(*failure));
     auto const length = (*answer)->content_length();
+    if (length && *length > limits.package_bytes)
+        return too_large();
     channel.send({{"event", "Started"}, {"data", {{"contentLength", length ? OrderedJson(*length) : OrderedJson()}}}});
     std::uint64_t received = 0;
+    bool cut_off = false;
     std::optional<std::string> write_failure;
     auto const read = (*answer)->read([&](std::string_view chunk) {
+        rearm_watchdog();
+        if (chunk.size() > limits.package_bytes - received) {
+            cut_off = true;
+            return false;
+        }
         errno = 0;
         if (!out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
             write_failure = std::error_code(errno, std::generic_category()).message();
@@ -231,15 +288,18 @@ UpdaterPlugin::Shared::download(std::uint64_t update_rid, UpdatePackage const& p
         channel.send({{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
         return true;
     });
+    watchdog.reset();
     out.close();
+    if (cut_off)
+        return too_large();
     if (write_failure || !out)
         return std::unexpected(Error(fmt::format("cannot write the update to {}: {}", file.path().string(),
                                                  write_failure.value_or("the file cannot be closed"))));
     if (!read)
-        return std::unexpected(read.error());
+        return stalled ? stalled_failure() : std::unexpected(read.error());
     channel.send({{"event", "Finished"}});
 
-    auto const digest = verify_update_file(*key, *signature, file.path());
+    auto const digest = verify(*key, *signature, file.path());
     if (!digest) {
         debug_log(fmt::format("[Updater] Downloaded update refused ({} bytes): {}", received, digest.error().text()));
         return std::unexpected(digest.error());
@@ -255,8 +315,27 @@ UpdaterPlugin::Shared::download(std::uint64_t update_rid, UpdatePackage const& p
     return rid;
 }
 
-UpdaterPlugin::UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, fs::path cache_folder)
-    : m_shared(std::make_shared<Shared>(std::move(http), std::move(cache_folder))),
+std::expected<ContentDigest, Error>
+UpdaterPlugin::Shared::verify(UpdatePublicKey const& key, UpdateSignature const& signature, fs::path const& file)
+{
+    auto const mapped = files.map_file(file);
+    if (!mapped)
+        return std::unexpected(
+            Error(fmt::format("the downloaded update cannot be read back: {}", mapped.error().message())));
+    auto const package = (*mapped)->bytes();
+    auto digest = verify_update(key, signature, package);
+    if (!digest)
+        return digest;
+    // Signed by the maker is not enough: a package for another platform would leave a program
+    // file that does not start.
+    if (auto const runs = check_runs_here(package, *running_kind); !runs)
+        return std::unexpected(runs.error());
+    return digest;
+}
+
+UpdaterPlugin::UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, os::FileSystem& files, fs::path cache_folder,
+                             UpdaterLimits limits)
+    : m_shared(std::make_shared<Shared>(std::move(http), files, std::move(cache_folder), limits)),
       m_worker(std::make_unique<Executor>(system_clock(), 2, [](std::string_view failure) {
           debug_log(fmt::format("[Updater] Command failed: {}", failure));
       }))
@@ -270,6 +349,8 @@ std::optional<int> UpdaterPlugin::start(AppHandle const& app, Json const& config
     auto& shared = *m_shared;
     shared.current_version = app.context().version;
     shared.program = app.executable_path();
+    if (!shared.program.empty())
+        shared.running_kind = executable_kind(shared.program);
     if (auto const endpoints = config.find("endpoints"); endpoints != config.end() && endpoints->is_array())
         for (auto const& endpoint : *endpoints)
             if (endpoint.is_string())
@@ -351,17 +432,18 @@ void UpdaterPlugin::download(Invoke call)
         package = *update->second.manifest.package;
     }
     auto shared_call = std::make_shared<Invoke>(std::move(call));
-    m_worker->spawn([shared = m_shared, call = shared_call, rid = *rid, package, channel = *channel] {
-        auto bytes = [&] {
-            Shared::ActivityScope const running{*shared};
-            return shared->download(rid, package, channel);
-        }();
-        if (!bytes) {
-            debug_log(fmt::format("[Updater] Download failed: {}", bytes.error().text()));
-            return call->reject(bytes.error().text());
-        }
-        call->resolve(*bytes);
-    });
+    m_worker->spawn(
+        [shared = m_shared, call = shared_call, rid = *rid, package, channel = *channel, timers = m_worker.get()] {
+            auto bytes = [&] {
+                Shared::ActivityScope const running{*shared};
+                return shared->download(rid, package, channel, *timers);
+            }();
+            if (!bytes) {
+                debug_log(fmt::format("[Updater] Download failed: {}", bytes.error().text()));
+                return call->reject(bytes.error().text());
+            }
+            call->resolve(*bytes);
+        });
 }
 
 void UpdaterPlugin::install(Invoke call)

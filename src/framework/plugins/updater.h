@@ -16,11 +16,15 @@
 // without one is not offered). Bad JSON, an HTTP status other than 2xx and a version that is not
 // semantic are errors.
 //
-// One download at a time: another one while it runs is refused. The bytes wait in a file in the
-// cache folder until newer bytes replace them, they are installed, their page goes, or the program
-// ends; a signature that does not hold fails the download and removes them. "Finished" comes when
-// the last byte is in; the answer follows once the signature holds. `install` takes only the bytes verified
-// for that very update and writes them over the program file resolved at start-up
+// One download at a time: another one while it runs is refused. A package signed with another key
+// than `pubkey` is refused before a byte of it is fetched; one larger than the size limit is
+// refused by its Content-Length, or cut off once more bytes than that have come; a transfer that
+// brings no byte for the idle limit is ended. The bytes wait in a file in the cache folder until
+// newer bytes replace them, they are installed, their page goes, or the program ends; a failed
+// download removes them. "Finished" comes when the last byte is in; the answer follows once the
+// signature holds (checked on the file mapped, not read into memory) and the bytes are a program
+// of the running program's kind (update_executable.h). `install` takes only the bytes verified for
+// that very update and writes them over the program file resolved at start-up
 // (AppHandle::executable_path, update_install.h). Resource ids belong to the page that got them.
 //
 // The network is the program's (UpdaterHttp): the framework reaches none by itself. Commands are
@@ -29,6 +33,7 @@
 #include "base/error.h"
 #include "base/executor.h"
 #include "framework/app.h"
+#include "os/file_system.h"
 
 #include <chrono>
 #include <cstdint>
@@ -58,15 +63,26 @@ public:
 
     virtual ~UpdaterHttp() = default;
     // GETs `url` and waits for the answer's headers. `limit` covers the whole exchange, body
-    // included; `cancel` ends it early. Blocks the calling (worker) thread.
+    // included; `cancel` ends it early, also while the body is read. Blocks the calling (worker)
+    // thread.
     virtual std::expected<std::unique_ptr<Answer>, Error> get(std::string const& url, std::chrono::milliseconds limit,
                                                               CancelToken const& cancel) = 0;
 };
 
+struct UpdaterLimits {
+    // A package is tens of megabytes; 256 MiB leaves it room to grow and still bounds what a
+    // broken or hostile server can write to the disk.
+    std::uint64_t package_bytes = 256ull * 1024 * 1024;
+    // No byte for this long ends a package transfer, however long the whole may take.
+    std::chrono::milliseconds idle = std::chrono::seconds(30);
+};
+
 class UpdaterPlugin final : public Plugin {
 public:
-    // `cache_folder`: where downloaded packages wait; made when the first one comes.
-    UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, std::filesystem::path cache_folder);
+    // `cache_folder`: where downloaded packages wait; made when the first one comes. `files` maps
+    // them for the signature check and outlives the plugin.
+    UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, os::FileSystem& files, std::filesystem::path cache_folder,
+                  UpdaterLimits limits = {});
     ~UpdaterPlugin() override;
     std::string_view name() const override { return "updater"; }
     std::optional<int> start(AppHandle const& app, Json const& config) override;

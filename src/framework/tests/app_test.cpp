@@ -112,6 +112,7 @@ TEST(App, RestartEndsTheLoopAndStartsTheProgramFileAgainWithTheSameArguments)
         std::optional<Error> fault;
         std::vector<Replacement> replaced;
         std::vector<std::string> failures;
+        std::optional<Error> start_refused = {};  // refused before the loop ends: the loop runs on
     };
     Case const cases[] = {
         {"started in place", "/opt/tovi/tovi", {}, {{"/opt/tovi/tovi", {"tovi", "--autostart"}}}, {}},
@@ -121,19 +122,30 @@ TEST(App, RestartEndsTheLoopAndStartsTheProgramFileAgainWithTheSameArguments)
          {},
          {"restart failed: could not start the program again (/opt/tovi/tovi: Permission denied)"}},
         {"the program file is unknown", std::nullopt, {}, {}, {"restart failed: the program file is not known"}},
+        {"the program file cannot start",
+         "/opt/tovi/tovi",
+         {},
+         {},
+         {"restart failed: could not start the program again (/opt/tovi/tovi: Exec format error)"},
+         Error{"/opt/tovi/tovi: Exec format error"}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Process process{c.executable};
         if (c.fault)
             process.fail_next_replace(*c.fault);
+        process.refuse_start(c.start_refused);
         std::vector<std::string> failures;
         Builder builder;
         builder.args({"tovi", "--autostart"})
             .process(process)
             .failure_sink([&](std::string_view failure) { failures.emplace_back(failure); })
-            .setup([](AppHandle const& app) -> std::expected<void, Error> {
-                app.restart();
+            .setup([&](AppHandle const& app) -> std::expected<void, Error> {
+                // A refused restart leaves the loop running; this test then ends it.
+                if (auto const refused = app.restart(); !refused) {
+                    failures.push_back(refused.error().text());
+                    app.exit(0);
+                }
                 return {};
             });
         // An update renames a new file over the program's path before the restart: the path

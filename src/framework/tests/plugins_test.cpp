@@ -179,6 +179,19 @@ TEST_F(PluginsTest, ProcessExitAndRestartEndTheLoop)
     EXPECT_EQ(process.replacements().size(), 1u);
 }
 
+TEST_F(PluginsTest, RestartThatCannotStartIsRefusedAndTheLoopRunsOn)
+{
+    process.refuse_start(Error{"/opt/tovi/tovi: Exec format error"});
+    EXPECT_EQ(
+        dumped(test.page("main").invoke("plugin:process|restart")),
+        R"j({"ok":false,"error":"restart failed: could not start the program again (/opt/tovi/tovi: Exec format error)"})j");
+    EXPECT_FALSE(test.host->quit_requested());
+
+    process.refuse_start(std::nullopt);
+    EXPECT_EQ(dumped(test.page("main").invoke("plugin:process|restart")), R"({"ok":true,"value":null})");
+    EXPECT_TRUE(test.host->quit_requested());
+}
+
 TEST_F(PluginsTest, DeepLinksRegisterOnlyWellFormedSchemes)
 {
     auto* deep_link = test.handle().plugin<plugins::DeepLinkPlugin>();

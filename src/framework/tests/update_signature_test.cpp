@@ -5,23 +5,15 @@
 
 #include <fmt/format.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <functional>
+#include <span>
 
 namespace tovi::framework::plugins {
 namespace {
 
 using test::TestSigningKey;
 
-std::filesystem::path write_file(std::string_view name, std::string_view content)
-{
-    auto const path = std::filesystem::temp_directory_path() / fmt::format("tovi-signature-{}-{}", name, ::getpid());
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
+std::span<std::byte const> bytes_of(std::string const& text) { return std::as_bytes(std::span(text)); }
 
 // The check of a downloaded package against its manifest's signature, with the key a test made.
 TEST(UpdateSignature, AcceptsOnlyTheMakersSignatureOverTheseBytes)
@@ -73,14 +65,12 @@ TEST(UpdateSignature, AcceptsOnlyTheMakersSignatureOverTheseBytes)
     ASSERT_TRUE(public_key) << public_key.error().text();
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const file = write_file("case", c.on_disk);
         auto outcome = [&]() -> std::expected<ContentDigest, Error> {
             auto const signature = UpdateSignature::parse(c.signature());
             if (!signature)
                 return std::unexpected(signature.error());
-            return verify_update_file(*public_key, *signature, file);
+            return verify_update(*public_key, *signature, bytes_of(c.on_disk));
         }();
-        std::filesystem::remove(file);
         EXPECT_EQ(outcome ? "" : outcome.error().text(), c.error);
         if (outcome) {
             ContentHasher hasher;

@@ -1,6 +1,7 @@
 // A program that updates itself, for updater_process_test: it finds the release the manifest URL
 // names, downloads and installs it over its own file, and restarts. Every step goes to the report
-// file, so the test sees which program ran after the restart.
+// file, so the test sees which program ran after the restart. The new version is this same program
+// with `new_version_marker` appended to its file, which only says that it ran.
 //   update_restart_probe <manifest url> <pubkey> <report file>
 
 #include "framework/headless/headless_host.h"
@@ -8,14 +9,19 @@
 #include "framework/plugins/updater.h"
 #include "framework/tests/test_app.h"
 #include "lib/updater_http.h"
+#include "os/linux/file_system.h"
 #include "os/linux/process.h"
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
 namespace {
+
+// Ends the file of the probe's new version.
+constexpr std::string_view update_restart_probe_marker = "\ntovi update probe: new version\n";
 
 using namespace tovi;
 using framework::Json;
@@ -28,7 +34,9 @@ std::optional<OrderedJson> call(framework::headless::HeadlessHost& host, std::st
 {
     auto& page = host.page("main");
     auto const reply = page.invoke_later(command, std::move(args));
-    for (int i = 0; i < 300 && !page.answer(reply); ++i)
+    // Each download event wakes the loop: wait by the clock, not by turns.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!page.answer(reply) && std::chrono::steady_clock::now() < deadline)
         host.wait_and_run(std::chrono::milliseconds(100));
     auto const answer = page.answer(reply);
     if (answer && (*answer)["ok"] == true)
@@ -44,6 +52,13 @@ int main(int argc, char** argv)
     if (argc != 4)
         return 2;
     std::filesystem::path const report_path = argv[3];
+    os::lnx::Process process;
+    auto const own_file = process.executable_path().value_or("");
+    std::ifstream own(own_file, std::ios::binary);
+    if (std::string(std::istreambuf_iterator<char>(own), {}).ends_with(update_restart_probe_marker)) {
+        std::ofstream(report_path, std::ios::app) << "new program started: " << own_file.string() << "\n";
+        return 0;
+    }
     std::ifstream earlier(report_path);
     bool const second_run =
         std::string(std::istreambuf_iterator<char>(earlier), {}).find("old program started") != std::string::npos;
@@ -57,11 +72,11 @@ int main(int argc, char** argv)
 
     Executor executor(system_clock(), 2);
     api::http::HttpClient client(executor);
-    os::lnx::Process process;
+    os::lnx::FileSystem files;
     framework::Builder builder;
     builder.args({argv, argv + argc})
         .process(process)
-        .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client),
+        .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client), files,
                                                                     report_path.parent_path() / "cache"))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>());
     auto context = framework::test::test_context();

@@ -55,8 +55,10 @@ TEST(UpdaterProcess, RestartRunsTheInstalledProgram)
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
                     fs::perm_options::replace);
 
-    // The new version: a program that only says it ran, and from which file.
-    std::string const new_program = "#!/bin/sh\necho \"new program started: $0\" >> \"$3\"\n";
+    // The new version: the probe itself, marked so that it only says it ran, and from which file.
+    std::ifstream probe(UPDATE_RESTART_PROBE, std::ios::binary);
+    auto const new_program =
+        std::string(std::istreambuf_iterator<char>(probe), {}) + "\ntovi update probe: new version\n";
     auto const key = framework::test::TestSigningKey::generate();
     api::test::FakeService service;
     service.script("/latest.json", {Reply::json(200, nlohmann::json{{"version", "0.2.0"},

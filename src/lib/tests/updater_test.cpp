@@ -9,6 +9,7 @@
 #include "framework/tests/update_signing.h"
 #include "lib/updater_http.h"
 #include "log/testing/log_capture.h"
+#include "os/linux/file_system.h"
 #include "os/sim/process.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <numeric>
@@ -54,14 +56,34 @@ Reply octets(std::string body)
     return {.status = 200, .body = std::move(body), .content_type = "application/octet-stream"};
 }
 
-// Bytes that arrive in many pieces.
+constexpr std::uint16_t machine_x86_64 = 62, machine_i386 = 3, machine_aarch64 = 183;
+constexpr std::uint16_t type_relocatable = 1, type_position_independent = 3;
+
+// A program file's start: an ELF header (little-endian) of that word size, type and machine,
+// followed by `rest`.
+std::string elf_program(std::string_view rest, std::uint16_t machine = machine_x86_64,
+                        std::uint16_t type = type_position_independent, char word_size = 2)
+{
+    std::string header(word_size == 2 ? 64 : 52, '\0');
+    header.replace(0, 7, std::string{'\x7f', 'E', 'L', 'F', word_size, 1, 1});
+    header[16] = static_cast<char>(type & 0xff);
+    header[17] = static_cast<char>(type >> 8);
+    header[18] = static_cast<char>(machine & 0xff);
+    header[19] = static_cast<char>(machine >> 8);
+    return header + std::string(rest);
+}
+
+// A program for this computer whose bytes arrive in many pieces.
 std::string package_of(std::size_t size, char seed)
 {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>(seed + i * 31 % 251);
-    return bytes;
+    return elf_program(bytes);
 }
+
+std::string const new_program = elf_program("new program");
+std::string const old_program = elf_program("old program");
 
 class UpdaterTest : public ::testing::Test {
 protected:
@@ -74,7 +96,7 @@ protected:
         program = root / "tovi-app";
         process.set_executable(program);
         cache = root / "cache";
-        std::ofstream(program, std::ios::binary) << "old program";
+        std::ofstream(program, std::ios::binary) << old_program;
         fs::permissions(program, program_mode, fs::perm_options::replace);
     }
     void TearDown() override
@@ -90,8 +112,8 @@ protected:
         test.app.reset();
         framework::Builder builder;
         builder
-            .plugin(
-                std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client), cache))
+            .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client),
+                                                                        files, cache, limits))
             .process(process);
         auto context = framework::test::test_context();
         context.version = "0.1.20";
@@ -99,7 +121,7 @@ protected:
             context.authority.allow(fmt::format("plugin:updater|{}", command), {{"*"}, std::nullopt});
         context.plugin_config["updater"] = {
             {"endpoints", {endpoint.empty() ? service.base_url() + "/latest.json" : endpoint}},
-            {"pubkey", key.pubkey()},
+            {"pubkey", pubkey.empty() ? key.pubkey() : pubkey},
             {"windows", {{"installMode", "quiet"}}}};
         test = framework::test::TestApp::build(builder, std::move(context));
         test.start();
@@ -110,7 +132,9 @@ protected:
     {
         auto& page = test.page(window);
         auto const reply = page.invoke_later("plugin:updater|" + command, std::move(args));
-        for (int i = 0; i < 100 && !page.answer(reply); ++i)
+        // Each download event wakes the loop: wait by the clock, not by turns.
+        auto const deadline = std::chrono::steady_clock::now() + 10s;
+        while (!page.answer(reply) && std::chrono::steady_clock::now() < deadline)
             test.host->wait_and_run(100ms);
         auto answer = page.answer(reply);
         EXPECT_TRUE(answer) << command << " did not answer";
@@ -122,6 +146,13 @@ protected:
         auto const answer = call("check");
         EXPECT_EQ(answer["ok"], true) << answer.dump();
         return answer["value"].value("rid", std::uint64_t{0});
+    }
+    // The answer of a download that must end, with the events it sent.
+    OrderedJson failed_download(std::vector<OrderedJson>& events)
+    {
+        auto const answer = download(checked_rid(), events);
+        EXPECT_EQ(answer["ok"], false) << answer.dump();
+        return answer["error"];
     }
     // A download whose events go to `events`.
     OrderedJson download(std::uint64_t rid, std::vector<OrderedJson>& events)
@@ -158,6 +189,9 @@ protected:
     Executor executor{system_clock(), 2};
     api::http::HttpClient client{executor};
     fs::path root, program, cache;
+    os::lnx::FileSystem files;
+    framework::plugins::UpdaterLimits limits;
+    std::string pubkey;  // Base64 of the key file; empty: the test key's
     sim::Process process{std::nullopt};
     framework::test::TestApp test;
 };
@@ -283,7 +317,7 @@ TEST_F(UpdaterTest, DownloadFailureKeepsNoBytes)
 
 TEST_F(UpdaterTest, OneDownloadAtATime)
 {
-    serve_release("new program", Reply::stall_after_headers(200));
+    serve_release(new_program, Reply::stall_after_headers(200));
     start();
     auto const rid = checked_rid();
     std::vector<OrderedJson> events;
@@ -325,7 +359,7 @@ TEST_F(UpdaterTest, InstallReplacesTheProgramWithTheVerifiedBytes)
 
 TEST_F(UpdaterTest, InstallTakesOnlyTheBytesOfThatUpdate)
 {
-    serve_release("new program");
+    serve_release(new_program);
     start();
     auto const first = checked_rid();
     auto const second = checked_rid();
@@ -346,13 +380,13 @@ TEST_F(UpdaterTest, InstallTakesOnlyTheBytesOfThatUpdate)
         SCOPED_TRACE(c.name);
         auto const answer = call("install", {{"updateRid", c.update_rid}, {"bytesRid", c.bytes_rid}}, c.window);
         EXPECT_EQ(answer, (OrderedJson{{"ok", false}, {"error", c.error}}));
-        EXPECT_EQ(read_file(program), "old program");
+        EXPECT_TRUE(read_file(program) == old_program);
     }
 }
 
 TEST_F(UpdaterTest, BytesGoWhenReplacedWhenTheirPageGoesAndAtExit)
 {
-    serve_release("new program");
+    serve_release(new_program);
     start();
     auto rid = checked_rid();
     auto const old_bytes = download(rid)["value"].get<std::uint64_t>();
@@ -372,6 +406,134 @@ TEST_F(UpdaterTest, BytesGoWhenReplacedWhenTheirPageGoesAndAtExit)
     ASSERT_EQ(files_in(cache).size(), 1u);
     test.app->finish();
     EXPECT_TRUE(files_in(cache).empty()) << "bytes outlived the program";
+}
+
+TEST_F(UpdaterTest, PackageOverTheSizeLimitIsRefused)
+{
+    limits.package_bytes = 100'000;
+    auto const package = package_of(150'000, 'd');
+    struct Case {
+        std::string_view name;
+        Reply reply;
+        bool started;  // whether any byte was taken before the refusal
+    };
+    Case const cases[] = {
+        // The body never comes: reading it would stall instead of being refused.
+        {"announced larger", Reply::stall_part_way("", package.size()), false},
+        {"no length announced, more bytes than the limit", Reply::chunked(package, 10'000), true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve_release(package, c.reply);
+        start();
+        std::vector<OrderedJson> events;
+        EXPECT_EQ(failed_download(events), "the update is larger than the limit of 100000 bytes");
+        EXPECT_EQ(!events.empty(), c.started);
+        std::size_t received = 0;
+        for (auto const& event : events)
+            if (event["event"] == "Progress")
+                received += event["data"]["chunkLength"].get<std::size_t>();
+        EXPECT_LE(received, limits.package_bytes) << "bytes past the limit were written";
+        EXPECT_TRUE(files_in(cache).empty());
+    }
+}
+
+TEST_F(UpdaterTest, ForeignKeyIsRefusedBeforeTheDownload)
+{
+    auto const other_key = TestSigningKey::generate();
+    service.script("/latest.json", {Reply::json(200, manifest("0.2.0", service.base_url() + "/package.bin",
+                                                              other_key.signature(new_program)))});
+    service.script("/package.bin", {octets(new_program)});
+    start();
+    std::vector<OrderedJson> events;
+    EXPECT_EQ(failed_download(events), fmt::format("the update is signed with another key ({}, expected {})",
+                                                   framework::plugins::key_id_text(other_key.key_id),
+                                                   framework::plugins::key_id_text(key.key_id)));
+    EXPECT_TRUE(events.empty());
+    for (auto const& request : service.requests())
+        EXPECT_NE(request.path, "/package.bin") << "the package was fetched";
+    EXPECT_TRUE(files_in(cache).empty());
+}
+
+TEST_F(UpdaterTest, StalledTransferEndsAfterTheIdleLimit)
+{
+    limits.idle = 1s;  // long enough for the first half to come on a loaded machine
+    auto const package = package_of(200'000, 'e');
+    serve_release(package, Reply::stall_part_way(package.substr(0, package.size() / 2), package.size()));
+    start();
+    std::vector<OrderedJson> events;
+    EXPECT_EQ(failed_download(events), "the update download stalled: no data came for 1 s");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front()["event"], "Started");
+    EXPECT_NE(events.back()["event"], "Finished");
+    std::size_t received = 0;
+    for (auto const& event : std::span(events).subspan(1))
+        received += event["data"]["chunkLength"].get<std::size_t>();
+    EXPECT_EQ(received, package.size() / 2) << "the half that came was taken";
+    EXPECT_TRUE(files_in(cache).empty());
+
+    serve_release(package);
+    EXPECT_EQ(download(checked_rid())["ok"], true) << "the next download did not start again";
+}
+
+TEST_F(UpdaterTest, SignedPackageThatCannotRunHereIsRefused)
+{
+    struct Case {
+        std::string_view name;
+        std::string package;
+        std::string reason;
+    };
+    Case const cases[] = {
+        {"a Windows program", "MZ\x90" + std::string(5000, 'w'), "it is not an ELF program"},
+        {"a script", "#!/bin/sh\necho new\n", "it is not an ELF program"},
+        {"an ARM64 program", elf_program("arm", machine_aarch64),
+         "it is built for another processor (ELF machine 183, this is 62)"},
+        {"a 32-bit x86 program", elf_program("x86", machine_i386, type_position_independent, 1),
+         "it is built for another processor (ELF machine 3, this is 62)"},
+        {"a 32-bit header for x86-64", elf_program("x32", machine_x86_64, type_position_independent, 1),
+         "it is a 32-bit program, this is a 64-bit one"},
+        {"an object file", elf_program("object", machine_x86_64, type_relocatable),
+         "it is not an executable program (ELF type 1)"},
+        {"a header cut short", elf_program("").substr(0, 40), "its ELF header is cut short"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve_release(c.package);
+        start();
+        std::vector<OrderedJson> events;
+        EXPECT_EQ(failed_download(events), "the update is not a program for this computer: " + c.reason);
+        EXPECT_TRUE(files_in(cache).empty());
+        EXPECT_TRUE(read_file(program) == old_program);
+        EXPECT_EQ(fs::status(program).permissions(), program_mode);
+    }
+}
+
+// What the maker's signing tool writes, legacy ("Ed", -l) and prehashed ("ED"), with its own key file.
+TEST_F(UpdaterTest, SignaturesOfTheSigningToolAreAccepted)
+{
+    auto const package = package_of(1'000'000, 'f');
+    auto const package_file = root / "package.bin";
+    std::ofstream(package_file, std::ios::binary) << package;
+    auto const run = [](std::string const& command) { return std::system((command + " >/dev/null 2>&1").c_str()); };
+    ASSERT_EQ(run(fmt::format("minisign -G -W -p '{0}/key.pub' -s '{0}/key.sec'", root.string())), 0)
+        << "minisign is missing (scripts/install-deps.sh installs it)";
+    pubkey = framework::test::base64(read_file(root / "key.pub"));
+    for (auto const* mode : {"-l", ""}) {
+        SCOPED_TRACE(*mode ? "legacy" : "prehashed");
+        ASSERT_EQ(run(fmt::format("minisign -S {} -s '{}/key.sec' -m '{}' -t 'file:tovi-app'", mode, root.string(),
+                                  package_file.string())),
+                  0);
+        auto const signature = framework::test::base64(read_file(root / "package.bin.minisig"));
+        service.script("/latest.json",
+                       {Reply::json(200, manifest("0.2.0", service.base_url() + "/package.bin", signature))});
+        service.script("/package.bin", {octets(package)});
+        start();
+        auto const rid = checked_rid();
+        auto const bytes = download(rid);
+        ASSERT_EQ(bytes["ok"], true) << bytes.dump();
+        EXPECT_EQ(call("install", {{"updateRid", rid}, {"bytesRid", bytes["value"]}})["ok"], true);
+        EXPECT_TRUE(read_file(program) == package);
+    }
 }
 
 }  // namespace

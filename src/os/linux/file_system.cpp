@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +66,45 @@ std::expected<std::pair<fs::path, int>, std::error_code> create_beside(fs::path 
     return std::unexpected(std::make_error_code(std::errc::file_exists));
 }
 
+class Mapping final : public os::MappedFile {
+public:
+    Mapping(void* address, std::size_t size) : m_address(address), m_size(size) {}
+    Mapping(Mapping const&) = delete;
+    Mapping& operator=(Mapping const&) = delete;
+    ~Mapping() override
+    {
+        if (m_size > 0)
+            ::munmap(m_address, m_size);
+    }
+    std::span<std::byte const> bytes() const override { return {static_cast<std::byte const*>(m_address), m_size}; }
+
+private:
+    void* m_address;
+    std::size_t m_size;
+};
+
 }  // namespace
+
+std::expected<std::unique_ptr<os::MappedFile>, std::error_code> FileSystem::map_file(fs::path const& path)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return std::unexpected(last_error());
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return std::unexpected(last_error());
+    if (S_ISDIR(status.st_mode))
+        return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    auto const size = static_cast<std::size_t>(status.st_size);
+    if (size == 0)  // mmap refuses a length of zero
+        return std::make_unique<Mapping>(nullptr, 0);
+    void* const address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
+    if (address == MAP_FAILED)
+        return std::unexpected(last_error());
+    // Read once from start to end: read ahead, and let pages already read go first.
+    ::madvise(address, size, MADV_SEQUENTIAL);
+    return std::make_unique<Mapping>(address, size);
+}
 
 std::expected<void, std::error_code> FileSystem::replace_file(fs::path const& path, std::string_view content)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Replacing a file on Linux: a new file beside it (O_EXCL), given the old file's mode, written,
-// fsync'ed and renamed over the old one. Any thread.
+// fsync'ed and renamed over the old one. Mapping one: mmap, private and read-only. Any thread.
 
 #include "os/file_system.h"
 
@@ -10,6 +10,8 @@ class FileSystem final : public os::FileSystem {
 public:
     std::expected<void, std::error_code> replace_file(std::filesystem::path const& path,
                                                       std::string_view content) override;
+    std::expected<std::unique_ptr<os::MappedFile>, std::error_code>
+    map_file(std::filesystem::path const& path) override;
 };
 
 }  // namespace os::lnx

@@ -1,5 +1,6 @@
 #pragma once
 // This process on Linux: its program file is /proc/self/exe, and a program takes its place by exec.
+// Whether one can is asked of stat, access and the file's first bytes.
 
 #include "os/process.h"
 
@@ -10,6 +11,7 @@ public:
     std::optional<std::filesystem::path> executable_path() const override;
     std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
                                                   std::vector<std::string> const& arguments) override;
+    std::expected<void, tovi::Error> check_startable(std::filesystem::path const& program) const override;
 };
 
 }  // namespace os::lnx

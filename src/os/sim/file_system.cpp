@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <utility>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -12,7 +13,39 @@ constexpr auto write_permissions = fs::perms::owner_write | fs::perms::group_wri
 
 std::unexpected<std::error_code> failed(std::errc error) { return std::unexpected(std::make_error_code(error)); }
 
+class Copy final : public os::MappedFile {
+public:
+    explicit Copy(std::vector<std::byte> bytes) : m_bytes(std::move(bytes)) {}
+    std::span<std::byte const> bytes() const override { return m_bytes; }
+
+private:
+    std::vector<std::byte> m_bytes;
+};
+
 }  // namespace
+
+std::expected<std::unique_ptr<os::MappedFile>, std::error_code> FileSystem::map_file(fs::path const& path)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failure)
+            return std::unexpected(*std::exchange(m_failure, std::nullopt));
+    }
+    std::error_code error;
+    auto const status = fs::status(path, error);
+    if (error)
+        return std::unexpected(error);
+    if (fs::is_directory(status))
+        return failed(std::errc::is_a_directory);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return failed(std::errc::permission_denied);
+    std::vector<std::byte> bytes(static_cast<std::size_t>(fs::file_size(path, error)));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (error || static_cast<std::size_t>(in.gcount()) != bytes.size())
+        return failed(std::errc::io_error);
+    return std::make_unique<Copy>(std::move(bytes));
+}
 
 std::expected<void, std::error_code> FileSystem::replace_file(fs::path const& path, std::string_view content)
 {

@@ -2,8 +2,9 @@
 // The simulated file system is the real one, reached through std::filesystem, with the rules a
 // replace follows on Windows: a link is written through, the replaced file keeps its permissions
 // (on Windows std::filesystem's permissions are the read-only attribute), a read-only file or a
-// folder is refused. Not modelled: the flush to disk, the system's own error codes (these are
-// errno values on every system).
+// folder is refused. A mapped file is a copy of its bytes taken when mapped. Not modelled: the
+// flush to disk, pages read on demand, the system's own error codes (these are errno values on
+// every system).
 
 #include "os/file_system.h"
 
@@ -16,8 +17,10 @@ class FileSystem final : public os::FileSystem {
 public:
     std::expected<void, std::error_code> replace_file(std::filesystem::path const& path,
                                                       std::string_view content) override;
+    std::expected<std::unique_ptr<os::MappedFile>, std::error_code>
+    map_file(std::filesystem::path const& path) override;
 
-    // The next replace fails with `error` and touches nothing.
+    // The next replace or map fails with `error` and touches nothing.
     void fail_next(std::error_code error);
 
 private:

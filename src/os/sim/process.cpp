@@ -20,6 +20,20 @@ std::expected<void, tovi::Error> Process::replace_with(std::filesystem::path con
     return {};
 }
 
+std::expected<void, tovi::Error> Process::check_startable(std::filesystem::path const&) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_start_refusal)
+        return std::unexpected(*m_start_refusal);
+    return {};
+}
+
+void Process::refuse_start(std::optional<tovi::Error> why)
+{
+    std::lock_guard lock(m_mutex);
+    m_start_refusal = std::move(why);
+}
+
 void Process::set_executable(std::optional<std::filesystem::path> executable)
 {
     std::lock_guard lock(m_mutex);

@@ -21,16 +21,20 @@ public:
     std::optional<std::filesystem::path> executable_path() const override;
     std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
                                                   std::vector<std::string> const& arguments) override;
+    std::expected<void, tovi::Error> check_startable(std::filesystem::path const& program) const override;
 
     // Test controls.
     void set_executable(std::optional<std::filesystem::path> executable);
     void fail_next_replace(tovi::Error why);
+    // Every check_startable answers `why` until cleared (none).
+    void refuse_start(std::optional<tovi::Error> why);
     std::vector<Replacement> replacements() const;
 
 private:
     mutable std::mutex m_mutex;
     std::optional<std::filesystem::path> m_executable;
     std::optional<tovi::Error> m_failure;
+    std::optional<tovi::Error> m_start_refusal;
     std::vector<Replacement> m_replacements;
 };
 

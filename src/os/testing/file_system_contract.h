@@ -1,5 +1,5 @@
 #pragma once
-// What every os::FileSystem does when it replaces a file, as one table of cases that runs on each
+// What every os::FileSystem does when it replaces or maps a file, as tables of cases that run on each
 // implementation: the simulated one on every system (under Wine too) and each real backend.
 
 #include "os/file_system.h"
@@ -127,6 +127,41 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
         // A read-only file cannot be removed on Windows.
         if (fs::exists(path, ignored) && !fs::is_symlink(path))
             fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+}
+
+// A mapped file shows exactly the file's bytes; what is not a file cannot be mapped.
+inline void expect_map_file_contract(FileSystem& files, std::filesystem::path const& root)
+{
+    using namespace contract;
+    struct Case {
+        std::string_view name;
+        Prepare prepare;                   // none: nothing there
+        std::optional<std::string> bytes;  // none: the map fails
+    };
+    std::string large(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 % 253);
+    Case const cases[] = {
+        {"a large file", existing_file(large, fs::perms::owner_read), large},
+        {"an empty file", existing_file("", fs::perms::owner_read), ""},
+        {"a missing file", {}, std::nullopt},
+        {"a folder", [](fs::path const& path) { return fs::create_directory(path); }, std::nullopt},
+    };
+    int index = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const path = root / ("mapped-" + std::to_string(index++));
+        if (c.prepare && !c.prepare(path))
+            continue;
+        auto const mapped = files.map_file(path);
+        if (!c.bytes) {
+            EXPECT_FALSE(mapped);
+            continue;
+        }
+        ASSERT_TRUE(mapped) << mapped.error().message();
+        auto const bytes = (*mapped)->bytes();
+        EXPECT_TRUE(std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()) == *c.bytes);
     }
 }
 

@@ -132,14 +132,14 @@ describe('checkForUpdates', () => {
       'silent, download fails: the error is kept, nothing shown',
       true,
       downloadFails,
-      { updateAvailable: true, updateInstance: RECORD, error: 'signature mismatch' },
+      { updateAvailable: true, updateInstance: RECORD, error: 'signature mismatch', downloadFailed: true },
       [],
     ],
     [
       'interactive, download fails: the error is kept and a message shown',
       false,
       downloadFails,
-      { updateAvailable: true, updateInstance: RECORD, error: 'signature mismatch' },
+      { updateAvailable: true, updateInstance: RECORD, error: 'signature mismatch', downloadFailed: true },
       [
         'info: settings.updates.found_new_version_body {"version":"0.2.0","body":"Faster paste"}',
         'error: settings.updates.download_failed',
@@ -280,6 +280,22 @@ describe('download', () => {
     await flow.downloadAndInstall(translate);
     expect(made()).toEqual(['tovi_upgrade', ...commands]);
     expect(state()).toMatchObject({ isDownloading: false, ...expected });
+  });
+
+  it('a failed download is marked for the card until the next one starts', async () => {
+    const answer = deferred<number>();
+    let downloads = 0;
+    const { flow, state } = start({
+      [DOWNLOAD]: () => (++downloads === 1 ? Promise.reject('the update download stalled') : answer.promise),
+    });
+    await flow.checkForUpdates(translate, true);
+    expect(state()).toMatchObject({ isDownloading: false, downloadFailed: true, error: 'the update download stalled' });
+    const next = flow.checkForUpdates(translate, true);
+    await until(() => downloads === 2);
+    expect(state()).toMatchObject({ isDownloading: true, downloadFailed: false });
+    answer.resolve(BYTES);
+    await next;
+    expect(state()).toMatchObject({ updateReady: true, downloadFailed: false });
   });
 
   it('starts no second download while one runs', async () => {

@@ -25,6 +25,8 @@ export interface UpdateState {
   error: string | null;
   // The verified bytes of `updateInstance` once downloaded; install needs both handles.
   bytesRid: number | null;
+  // The last download ended with `error`: a silent one too, so the card says so until the next.
+  downloadFailed: boolean;
 }
 
 export const initialUpdateState: UpdateState = {
@@ -37,6 +39,7 @@ export const initialUpdateState: UpdateState = {
   downloadProgress: 0,
   error: null,
   bytesRid: null,
+  downloadFailed: false,
 };
 
 // A translation lookup in the page's current language.
@@ -98,7 +101,7 @@ export function createUpdateFlow(parts: UpdateFlowParts) {
     // One download at a time, and none once the bytes are here.
     const { isDownloading, updateReady } = store.getState();
     if (isDownloading || updateReady) return;
-    set({ isDownloading: true, downloadProgress: 0 });
+    set({ isDownloading: true, downloadProgress: 0, downloadFailed: false });
     let settled = false;
     try {
       const handle = update ?? store.getState().updateInstance ?? (await check());
@@ -115,7 +118,7 @@ export function createUpdateFlow(parts: UpdateFlowParts) {
     } catch (failure) {
       settled = true;
       console.error('Failed to download update:', failure);
-      set({ isDownloading: false, error: failureText(failure) });
+      set({ isDownloading: false, error: failureText(failure), downloadFailed: true });
       if (!silent)
         await showError(translate, translate(`${UPDATES}.download_failed`)).catch((error) =>
           console.error('Failed to show the download failure:', error),

@@ -17,5 +17,15 @@ TEST(LinuxFileSystem, ReplacesAFileAsEveryBackendDoes)
     std::filesystem::remove_all(root);
 }
 
+TEST(LinuxFileSystem, MapsAFileAsEveryBackendDoes)
+{
+    auto const root = std::filesystem::temp_directory_path() / ("tovi-map-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    FileSystem files;
+    os::test::expect_map_file_contract(files, root);
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace os::lnx

@@ -44,5 +44,40 @@ TEST(LinuxProcess, AProgramThatCannotStartLeavesThisProcessRunningAndSaysWhy)
     EXPECT_EQ(failed.error().text(), "/nonexistent/tovi: No such file or directory");
 }
 
+TEST(LinuxProcess, SaysWhetherAProgramFileCanStartBeforeTryingIt)
+{
+    namespace fs = std::filesystem;
+    auto const folder = fs::temp_directory_path() / ("tovi-startable-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto const file = [&](std::string_view name, std::string_view content, fs::perms mode) {
+        auto const path = folder / name;
+        std::ofstream(path, std::ios::binary) << content;
+        fs::permissions(path, mode, fs::perm_options::replace);
+        return path;
+    };
+    struct Case {
+        std::string_view name;
+        fs::path program;
+        std::string error;  // after "<path>: "; empty: it can start
+    };
+    Case const cases[] = {
+        {"this program", *Process().executable_path(), ""},
+        {"a script", file("script", "#!/bin/sh\n", fs::perms::owner_all), ""},
+        {"a program of another system", file("windows", "MZ\x90\0", fs::perms::owner_all), "Exec format error"},
+        {"an empty file", file("empty", "", fs::perms::owner_all), "Exec format error"},
+        {"without the x bit", file("plain", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write),
+         "Permission denied"},
+        {"a folder", folder, "Permission denied"},
+        {"missing", folder / "missing", "No such file or directory"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const startable = Process().check_startable(c.program);
+        EXPECT_EQ(startable ? "" : startable.error().text(),
+                  c.error.empty() ? "" : c.program.string() + ": " + c.error);
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace os::lnx
