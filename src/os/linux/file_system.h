@@ -1,6 +1,7 @@
 #pragma once
-// Replacing a file on Linux: a new file beside it (O_EXCL), given the old file's mode, written,
-// fsync'ed and renamed over the old one. Any thread.
+// Replacing a file on Linux: a new file beside it (O_EXCL, O_NOFOLLOW, a random name), given the
+// old file's mode or 0600 for a private one, written, fsync'ed and renamed over the old one. Any
+// thread.
 
 #include "os/file_system.h"
 
@@ -10,6 +11,8 @@ class FileSystem final : public os::FileSystem {
 public:
     std::expected<void, std::error_code> replace_file(std::filesystem::path const& path,
                                                       std::string_view content) override;
+    std::expected<void, std::error_code> replace_private_file(std::filesystem::path const& path,
+                                                              std::string_view content) override;
 };
 
 }  // namespace os::lnx

@@ -1,5 +1,6 @@
 #include "os/linux/process.h"
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,20 @@ std::expected<void, tovi::Error> Process::replace_with(std::filesystem::path con
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     return std::unexpected(tovi::Error{program.string() + ": " + std::generic_category().message(errno)});
+}
+
+std::string Process::system_version() const
+{
+    struct utsname names {};
+    return ::uname(&names) == 0 ? std::string(names.release) : std::string();
+}
+
+std::optional<std::string> Process::host_name() const
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return std::nullopt;
+    return std::string(name);
 }
 
 }  // namespace os::lnx

@@ -10,6 +10,8 @@ public:
     std::optional<std::filesystem::path> executable_path() const override;
     std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
                                                   std::vector<std::string> const& arguments) override;
+    std::string system_version() const override;
+    std::optional<std::string> host_name() const override;
 };
 
 }  // namespace os::lnx

@@ -2,7 +2,8 @@
 // The simulated file system is the real one, reached through std::filesystem, with the rules a
 // replace follows on Windows: a link is written through, the replaced file keeps its permissions
 // (on Windows std::filesystem's permissions are the read-only attribute), a read-only file or a
-// folder is refused. Not modelled: the flush to disk, the system's own error codes (these are
+// folder is refused. A private replace makes its new file 0600 before writing and renames it over
+// a link rather than through it. Not modelled: the flush to disk, the system's own error codes (these are
 // errno values on every system).
 
 #include "os/file_system.h"
@@ -16,8 +17,10 @@ class FileSystem final : public os::FileSystem {
 public:
     std::expected<void, std::error_code> replace_file(std::filesystem::path const& path,
                                                       std::string_view content) override;
+    std::expected<void, std::error_code> replace_private_file(std::filesystem::path const& path,
+                                                              std::string_view content) override;
 
-    // The next replace fails with `error` and touches nothing.
+    // The next replace (of either kind) fails with `error` and touches nothing.
     void fail_next(std::error_code error);
 
 private:

@@ -17,5 +17,15 @@ TEST(LinuxFileSystem, ReplacesAFileAsEveryBackendDoes)
     std::filesystem::remove_all(root);
 }
 
+TEST(LinuxFileSystem, ReplacesAPrivateFileAsEveryBackendDoes)
+{
+    auto const root = std::filesystem::temp_directory_path() / ("tovi-private-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    FileSystem files;
+    os::test::expect_replace_private_file_contract(files, root);
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace os::lnx

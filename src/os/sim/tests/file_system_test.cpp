@@ -12,5 +12,11 @@ TEST(SimFileSystem, ReplacesAFileAsEveryBackendDoes)
     os::test::expect_replace_file_contract(desk.file_system(), desk.root());
 }
 
+TEST(SimFileSystem, ReplacesAPrivateFileAsEveryBackendDoes)
+{
+    Desktop desk;
+    os::test::expect_replace_private_file_contract(desk.file_system(), desk.root());
+}
+
 }  // namespace
 }  // namespace sim
