@@ -52,10 +52,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Tovi cannot open a window: %s\n", host.error().text().c_str());
         return 1;
     }
-    return run({
+    auto const code = run({
         .host = std::move(*host),
         .platform = {services, system_clock(), executor, http},
         .arguments = std::move(arguments),
         .first_instance = std::move(first),
     });
+    // The exit event shut the executor down already; whatever way run() ended, no worker may be
+    // left to reach `http` once it is destroyed.
+    executor.shutdown();
+    return code;
 }

@@ -72,14 +72,14 @@ std::expected<void, PipelineFailure> send_to_asr_v2(ResendServices& services, Re
         std::chrono::duration_cast<std::chrono::milliseconds>(answer->parsed_at - started).count());
     auto const& data = answer->data;
     // NOTE: the recognised text is logged by its length only; the log never carries what the user said.
-    debug_log(fmt::format("{}Success! shouldPopup={}, shouldReplace={}, language='{}', normalizedText=<{} bytes>\n"
-                          "  Timing: encode=0ms, upload={}ms, client_total={}ms\n"
-                          "  Server: model={}ms, total={}ms\n"
-                          "  Audio: duration={}ms, size={} bytes (was {} bytes, {:.1f}x)",
+    debug_log(fmt::format("{}Success! shouldPopup={}, shouldReplace={}, language='{}', normalizedText=<{} bytes>",
                           log_prefix, data.should_popup, data.should_replace, data.language,
-                          data.normalized_text.size(), answer->upload_ms, client_ms, data.cost_time.value_or(0),
-                          data.total_time.value_or(0), duration_ms, audio.audio_size(), audio.original_size,
-                          audio.compression_ratio()));
+                          data.normalized_text.size()));
+    // The details follow as lines of their own: every log line is one line.
+    debug_log(fmt::format("  Timing: encode=0ms, upload={}ms, client_total={}ms", answer->upload_ms, client_ms));
+    debug_log(fmt::format("  Server: model={}ms, total={}ms", data.cost_time.value_or(0), data.total_time.value_or(0)));
+    debug_log(fmt::format("  Audio: duration={}ms, size={} bytes (was {} bytes, {:.1f}x)", duration_ms,
+                          audio.audio_size(), audio.original_size, audio.compression_ratio()));
     services.asr.emit(asr_v2_result_event, result_payload(*answer, client_ms, duration_ms, audio));
     return {};
 }

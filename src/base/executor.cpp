@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <system_error>
 
 namespace tovi {
 
@@ -102,40 +103,91 @@ bool CancelSource::cancelled() const { return token().cancelled(); }
 Executor::Executor(Clock& clock, std::size_t workers, std::function<void(std::string_view)> report_failure)
     : m_clock(clock), m_report_failure(std::move(report_failure))
 {
-    for (std::size_t i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { run_worker(Lane::Shared); });
-    for (std::size_t i = 0; i < dictation_workers; ++i)
-        m_workers.emplace_back([this] { run_worker(Lane::Dictation); });
+    {
+        std::lock_guard lock(m_tasks_mutex);
+        for (std::size_t i = 0; i < workers; ++i)
+            start_worker(Lane::Shared);
+        for (std::size_t i = 0; i < dictation_workers; ++i)
+            start_worker(Lane::Dictation);
+    }
     m_timer_thread = std::thread([this] { run_timers(); });
 }
 
-Executor::~Executor()
+Executor::~Executor() { shutdown(); }
+
+void Executor::start_worker(Lane lane)
 {
-    {
-        std::lock_guard lock(m_tasks_mutex);
-        m_stopping = true;
-        for (auto& tasks : m_tasks)
-            tasks.clear();
-    }
+    m_workers.emplace_back([this, lane] { run_worker(lane); });
+    ++m_running_workers;
+    if (lane == Lane::Shared)
+        ++m_shared_workers;
+}
+
+void Executor::shutdown()
+{
+    // Nobody is left to wait for after this: whatever still runs is waited for without end.
+    shutdown(ExitDeadline::max());
+}
+
+std::size_t Executor::shutdown(ExitDeadline deadline)
+{
+    std::unique_lock lock(m_tasks_mutex);
+    if (m_shut_down)
+        return 0;
+    m_stopping = true;
+    for (auto& tasks : m_tasks)
+        tasks.clear();
+    lock.unlock();
     m_tasks_changed.notify_all();
+    // Running tasks see the cancellation (a service call drops its transfer) and return.
     m_shutdown.cancel();
+    lock.lock();
+    auto const ended = [&] { return m_running_workers == 0; };
+    if (deadline == ExitDeadline::max())
+        m_worker_ended.wait(lock, ended);
+    else if (!m_worker_ended.wait_until(lock, deadline, ended)) {
+        auto const stuck = m_running_workers;
+        // The workers stay ours: if the executor is ever destroyed, it waits for them then. The
+        // program instead ends its process without destroying anything they may still reach.
+        detail::keep_abandoned([] {});
+        return stuck;
+    }
+    m_shut_down = true;
+    auto workers = std::move(m_workers);
+    lock.unlock();
+    for (auto& worker : workers)
+        worker.join();
+    stop_timers();
+    return 0;
+}
+
+void Executor::stop_timers()
+{
     {
         std::lock_guard lock(m_timers_mutex);
         m_timers_stopping = true;
     }
     m_timers_changed.notify_all();
-    m_timer_thread.join();
-    for (auto& worker : m_workers)
-        worker.join();
+    if (m_timer_thread.joinable())
+        m_timer_thread.join();
 }
 
 void Executor::spawn(std::function<void()> task, Lane lane)
 {
+    auto const index = static_cast<std::size_t>(lane);
     {
         std::lock_guard lock(m_tasks_mutex);
         if (m_stopping)
             return;
-        m_tasks[static_cast<std::size_t>(lane)].push_back(std::move(task));
+        m_tasks[index].push_back(std::move(task));
+        // Every idle worker of the lane is already spoken for: the task would wait for a busy one.
+        if (lane == Lane::Shared && m_idle[index] < m_tasks[index].size() && m_shared_workers < max_shared_workers) {
+            try {
+                start_worker(lane);
+            } catch (std::system_error const&) {
+                // No thread to be had: the task waits for a busy worker instead.
+            }
+        }
     }
     // Workers of both lanes wait on one condition: wake them all so that one of the right lane sees it.
     m_tasks_changed.notify_all();
@@ -162,23 +214,30 @@ void Executor::report(std::string_view what, std::exception_ptr failure)
 
 void Executor::run_worker(Lane lane)
 {
-    auto& tasks = m_tasks[static_cast<std::size_t>(lane)];
+    auto const index = static_cast<std::size_t>(lane);
+    auto& tasks = m_tasks[index];
+    std::unique_lock lock(m_tasks_mutex);
     for (;;) {
-        std::function<void()> task;
-        {
-            std::unique_lock lock(m_tasks_mutex);
-            m_tasks_changed.wait(lock, [&] { return m_stopping || !tasks.empty(); });
-            if (tasks.empty())
-                return;
-            task = std::move(tasks.front());
-            tasks.pop_front();
-        }
+        ++m_idle[index];
+        m_tasks_changed.wait(lock, [&] { return m_stopping || !tasks.empty(); });
+        --m_idle[index];
+        if (tasks.empty())
+            break;
+        auto task = std::move(tasks.front());
+        tasks.pop_front();
+        lock.unlock();
         try {
             task();
         } catch (...) {
             report("[Executor] task failed: ", std::current_exception());
         }
+        task = nullptr;  // what the task held goes before its worker counts as ended
+        lock.lock();
     }
+    if (lane == Lane::Shared)
+        --m_shared_workers;
+    --m_running_workers;
+    m_worker_ended.notify_all();
 }
 
 CancelRegistration Executor::call_at(Clock::SteadyTime deadline, std::function<void()> callback)

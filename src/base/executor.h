@@ -4,6 +4,7 @@
 // pipeline are tasks; their time limits are timers that cancel a token, so a test moves a
 // ManualClock instead of waiting. Any thread may spawn, schedule or cancel.
 
+#include "base/abandoned_threads.h"
 #include "base/clock.h"
 
 #include <array>
@@ -81,7 +82,7 @@ private:
 // Which workers run a task. Service calls wait on the network for up to their time limit; a
 // dictation's recognition must never queue behind them, so it has workers of its own.
 enum class Lane {
-    Shared,     // commands and everything else
+    Shared,     // commands and everything else; grows while every worker is busy
     Dictation,  // a dictation's recognition and the re-send of the last recording
 };
 
@@ -89,13 +90,27 @@ class Executor {
 public:
     // `report_failure` hears of an exception that left a task or a timer (the standard error
     // stream when none is given); the log module sits above this one.
-    // `workers` serve the shared lane; the dictation lane always has dictation_workers of its own.
+    // `workers` serve the shared lane from the start; the dictation lane always has
+    // dictation_workers of its own.
     explicit Executor(Clock& clock, std::size_t workers = 4, std::function<void(std::string_view)> report_failure = {});
     // One dictation at a time, and a re-send beside it.
     static constexpr std::size_t dictation_workers = 2;
-    // Cancels shutdown_token(), drops tasks that have not started, waits for running tasks and
-    // joins every thread: no task outlives the executor.
+    // A task given to the shared lane while all its workers are busy (a service call hanging until
+    // its time limit) gets a new worker, up to this many in all: one page's hung call never holds
+    // up another page's call. The workers it grew stay for later calls.
+    static constexpr std::size_t max_shared_workers = 16;
+    // shutdown(): no task outlives the executor.
     ~Executor();
+
+    // Cancels shutdown_token(), drops tasks that have not started, waits for running tasks and
+    // joins every thread. Nothing can be spawned afterwards; a second call does nothing. Whoever
+    // owns what the tasks reach (the HTTP client) shuts the executor down before letting it go.
+    void shutdown();
+    // As shutdown(), for the program's exit: workers still running at `deadline` (a call stuck
+    // where cancelling does not reach) are abandoned and the timer thread is left running for
+    // them. Answers how many were abandoned; then the process must end without destroying what
+    // they touch (the executor included).
+    std::size_t shutdown(ExitDeadline deadline);
     Executor(Executor const&) = delete;
     Executor& operator=(Executor const&) = delete;
 
@@ -120,6 +135,8 @@ public:
 
 private:
     void run_worker(Lane lane);
+    void start_worker(Lane lane);  // m_tasks_mutex held
+    void stop_timers();
     void run_timers();
 
     void report(std::string_view what, std::exception_ptr failure);
@@ -131,7 +148,12 @@ private:
     std::mutex m_tasks_mutex;
     std::condition_variable m_tasks_changed;
     std::array<std::deque<std::function<void()>>, 2> m_tasks;  // by Lane
+    std::array<std::size_t, 2> m_idle{};                       // workers waiting for a task, by Lane
+    std::size_t m_shared_workers = 0;
+    std::size_t m_running_workers = 0;  // started and not yet returned
+    std::condition_variable m_worker_ended;
     bool m_stopping = false;
+    bool m_shut_down = false;
 
     struct TimerEntry {
         std::function<void()> callback;

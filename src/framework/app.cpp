@@ -438,6 +438,14 @@ std::shared_ptr<void> AppHandle::find_state(std::type_index type) const
     return found == m_core->states.end() ? nullptr : found->second;
 }
 
+std::vector<std::string_view> AppHandle::plugin_names() const
+{
+    std::vector<std::string_view> names;
+    for (auto* plugin : plugins())
+        names.push_back(plugin->name());
+    return names;
+}
+
 std::vector<Plugin*> AppHandle::plugins() const
 {
     std::vector<Plugin*> result;

@@ -133,6 +133,8 @@ public:
                 return found;
         return nullptr;
     }
+    // The plugins' wire names, in the order they were registered (and are started).
+    std::vector<std::string_view> plugin_names() const;
 
     std::optional<Window> get_window(std::string_view label) const;
     // Main thread. Makes a configured window again, hidden, after it was destroyed: its route, size

@@ -44,6 +44,9 @@ void on_run_event(framework::AppHandle const& app, framework::RunEvent event)
     // The user's clipboard goes back now rather than after the usual delay, which the exit would cut.
     platform::restore_pending_clipboard_now();
     auto abandoned = background_threads(app).stop_all(deadline);
+    // Service calls and the pipeline reach the HTTP client and the application, which go away after
+    // the loop: their workers end (cancelled) or are abandoned here, before either does.
+    abandoned += platform_of(app).executor.shutdown(deadline);
     abandoned += focus::wait_for_focus_threads(deadline);
     // The recorder's own shut-down still releases the stream when its thread answers in time.
     if (auto recorder = app_state(app).recorder.try_lock_until(deadline); recorder && !(*recorder)->shut_down(deadline))

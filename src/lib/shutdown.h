@@ -13,8 +13,8 @@ void cleanup_on_exit(framework::AppHandle const& app);
 // As above, waiting for nothing past `deadline`.
 void cleanup_on_exit(framework::AppHandle const& app, ExitDeadline deadline);
 
-// The exit event: restores other applications' sound, cleans up, stops the shell's threads and the
-// recorder, and writes the log lines still held back. It waits at most about exit_budget for
+// The exit event: restores other applications' sound, cleans up, stops the shell's threads, the
+// executor's workers and the recorder, and writes the log lines still held back. It waits at most about exit_budget for
 // threads; those still stuck are abandoned (see run() for the process's end).
 void on_run_event(framework::AppHandle const& app, framework::RunEvent event);
 

@@ -10,7 +10,10 @@
 #include "framework/plugins/clipboard.h"
 #include "framework/plugins/deep_link.h"
 #include "framework/plugins/dialog.h"
+#include "framework/plugins/http.h"
+#include "framework/plugins/notification.h"
 #include "framework/plugins/opener.h"
+#include "framework/plugins/os_info.h"
 #include "framework/plugins/process.h"
 #include "framework/plugins/single_instance.h"
 #include "framework/plugins/store.h"
@@ -22,6 +25,7 @@
 #include "lib/app_context.h"
 #include "lib/app_state.h"
 #include "lib/command_registry.h"
+#include "lib/fetch_http.h"
 #include "lib/interface_commands.h"
 #include "lib/launch_arguments.h"
 #include "lib/login_prompt.h"
@@ -285,10 +289,6 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
 {
     debug_log("[App] Another instance tried to start, focusing existing window");
     debug_log(fmt::format("[App] Second instance arguments: {}", arguments.size()));
-    if (has_autostart_argument(arguments)) {
-        debug_log("[App] Second instance is autostart, not showing window");
-        return;
-    }
     for (auto const& argument : arguments) {
         if (!is_deep_link(argument))
             continue;
@@ -296,6 +296,12 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
         debug_log(fmt::format("[App] Deep link received in single-instance callback ({} chars)", utf8::count(link)));
         if (auto* deep_links = app.plugin<framework::plugins::DeepLinkPlugin>())
             deep_links->emit_new_url(app, std::move(link));
+    }
+    // NOTE: a link that came with "--autostart" (a sign-in finished while the login started us) is
+    // delivered all the same; only the window stays as it is.
+    if (has_autostart_argument(arguments)) {
+        debug_log("[App] Second instance is autostart, not showing window");
+        return;
     }
 
     auto onboarding = app.get_window("onboarding-v2");
@@ -317,28 +323,33 @@ void single_instance_callback(AppHandle const& app, std::vector<std::string> con
 
 std::expected<framework::App, Error> build_app(ProgramComposition composition)
 {
+    auto& os = composition.platform.os;
+    auto& executor = composition.platform.executor;
     framework::Builder builder;
-    builder
-        .plugin(std::make_unique<framework::plugins::AutostartPlugin>(
-            composition.platform.os.start_at_login(), std::vector<std::string>{std::string(autostart_argument)}))
-        .plugin(std::make_unique<framework::plugins::OpenerPlugin>(composition.platform.os.shell()))
-        .plugin(
-            std::make_unique<framework::plugins::StorePlugin>(store_folder(composition.platform.os.known_folders())))
-        .plugin(std::make_unique<framework::plugins::ClipboardPlugin>(composition.platform.os.clipboard()))
-        .plugin(std::make_unique<framework::plugins::DialogPlugin>())
-        .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
-        .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(
-            std::make_shared<UpdaterHttpClient>(composition.platform.http), composition.platform.os.file_system(),
-            update_cache_folder(composition.platform.os.known_folders())))
-        .plugin(std::make_unique<framework::plugins::WindowPlugin>())
+    // The framework's own plugins, then the program's in the order the pages and start-up expect;
+    // the single instance last, as it may end this process once the others are set up.
+    builder.plugin(std::make_unique<framework::plugins::WindowPlugin>())
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
         .plugin(std::make_unique<framework::plugins::AppPlugin>())
-        .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(composition.platform.os.url_schemes()))
-        .plugin(composition.first_instance
-                    ? std::make_unique<framework::plugins::SingleInstancePlugin>(single_instance_callback,
-                                                                                 std::move(*composition.first_instance))
-                    : std::make_unique<framework::plugins::SingleInstancePlugin>(
-                          single_instance_callback, composition.platform.os.instance_transport()));
+        .plugin(std::make_unique<framework::plugins::AutostartPlugin>(
+            os.start_at_login(), std::vector<std::string>{std::string(autostart_argument)}))
+        .plugin(std::make_unique<framework::plugins::OpenerPlugin>(os.shell()))
+        .plugin(std::make_unique<framework::plugins::ClipboardPlugin>(os.clipboard()))
+        .plugin(std::make_unique<framework::plugins::StorePlugin>(store_folder(os.known_folders()), os.file_system()))
+        .plugin(std::make_unique<framework::plugins::HttpPlugin>(
+            std::make_shared<FetchHttpClient>(composition.platform.http), executor))
+        .plugin(std::make_unique<framework::plugins::NotificationPlugin>(os.shell(), executor))
+        .plugin(std::make_unique<framework::plugins::OsInfoPlugin>(os.process(), os.interface_language()))
+        .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(
+            std::make_shared<UpdaterHttpClient>(composition.platform.http), os.file_system(),
+            update_cache_folder(os.known_folders())))
+        .plugin(std::make_unique<framework::plugins::DialogPlugin>())
+        .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
+        .plugin(std::make_unique<framework::plugins::DeepLinkPlugin>(os.url_schemes()))
+        .plugin(composition.first_instance ? std::make_unique<framework::plugins::SingleInstancePlugin>(
+                                                 single_instance_callback, std::move(*composition.first_instance))
+                                           : std::make_unique<framework::plugins::SingleInstancePlugin>(
+                                                 single_instance_callback, os.instance_transport()));
     auto const& platform = composition.platform;
     auto state = std::make_shared<AppState>(platform.os.audio_engine(), platform.clock);
     auto threads = std::make_shared<BackgroundThreads>(

@@ -142,6 +142,9 @@ std::string optional_path_notation(std::optional<std::filesystem::path> const& p
     return fmt::format("Some(\"{}\")", quoted);
 }
 
+// The log names the user's folders and what the service answered: only its owner may read it.
+constexpr auto others_access = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+
 std::optional<detail::LogFile> open_for_append(std::filesystem::path const& path, std::string& error)
 {
     // Not inherited by programs this process starts (a restart replaces the process with a new one),
@@ -156,6 +159,10 @@ std::optional<detail::LogFile> open_for_append(std::filesystem::path const& path
         return std::nullopt;
     }
     std::setvbuf(file, nullptr, _IONBF, 0);
+    // A file made now or by an earlier run (which left it readable by all) is closed to others; on
+    // Windows the folder's access list decides instead, and this changes nothing.
+    std::error_code ignored;
+    std::filesystem::permissions(path, others_access, std::filesystem::perm_options::remove, ignored);
     return detail::LogFile(file);
 }
 
@@ -163,9 +170,14 @@ std::vector<std::filesystem::path> candidate_paths(LogLocations const& locations
 {
     std::vector<std::filesystem::path> candidates;
     if (locations.local_app_data) {
-        auto const folder = *locations.local_app_data / app_data_folder_name / "logs";
+        auto const own = *locations.local_app_data / app_data_folder_name;
+        auto const folder = own / "logs";
         std::error_code error;
         std::filesystem::create_directories(folder, error);
+        // Our own folders only: the ones above them belong to the system and the user.
+        for (auto const& made : {own, folder})
+            if (!error)
+                std::filesystem::permissions(made, others_access, std::filesystem::perm_options::remove, error);
         if (!error)
             candidates.push_back(folder / log_file_name);
     }
@@ -179,12 +191,41 @@ std::vector<std::filesystem::path> candidate_paths(LogLocations const& locations
 
 }  // namespace
 
+std::string escape_controls(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto const byte = static_cast<unsigned char>(text[i]);
+        auto const next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        auto const after = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+        if (byte == '\n')
+            escaped += "\\n";
+        else if (byte == '\r')
+            escaped += "\\r";
+        else if (byte == '\t')
+            escaped += "\\t";
+        else if (byte < 0x20 || byte == 0x7f)
+            escaped += fmt::format("\\x{:02x}", byte);
+        else if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {  // U+0080..U+009F, NEL among them
+            escaped += fmt::format("\\u{:04x}", next);
+            ++i;
+        } else if (byte == 0xe2 && next == 0x80 && (after == 0xa8 || after == 0xa9)) {  // U+2028, U+2029
+            escaped += fmt::format("\\u20{:02x}", after - 0x80);
+            i += 2;
+        } else
+            escaped.push_back(text[i]);
+    }
+    return escaped;
+}
+
 std::string format_log_line(std::int64_t elapsed_ms, std::string_view message)
 {
     if (message.size() <= log_message_limit)
-        return fmt::format("[{:08}ms] {}", elapsed_ms, message);
+        return fmt::format("[{:08}ms] {}", elapsed_ms, escape_controls(message));
     auto const kept = utf8::truncate_bytes(message, log_message_limit);  // not inside a character
-    return fmt::format("[{:08}ms] {}... ({} bytes cut)", elapsed_ms, kept, message.size() - kept.size());
+    return fmt::format("[{:08}ms] {}... ({} bytes cut)", elapsed_ms, escape_controls(kept),
+                       message.size() - kept.size());
 }
 
 namespace {

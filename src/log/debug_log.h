@@ -49,8 +49,13 @@ std::expected<std::string, std::string> get_debug_log_path();
 // text (a service's error page, say) cannot flood the file, the ring and the pages that read it.
 inline constexpr std::size_t log_message_limit = 4096;  // bytes
 
-// "[" + elapsed milliseconds padded to eight digits + "ms] " + message, cut to log_message_limit.
+// "[" + elapsed milliseconds padded to eight digits + "ms] " + message, cut to log_message_limit,
+// with its control characters escaped.
 std::string format_log_line(std::int64_t elapsed_ms, std::string_view message);
+// Every line of the log is one line, whatever a logged value holds (a service's answer fields, a
+// path): line breaks and other control characters become \n, \r, \t, \xNN; C1 controls and the
+// Unicode line and paragraph separators \uNNNN. Nothing else changes, backslashes included.
+std::string escape_controls(std::string_view text);
 
 }  // namespace tovi::log
 

@@ -1,6 +1,7 @@
 #pragma once
-// Writing a file as one step, for files the user owns (an exported text), and reading a large file
-// in place (an update package). Any thread may call it; calls on different files are independent.
+// Writing a file as one step: for files the user owns (an exported text), and for the program's
+// own files that hold credentials (the settings with the sign-in); and reading a large file in place
+// (an update package). Any thread may call it; calls on different files are independent.
 
 #include <cstddef>
 #include <expected>
@@ -49,6 +50,20 @@ public:
     // Windows keeps a mapped file from being removed or renamed: release the mapping first.
     // Errors as for replace_file.
     virtual std::expected<std::unique_ptr<MappedFile>, std::error_code> map_file(std::filesystem::path const& path) = 0;
+
+    // As replace_file, for a file in a folder of the program's own that only this user may read
+    // and write, from the moment it exists:
+    // - The new file is created exclusively under a name nobody used, in the folder of `path`: no
+    //   existing file is opened, no link at that name followed. It has the owner's read and write
+    //   alone (0600 on Linux; on Windows an access list granting only the current user, given at
+    //   creation through CreateFileW(CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT) with its security
+    //   descriptor), then is written, flushed to disk and moved over `path` in one step (rename;
+    //   MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+    // - A symbolic link at `path` is itself replaced; the file it names is not touched.
+    // - Nothing of the replaced file is kept, its permissions included.
+    // - A folder at `path` and a missing folder fail as in replace_file.
+    virtual std::expected<void, std::error_code> replace_private_file(std::filesystem::path const& path,
+                                                                      std::string_view content) = 0;
 };
 
 // The one failure of a write that is not the system's: it accepted no byte and reported no error.

@@ -1,6 +1,6 @@
 #pragma once
-// This process as the system sees it: the program file it runs, and starting a program in its
-// place (the restart after an update). Any thread may ask for the path; the framework starts a
+// This process as the system sees it: the program file it runs, starting a program in its place
+// (the restart after an update), and the system it runs on. Any thread may ask for the path; the framework starts a
 // program in its place once, on the main thread, after the event loop has ended.
 
 #include "base/error.h"
@@ -37,6 +37,13 @@ public:
     //    known only when CreateProcessW tries.
     // The simulated desktop answers success unless told otherwise. Errors read like replace_with's.
     virtual std::expected<void, tovi::Error> check_startable(std::filesystem::path const& program) const = 0;
+
+    // The running system's version: "major.minor.build" from RtlGetVersion on Windows
+    // ("10.0.22631"), the kernel release on Linux ("6.1.0-18-amd64"); empty when it cannot tell.
+    virtual std::string system_version() const = 0;
+    // This computer's name on the network (GetComputerNameExW with ComputerNameDnsHostname;
+    // gethostname on Linux); none when the system does not tell.
+    virtual std::optional<std::string> host_name() const = 0;
 };
 
 }  // namespace os

@@ -1,6 +1,7 @@
 #pragma once
-// Handing things to the desktop: opening a URL or a folder in the user's default handler, the
-// entry that starts the program at login, and the per-user registration of URL schemes.
+// Handing things to the desktop: opening a URL or a folder in the user's default handler, a
+// notification, the entry that starts the program at login, and the per-user registration of URL
+// schemes.
 // Any thread may call these; each call is short and independent.
 
 #include "base/error.h"
@@ -19,6 +20,11 @@ public:
     // The URL reaches the handler as one argument; it is never interpreted by a command shell.
     virtual std::expected<void, tovi::Error> open_url(std::string_view url) = 0;
     virtual std::expected<void, tovi::Error> open_folder(std::filesystem::path const& folder) = 0;
+    // Shows a notification from the program with a title and a body (plain text): on Windows a
+    // balloon of the program's notification-area icon (Shell_NotifyIconW, NIM_MODIFY with NIF_INFO),
+    // on Linux the desktop's notification service on the session bus. Fails with a text that says
+    // why, above all when the desktop has no notification service running.
+    virtual std::expected<void, tovi::Error> show_notification(std::string_view title, std::string_view body) = 0;
 };
 
 // The start-at-login entry (on Windows a Run key value) that launches the program with `arguments`.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace tovi {
 namespace {
@@ -85,6 +86,27 @@ TEST(Executor, DictationTasksNeverQueueBehindBlockedSharedWorkers)
     release.set_value();
 }
 
+TEST(Executor, SharedLaneGrowsPastBlockedWorkersUpToItsBound)
+{
+    Executor executor(system_clock(), 2);
+    std::promise<void> release;
+    auto const released = release.get_future().share();
+    std::atomic<std::size_t> blocked = 0;
+    for (std::size_t i = 0; i < Executor::max_shared_workers; ++i)
+        executor.spawn([&, released] {
+            ++blocked;
+            released.wait();
+        });
+    std::promise<void> ran;
+    executor.spawn([&] { ran.set_value(); });
+    auto done = ran.get_future();
+    // Every worker the lane may have is blocked: the last task waits for one of them.
+    EXPECT_EQ(done.wait_for(100ms), std::future_status::timeout);
+    EXPECT_EQ(blocked, Executor::max_shared_workers);
+    release.set_value();
+    EXPECT_TRUE(arrives(done));
+}
+
 TEST(Executor, TimersFireWhenTheClockReachesThem)
 {
     ManualClock clock;
@@ -128,20 +150,48 @@ TEST(Executor, ShutdownCancelsRunningTasksAndDropsQueuedOnes)
 {
     ManualClock clock;
     std::atomic<bool> queued_ran = false;
-    std::atomic<bool> woke_cancelled = false;
-    std::promise<void> started;
+    std::atomic<int> woke_cancelled = 0;
+    std::atomic<int> started = 0;
     {
         Executor executor(clock, 1);
-        executor.spawn([&] {
-            started.set_value();
-            woke_cancelled = !executor.sleep_for(1h, executor.shutdown_token());
-        });
-        executor.spawn([&] { queued_ran = true; });
-        auto running = started.get_future();
-        ASSERT_TRUE(arrives(running));
+        // The dictation lane does not grow: with its workers busy, a further task waits in the queue.
+        for (std::size_t i = 0; i < Executor::dictation_workers; ++i)
+            executor.spawn(
+                [&] {
+                    ++started;
+                    woke_cancelled += !executor.sleep_for(1h, executor.shutdown_token());
+                },
+                Lane::Dictation);
+        executor.spawn([&] { queued_ran = true; }, Lane::Dictation);
+        auto const end = std::chrono::steady_clock::now() + watchdog;
+        while (started < int(Executor::dictation_workers) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(started, int(Executor::dictation_workers));
     }
-    EXPECT_TRUE(woke_cancelled);
+    EXPECT_EQ(woke_cancelled, int(Executor::dictation_workers));
     EXPECT_FALSE(queued_ran);
+}
+
+TEST(Executor, ShutdownAtADeadlineAbandonsWhatIgnoresCancellation)
+{
+    Executor executor(system_clock(), 1);
+    std::promise<void> release, started;
+    auto const released = release.get_future().share();
+    executor.spawn([&, released] {
+        started.set_value();
+        released.wait();  // a call that cancelling does not reach
+    });
+    auto running = started.get_future();
+    ASSERT_TRUE(arrives(running));
+    EXPECT_EQ(executor.shutdown(std::chrono::steady_clock::now() + 50ms), 1u);
+    EXPECT_TRUE(threads_abandoned());
+    std::atomic<bool> spawned_ran = false;
+    executor.spawn([&] { spawned_ran = true; });
+    release.set_value();
+    join_abandoned_threads();
+    executor.shutdown();  // now waits for the released worker
+    EXPECT_EQ(executor.shutdown(std::chrono::steady_clock::now()), 0u);
+    EXPECT_FALSE(spawned_ran);
 }
 
 }  // namespace

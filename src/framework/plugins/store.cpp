@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace tovi::framework::plugins {
 namespace {
@@ -42,12 +43,18 @@ std::expected<std::string, std::error_code> read_all(fs::path const& path)
     return text.str();
 }
 
-// The first name beside `path` that is free: "settings.json.corrupt", then ".corrupt.2", ...
+bool name_taken(fs::path const& path)
+{
+    std::error_code ignored;
+    return fs::symlink_status(path, ignored).type() != fs::file_type::not_found;  // a dangling link too
+}
+
+// The first name beside `path` that nothing has: "settings.json.corrupt", then ".corrupt.2", ...
 fs::path aside_name(fs::path const& path)
 {
     auto candidate = path;
     candidate += ".corrupt";
-    for (int n = 2; fs::exists(candidate); ++n) {
+    for (int n = 2; name_taken(candidate); ++n) {
         candidate = path;
         candidate += fmt::format(".corrupt.{}", n);
     }
@@ -183,36 +190,23 @@ std::expected<void, Error> StorePlugin::save(std::string const& path, File& file
     if (error)
         return std::unexpected(save_failure(path, "cannot make its folder private", error));
 
-    if (file.kept_aside_at_save && fs::exists(target)) {
-        fs::rename(target, aside_name(target), error);
+    // The unreadable file may still hold the sign-in: it is made private before it moves aside, and
+    // never moved over anything (a link planted at the aside name stays, and so does its target).
+    std::error_code missing;
+    if (file.kept_aside_at_save && fs::is_regular_file(fs::symlink_status(target, missing))) {
+        fs::permissions(target, private_file, fs::perm_options::replace, error);
+        if (!error)
+            fs::rename(target, aside_name(target), error);
         if (error)
             return std::unexpected(save_failure(path, "cannot move the unreadable file aside", error));
     }
     file.kept_aside_at_save = false;
 
-    // Readers see the old file or the new one, never half of one; the temporary file is private
-    // before anything is written to it.
-    auto temporary = target;
-    temporary += ".tmp";
-    auto const discard = [&](std::string_view step, std::error_code const& cause) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return std::unexpected(save_failure(path, step, cause));
-    };
-    std::ofstream(temporary, std::ios::binary | std::ios::trunc).close();
-    fs::permissions(temporary, private_file, fs::perm_options::replace, error);
-    if (error)
-        return discard("cannot create the temporary file", error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << file.values.dump(2, ' ', false, Json::error_handler_t::replace);
-        out.flush();
-        if (!out)
-            return discard("cannot write the temporary file", std::make_error_code(std::errc::io_error));
-    }
-    fs::rename(temporary, target, error);
-    if (error)
-        return discard("cannot replace the file", error);
+    // Readers see the old file or the new one, never half of one, and nobody else ever can.
+    auto const written =
+        m_file_system.replace_private_file(target, file.values.dump(2, ' ', false, Json::error_handler_t::replace));
+    if (!written)
+        return std::unexpected(save_failure(path, "cannot replace the file", written.error()));
     return {};
 }
 

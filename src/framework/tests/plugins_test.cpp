@@ -22,6 +22,7 @@ struct FakeShell final : os::Shell {
         opened.emplace_back(url);
         return {};
     }
+    std::expected<void, Error> show_notification(std::string_view, std::string_view) override { return {}; }
     std::vector<std::filesystem::path> folders;
     std::expected<void, Error> open_folder(std::filesystem::path const& folder) override
     {

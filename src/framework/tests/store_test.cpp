@@ -3,6 +3,7 @@
 #include "framework/plugins/store.h"
 #include "framework/tests/test_app.h"
 #include "log/testing/log_capture.h"
+#include "os/sim/file_system.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ struct StoreTest : ::testing::Test {
         for (auto const* command : {"load", "get", "set", "save", "clear", "delete", "keys", "has"})
             context.authority.allow(std::string("plugin:store|") + command, {{"*"}, std::nullopt});
         builders.emplace_back(std::make_unique<Builder>());
-        builders.back()->plugin(std::make_unique<plugins::StorePlugin>(folder));
+        builders.back()->plugin(std::make_unique<plugins::StorePlugin>(folder, files));
         auto app = TestApp::build(*builders.back(), std::move(context));
         app.start();
         return app;
@@ -65,6 +66,7 @@ struct StoreTest : ::testing::Test {
     }
 
     fs::path root, folder;
+    sim::FileSystem files;
     std::vector<std::unique_ptr<Builder>> builders;
     TestApp test;
 };
@@ -158,6 +160,52 @@ TEST_F(StoreTest, AFileThatDoesNotParseStartsEmptyAndIsKeptAsideAtTheFirstSave)
     // Only the unreadable original is kept aside, once.
     ASSERT_EQ(call(test, "main", "save", {{"rid", rid}}), R"({"ok":true,"value":null})");
     EXPECT_FALSE(fs::exists(folder / "settings.json.corrupt.2"));
+}
+
+TEST_F(StoreTest, LinksPlantedWhereASaveWritesLeaveTheirTargetsAlone)
+{
+    struct Case {
+        std::string_view name;
+        std::vector<std::string_view> links;  // names in the folder that point at "victim"
+        std::string_view unreadable;          // the file on disk before the load; empty: none
+    };
+    Case const cases[] = {
+        {"at the old fixed temporary name", {"settings.json.tmp"}, ""},
+        {"at the file's own name", {"settings.json"}, ""},
+        {"at the name the unreadable file moves to", {"settings.json.corrupt"}, R"({"auth_sid": "sid-secret", )"},
+    };
+    auto const victim = root / "victim";
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        write(victim, "the user's own file");
+        fs::permissions(victim, fs::perms::owner_all | fs::perms::others_read, fs::perm_options::replace);
+        if (!c.unreadable.empty())
+            write(folder / "settings.json", std::string(c.unreadable));
+        for (auto const link : c.links) {
+            std::error_code error;
+            fs::create_symlink(victim, folder / link, error);
+            if (error)
+                GTEST_SKIP() << "no symbolic links here";
+        }
+        auto app = launch();
+        auto const rid = load(app, "main");
+        ASSERT_EQ(call(app, "main", "set", {{"rid", rid}, {"key", "auth_sid"}, {"value", "sid-secret"}}),
+                  R"({"ok":true,"value":null})");
+        ASSERT_EQ(call(app, "main", "save", {{"rid", rid}}), R"({"ok":true,"value":null})");
+
+        EXPECT_EQ(contents(victim), "the user's own file");
+        EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_all | fs::perms::others_read);
+        EXPECT_FALSE(fs::is_symlink(folder / "settings.json"));
+        EXPECT_EQ(Json::parse(contents(folder / "settings.json")), (Json{{"auth_sid", "sid-secret"}}));
+        if (c.unreadable.empty())
+            continue;
+        // Moved aside beside the link, not over it, and private: it may hold the sign-in.
+        auto const aside = folder / "settings.json.corrupt.2";
+        EXPECT_EQ(contents(aside), c.unreadable);
+        EXPECT_EQ(fs::status(aside).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 
 TEST_F(StoreTest, RidsBelongToOnePageLoad)

@@ -64,23 +64,31 @@ void with_clock_moving(ManualClock& clock, std::function<void()> const& work)
     pump.join();
 }
 
-void ShellFixture::finish()
+std::optional<int> ShellFixture::finish()
 {
     if (!m_app)
-        return;
+        return std::nullopt;
     // Work still queued for the main thread holds the application; run it before and after the
     // exit event (which stops the background threads that queue more).
     run();
+    std::optional<int> code;
     if (std::exchange(m_started, false)) {
         if (auto* manual = dynamic_cast<ManualClock*>(&clock))
-            with_clock_moving(*manual, [&] { m_app->finish(); });
+            with_clock_moving(*manual, [&] { code = m_app->finish(); });
         else
-            m_app->finish();
+            code = m_app->finish();
     }
     run();
+    return code;
 }
 
-ShellFixture::~ShellFixture() { finish(); }
+ShellFixture::~ShellFixture()
+{
+    finish();
+    // The exit event shut the executor down; an app never started did not. Either way its workers
+    // end before the HTTP client and the application they reach are destroyed.
+    m_executor.shutdown();
+}
 
 std::vector<framework::OrderedJson> ShellFixture::received(std::string const& label, std::string const& event) const
 {

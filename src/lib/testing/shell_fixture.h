@@ -47,8 +47,8 @@ public:
     framework::headless::Page& page(std::string const& label) const { return m_host->page(label); }
     framework::headless::HeadlessHost& host() const { return *m_host; }
     void start();
-    // The exit event, as when the loop ends.
-    void finish();
+    // The exit event, as when the loop ends; answers the exit code (none when never started).
+    std::optional<int> finish();
     void run() const { m_host->run_until_idle(); }
     // Events the page of `label` received, by name.
     std::vector<framework::OrderedJson> received(std::string const& label, std::string const& event) const;

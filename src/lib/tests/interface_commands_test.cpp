@@ -107,7 +107,7 @@ TEST(InterfaceCommands, FlagsConstantsAndLogLines)
 
     log_from_frontend("two\nlines");
     log_from_frontend("");
-    EXPECT_TRUE(log.logged("[Frontend] two\nlines"));
+    EXPECT_TRUE(log.logged("[Frontend] two\\nlines")) << "a page writes no line of its own";
     // The recorder's thread may log meanwhile: look at our own lines only.
     EXPECT_TRUE(log.lines_containing("[Frontend]").back().ends_with("] [Frontend] "));
 

@@ -271,7 +271,7 @@ TEST(SingleInstance, ForwardsOurDeepLinksInOrderAndFocusesMain)
         << "lengths are characters, not bytes";
 }
 
-TEST(SingleInstance, VisibleOnboardingIsPreferredAndAutostartChangesNothing)
+TEST(SingleInstance, VisibleOnboardingIsPreferredAndAutostartShowsNothingButKeepsItsLinks)
 {
     ShellFixture shell;
     (void)shell.window("onboarding").show();
@@ -279,7 +279,9 @@ TEST(SingleInstance, VisibleOnboardingIsPreferredAndAutostartChangesNothing)
     shell.run();
     single_instance_callback(shell.app(), {"/usr/bin/tovi", "--autostart", "qorn-tovi://auth"}, "/");
     shell.run();
-    EXPECT_TRUE(shell.received("main", "deep-link://new-url").empty());
+    EXPECT_EQ(shell.received("main", "deep-link://new-url"),
+              (std::vector<OrderedJson>{OrderedJson::array({"qorn-tovi://auth"})}));
+    EXPECT_TRUE(shell.log.logged("[App] Second instance is autostart, not showing window"));
     EXPECT_FALSE(shell.window_state("main").visible);
 
     single_instance_callback(shell.app(), {"/usr/bin/tovi"}, "/");

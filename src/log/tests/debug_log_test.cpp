@@ -106,6 +106,54 @@ TEST(DebugLog, CutsHugeMessagesAtACharacterBoundary)
               "[00000000ms] " + std::string(log_message_limit, 'a'));
 }
 
+TEST(DebugLog, EveryLineIsOneLineWhateverTheServiceAnswered)
+{
+    // Values the recognition and account answers carry into log lines (language, errMsg), as a
+    // hostile service would send them.
+    struct Case {
+        std::string_view name, value, logged;
+    };
+    Case const cases[] = {
+        {"line feed", "en\n[App] Setup complete", "en\\n[App] Setup complete"},
+        {"carriage return and line feed", "en\r\n[FORGED] line", "en\\r\\n[FORGED] line"},
+        {"tab", "a\tb", "a\\tb"},
+        {"terminal escape and other controls", "\x1b[2J\x01\x7f", "\\x1b[2J\\x01\\x7f"},
+        {"next line (C1)", "en\u0085[FORGED]", "en\\u0085[FORGED]"},
+        {"line and paragraph separators", "a\u2028b\u2029c", "a\\u2028b\\u2029c"},
+        {"text that only looks escaped, and other letters", R"(C:\new é 中)", R"(C:\new é 中)"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture capture;
+        debug_log(fmt::format("[Pipeline] ASR result: lang='{}'", c.value));
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_EQ(capture.lines()[0], fmt::format("[00000000ms] [Pipeline] ASR result: lang='{}'", c.logged));
+    }
+}
+
+TEST(DebugLog, FileIsTheOwnersAloneInFoldersOfItsOwn)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps a user's local application data private through its access list";
+#endif
+    ScratchDir scratch;
+    auto const own = scratch.path() / "appdata" / app_data_folder_name;
+    auto const log = own / "logs" / log_file_name;
+    auto const others = fs::perms::group_all | fs::perms::others_all;
+    for (auto const* run : {"created", "an earlier run's readable file"}) {
+        SCOPED_TRACE(run);
+        test::LogCapture capture;
+        init_debug_log({.local_app_data = scratch.path() / "appdata", .temp = scratch.path()});
+        ASSERT_EQ(log_path(), log);
+        EXPECT_EQ(fs::status(log).permissions() & others, fs::perms::none);
+        EXPECT_EQ(fs::status(own / "logs").permissions() & others, fs::perms::none);
+        EXPECT_EQ(fs::status(own).permissions() & others, fs::perms::none);
+        detail::reset();
+        fs::permissions(log, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+        fs::permissions(own, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    }
+}
+
 TEST(DebugLog, TimesLinesFromTheFirstUse)
 {
     ManualClock clock;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -50,14 +51,14 @@ std::expected<void, std::error_code> write_all(int descriptor, std::string_view 
 }
 
 // A new file beside `destination`, under a name nobody else uses, so the final rename stays on one
-// file system.
-std::expected<std::pair<fs::path, int>, std::error_code> create_beside(fs::path const& destination)
+// file system. O_EXCL never opens what is there, a link included.
+std::expected<std::pair<fs::path, int>, std::error_code> create_beside(fs::path const& destination, mode_t mode = 0666)
 {
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto temporary =
             destination.parent_path() / fmt::format(".{}.{:08x}.tmp", destination.filename().string(), random());
-        int const descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int const descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor >= 0)
             return std::pair{std::move(temporary), descriptor};
         if (errno != EEXIST)
@@ -82,6 +83,34 @@ private:
     void* m_address;
     std::size_t m_size;
 };
+constexpr mode_t private_mode = 0600;
+
+// Creates the new file with `mode` (or the default, when none) and renames it over `destination`.
+std::expected<void, std::error_code> write_and_rename(fs::path const& destination, std::optional<mode_t> mode,
+                                                      std::string_view content)
+{
+    auto created = create_beside(destination, mode.value_or(0666));
+    if (!created)
+        return std::unexpected(created.error());
+    auto const& [temporary, descriptor] = *created;
+    FileDescriptor file(descriptor);
+    auto const discard = [&](std::error_code failure) {
+        ::unlink(temporary.c_str());
+        return std::unexpected(failure);
+    };
+    // The creation mode passed the umask; the mode asked for is the one the file ends with.
+    if (mode && ::fchmod(file.get(), *mode) != 0)
+        return discard(last_error());
+    if (auto written = write_all(file.get(), content); !written)
+        return discard(written.error());
+    if (::fsync(file.get()) != 0)
+        return discard(last_error());
+    if (::close(file.release()) != 0)
+        return discard(last_error());
+    if (::rename(temporary.c_str(), destination.c_str()) != 0)
+        return discard(last_error());
+    return {};
+}
 
 }  // namespace
 
@@ -123,26 +152,17 @@ std::expected<void, std::error_code> FileSystem::replace_file(fs::path const& pa
     if (exists && (existing.st_mode & 0222) == 0)
         return std::unexpected(std::make_error_code(std::errc::permission_denied));
 
-    auto created = create_beside(destination);
-    if (!created)
-        return std::unexpected(created.error());
-    auto const& [temporary, descriptor] = *created;
-    FileDescriptor file(descriptor);
-    auto const discard = [&](std::error_code failure) {
-        ::unlink(temporary.c_str());
-        return std::unexpected(failure);
-    };
-    if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0)
-        return discard(last_error());
-    if (auto written = write_all(file.get(), content); !written)
-        return discard(written.error());
-    if (::fsync(file.get()) != 0)
-        return discard(last_error());
-    if (::close(file.release()) != 0)
-        return discard(last_error());
-    if (::rename(temporary.c_str(), destination.c_str()) != 0)
-        return discard(last_error());
-    return {};
+    return write_and_rename(destination, exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt,
+                            content);
+}
+
+std::expected<void, std::error_code> FileSystem::replace_private_file(fs::path const& path, std::string_view content)
+{
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    // The rename replaces a link at `path` itself, never the file it names.
+    return write_and_rename(path, private_mode, content);
 }
 
 }  // namespace os::lnx

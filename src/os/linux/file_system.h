@@ -1,6 +1,7 @@
 #pragma once
-// Replacing a file on Linux: a new file beside it (O_EXCL), given the old file's mode, written,
-// fsync'ed and renamed over the old one. Mapping one: mmap, private and read-only. Any thread.
+// Replacing a file on Linux: a new file beside it (O_EXCL, O_NOFOLLOW, a random name), given the
+// old file's mode or 0600 for a private one, written, fsync'ed and renamed over the old one. Mapping
+// one: mmap, private and read-only. Any thread.
 
 #include "os/file_system.h"
 
@@ -12,6 +13,8 @@ public:
                                                       std::string_view content) override;
     std::expected<std::unique_ptr<os::MappedFile>, std::error_code>
     map_file(std::filesystem::path const& path) override;
+    std::expected<void, std::error_code> replace_private_file(std::filesystem::path const& path,
+                                                              std::string_view content) override;
 };
 
 }  // namespace os::lnx

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <array>
@@ -54,6 +55,20 @@ std::expected<void, tovi::Error> Process::check_startable(std::filesystem::path 
     if (!head.starts_with("\177ELF") && !head.starts_with("#!"))
         return refused(ENOEXEC);
     return {};
+}
+
+std::string Process::system_version() const
+{
+    struct utsname names {};
+    return ::uname(&names) == 0 ? std::string(names.release) : std::string();
+}
+
+std::optional<std::string> Process::host_name() const
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return std::nullopt;
+    return std::string(name);
 }
 
 }  // namespace os::lnx

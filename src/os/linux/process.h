@@ -12,6 +12,8 @@ public:
     std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
                                                   std::vector<std::string> const& arguments) override;
     std::expected<void, tovi::Error> check_startable(std::filesystem::path const& program) const override;
+    std::string system_version() const override;
+    std::optional<std::string> host_name() const override;
 };
 
 }  // namespace os::lnx

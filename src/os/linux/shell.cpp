@@ -1,6 +1,7 @@
 #include "os/linux/shell.h"
 
 #include "os/linux/desktop_entry.h"
+#include "os/linux/notifications.h"
 
 #include <fmt/format.h>
 #include <spawn.h>
@@ -35,7 +36,18 @@ bool is_valid_scheme(std::string_view scheme)
 
 }  // namespace
 
-Shell::Shell(std::filesystem::path opener) : m_opener(std::move(opener)) {}
+Shell::Shell(std::filesystem::path opener, std::string app_name, Environment environment)
+    : m_opener(std::move(opener)), m_app_name(std::move(app_name)), m_environment(std::move(environment))
+{
+}
+
+std::expected<void, tovi::Error> Shell::show_notification(std::string_view title, std::string_view body)
+{
+    auto const bus = session_bus_address(m_environment);
+    if (!bus)
+        return std::unexpected(tovi::Error("No notification service is running: no session bus"));
+    return notify_on_bus(*bus, m_app_name, title, body);
+}
 
 std::expected<void, tovi::Error> Shell::open_url(std::string_view url)
 {

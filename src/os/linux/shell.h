@@ -2,7 +2,8 @@
 // The desktop's handlers on Linux: URLs and folders open through xdg-open, started directly with
 // the URL as one argument (never through a command shell); start at login is an XDG autostart
 // entry; a URL scheme is a desktop entry declaring x-scheme-handler/<scheme>, made the user's
-// default in mimeapps.list. Any thread.
+// default in mimeapps.list; a notification goes to the desktop's notification service on the
+// session bus (os/linux/notifications.h). Any thread.
 
 #include "os/linux/environment.h"
 #include "os/shell.h"
@@ -14,13 +15,18 @@ namespace os::lnx {
 
 class Shell final : public os::Shell {
 public:
-    explicit Shell(std::filesystem::path opener = "xdg-open");
+    // `app_name` names the program in its notifications.
+    explicit Shell(std::filesystem::path opener = "xdg-open", std::string app_name = "Tovi",
+                   Environment environment = process_environment);
     std::expected<void, tovi::Error> open_url(std::string_view url) override;
     std::expected<void, tovi::Error> open_folder(std::filesystem::path const& folder) override;
+    std::expected<void, tovi::Error> show_notification(std::string_view title, std::string_view body) override;
 
 private:
     std::expected<void, tovi::Error> spawn_opener(std::string const& target);
     std::filesystem::path m_opener;
+    std::string m_app_name;
+    Environment m_environment;
 };
 
 // `name` names the entry ("Tovi") and `comment` describes it; `id` names its file ("com.tovi.app"

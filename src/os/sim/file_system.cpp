@@ -1,6 +1,7 @@
 #include "os/sim/file_system.h"
 
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,45 @@ std::expected<void, std::error_code> FileSystem::replace_file(fs::path const& pa
         fs::permissions(temporary, existing.permissions(), fs::perm_options::replace, error);
     if (!error)
         fs::rename(temporary, destination, error);
+    if (error)
+        return discard(error);
+    return {};
+}
+
+std::expected<void, std::error_code> FileSystem::replace_private_file(fs::path const& path, std::string_view content)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failure)
+            return std::unexpected(*std::exchange(m_failure, std::nullopt));
+    }
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(path, error)))
+        return failed(std::errc::is_a_directory);
+    if (auto const folder = path.parent_path(); !folder.empty() && !fs::is_directory(folder, error))
+        return failed(std::errc::no_such_file_or_directory);
+    // A name nothing has, not even a dangling link, so that the stream below opens no one else's file.
+    auto temporary = path;
+    temporary += ".private";
+    for (int n = 2; fs::symlink_status(temporary, error).type() != fs::file_type::not_found; ++n) {
+        temporary = path;
+        temporary += ".private." + std::to_string(n);
+    }
+    auto const discard = [&](std::error_code failure) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return std::unexpected(failure);
+    };
+    std::ofstream out(temporary, std::ios::binary);
+    error.clear();
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+    if (error)
+        return discard(error);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out)
+        return discard(std::make_error_code(std::errc::io_error));
+    fs::rename(temporary, path, error);  // a link at `path` is replaced itself
     if (error)
         return discard(error);
     return {};

@@ -52,4 +52,8 @@ std::vector<Process::Replacement> Process::replacements() const
     return m_replacements;
 }
 
+std::string Process::system_version() const { return "10.0.22631"; }
+
+std::optional<std::string> Process::host_name() const { return "TOVI-PC"; }
+
 }  // namespace sim

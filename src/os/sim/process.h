@@ -1,6 +1,7 @@
 #pragma once
 // The simulated process: a program file inside the desktop's folder, and a record of every
-// program started in its place (the test process goes on, as if it were the new one).
+// program started in its place (the test process goes on, as if it were the new one). It runs on
+// Windows 10.0.22631 on a computer named "TOVI-PC".
 
 #include "os/process.h"
 
@@ -22,6 +23,8 @@ public:
     std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
                                                   std::vector<std::string> const& arguments) override;
     std::expected<void, tovi::Error> check_startable(std::filesystem::path const& program) const override;
+    std::string system_version() const override;
+    std::optional<std::string> host_name() const override;
 
     // Test controls.
     void set_executable(std::optional<std::filesystem::path> executable);

@@ -67,6 +67,21 @@ std::expected<void, tovi::Error> Shell::open_folder(std::filesystem::path const&
     return {};
 }
 
+std::expected<void, tovi::Error> Shell::show_notification(std::string_view title, std::string_view body)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_failure)
+        return std::unexpected(*std::exchange(m_failure, std::nullopt));
+    m_notifications.push_back({std::string(title), std::string(body)});
+    return {};
+}
+
+std::vector<Shell::Notification> Shell::notifications() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_notifications;
+}
+
 void Shell::fail_next(tovi::Error error)
 {
     std::lock_guard lock(m_mutex);

@@ -1,5 +1,5 @@
 #pragma once
-// The simulated shell: opened URLs and folders are recorded, not opened; the start-at-login entry
+// The simulated shell: opened URLs and folders and shown notifications are recorded, not acted on; the start-at-login entry
 // and the URL-scheme registrations are registry values, kept as files under the desktop's
 // temporary folder (a key is a folder, a value a file, the default value "@").
 
@@ -32,16 +32,24 @@ class Shell final : public os::Shell {
 public:
     std::expected<void, tovi::Error> open_url(std::string_view url) override;
     std::expected<void, tovi::Error> open_folder(std::filesystem::path const& folder) override;
+    std::expected<void, tovi::Error> show_notification(std::string_view title, std::string_view body) override;
+
+    struct Notification {
+        std::string title, body;
+        friend bool operator==(Notification const&, Notification const&) = default;
+    };
 
     void fail_next(tovi::Error error);
     std::vector<std::string> opened_urls() const;
     std::vector<std::filesystem::path> opened_folders() const;
+    std::vector<Notification> notifications() const;
 
 private:
     mutable std::mutex m_mutex;
     std::optional<tovi::Error> m_failure;
     std::vector<std::string> m_urls;
     std::vector<std::filesystem::path> m_folders;
+    std::vector<Notification> m_notifications;
 };
 
 class StartAtLogin final : public os::StartAtLogin {

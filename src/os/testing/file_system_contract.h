@@ -165,4 +165,74 @@ inline void expect_map_file_contract(FileSystem& files, std::filesystem::path co
     }
 }
 
+// What every os::FileSystem does when it replaces a private file (replace_private_file).
+inline void expect_replace_private_file_contract(FileSystem& files, std::filesystem::path const& root)
+{
+    using namespace contract;
+    using enum std::errc;
+    auto constexpr readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+    // A link someone planted at a name a save might use for its new file.
+    auto const link_at = [](std::string suffix) {
+        return [suffix](fs::path const& path) {
+            auto planted = path;
+            planted += suffix;
+            return link_to_file(planted);
+        };
+    };
+    struct Case {
+        std::string_view name;
+        Prepare prepare;  // none: nothing there
+        std::string_view file;
+        std::vector<std::errc> errors;  // any of these; none: the replace succeeds
+    };
+    Case const cases[] = {
+        {"a new file", {}, "settings.json", {}},
+        {"over a file readable by all", existing_file("old", readable), "settings.json", {}},
+        {"a link at the file's name", link_to_file, "settings.json", {}},
+        {"a link at a fixed temporary name", link_at(".tmp"), "settings.json", {}},
+        {"a link at another likely name", link_at(".private"), "settings.json", {}},
+        {"a folder",
+         [](fs::path const& path) { return fs::create_directory(path); },
+         "folder",
+         {is_a_directory, permission_denied}},
+        {"a missing folder", {}, "missing/settings.json", {no_such_file_or_directory}},
+    };
+    int index = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const folder = root / std::to_string(index++);
+        fs::create_directories(folder);
+        auto const path = folder / fs::path(c.file);
+        if (c.prepare && !c.prepare(path))
+            continue;
+        auto const before = names_in(folder);
+        auto const target = folder / "target.txt";
+        std::error_code ignored;
+        auto const target_permissions = fs::status(target, ignored).permissions();
+
+        auto const replaced = files.replace_private_file(path, R"({"sid":"secret"})");
+
+        if (c.errors.empty()) {
+            ASSERT_TRUE(replaced) << replaced.error().message();
+            EXPECT_FALSE(fs::is_symlink(path)) << "a link is replaced, not written through";
+            EXPECT_EQ(read_file(path), R"({"sid":"secret"})");
+#ifndef _WIN32
+            EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+        } else {
+            ASSERT_FALSE(replaced);
+            EXPECT_TRUE(std::ranges::any_of(c.errors, [&](std::errc e) { return replaced.error() == e; }))
+                << replaced.error().message();
+        }
+        if (fs::exists(target, ignored)) {
+            EXPECT_EQ(read_file(target), "old") << "the file a link names is untouched";
+            EXPECT_EQ(fs::status(target).permissions(), target_permissions);
+        }
+        auto expected_names = before;
+        if (replaced)
+            expected_names.insert(path.filename());
+        EXPECT_EQ(names_in(folder), expected_names) << "no temporary file is left behind";
+    }
+}
+
 }  // namespace os::test

@@ -15,6 +15,10 @@
 // for the modifiers' release to arrive, 30 ms before the clipboard is verified), because the program
 // runs on a clock whose sleeps return at once by moving its time forward. Target: under 5 ms.
 //
+// BM_CallBesideHungCalls: a page's account call, from the invoke to its answer, alone and while
+// hung_account_calls=4 others hang at another service (as many as the shell's workers and more):
+// the fifth call is answered at once, not when a hung one gives up 10 s later.
+//
 // Each also reports the median and the slowest iteration as counters.
 
 #include "api/asr_request.h"
@@ -217,6 +221,38 @@ void BM_AnswerToPasteKeys(benchmark::State& state)
     shell.finish();
 }
 
+void BM_CallBesideHungCalls(benchmark::State& state)
+{
+    FakeService hanging;
+    hanging.script("/api/my-info", {Reply::hang()});
+    FakeService answering;
+    answering.script("/api/my-info", {Reply::json(200, R"({"errCode":0,"errMsg":"ok","data":{}})")});
+    tovi::test::ShellFixture shell;
+    **shell.state().sid.lock() = "session";
+    auto const hung_calls = static_cast<std::size_t>(state.range(0));
+    for (std::size_t call = 0; call < hung_calls; ++call)
+        (void)shell.page("main").invoke_later("get_user_info", {{"apiUrl", hanging.base_url()}});
+    if (!hanging.wait_for_requests(hung_calls, 10s)) {
+        state.SkipWithError("the calls did not reach the hanging service");
+        return;
+    }
+    Timings timings;
+    for (auto _ : state) {
+        auto const asked = std::chrono::steady_clock::now();
+        auto const reply = shell.page("result").invoke_later("get_user_info", {{"apiUrl", answering.base_url()}});
+        // The hung calls give up after 10 s; a call that waited for one of them would show it here.
+        if (!wait_for(
+                shell, [&] { return shell.page("result").answer(reply).has_value(); }, 15s)) {
+            state.SkipWithError("the call was not answered");
+            return;
+        }
+        timings.add(state, std::chrono::steady_clock::now() - asked);
+    }
+    timings.report(state);
+    hanging.stop();
+    shell.finish();
+}
+
 BENCHMARK(BM_ReleaseToUploadArrived)
     ->ArgName("stalled_account_calls")
     ->Arg(0)
@@ -225,6 +261,13 @@ BENCHMARK(BM_ReleaseToUploadArrived)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 BENCHMARK(BM_AnswerToPasteKeys)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_CallBesideHungCalls)
+    ->ArgName("hung_account_calls")
+    ->Arg(0)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

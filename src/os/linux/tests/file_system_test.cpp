@@ -24,6 +24,15 @@ TEST(LinuxFileSystem, MapsAFileAsEveryBackendDoes)
     std::filesystem::create_directories(root);
     FileSystem files;
     os::test::expect_map_file_contract(files, root);
+}
+
+TEST(LinuxFileSystem, ReplacesAPrivateFileAsEveryBackendDoes)
+{
+    auto const root = std::filesystem::temp_directory_path() / ("tovi-private-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    FileSystem files;
+    os::test::expect_replace_private_file_contract(files, root);
     std::filesystem::remove_all(root);
 }
 

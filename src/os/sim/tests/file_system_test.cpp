@@ -18,5 +18,11 @@ TEST(SimFileSystem, MapsAFileAsEveryBackendDoes)
     os::test::expect_map_file_contract(desk.file_system(), desk.root());
 }
 
+TEST(SimFileSystem, ReplacesAPrivateFileAsEveryBackendDoes)
+{
+    Desktop desk;
+    os::test::expect_replace_private_file_contract(desk.file_system(), desk.root());
+}
+
 }  // namespace
 }  // namespace sim
