@@ -341,6 +341,96 @@ TEST_F(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     EXPECT_FALSE(recreated->decorated);
 }
 
+// Where the X server has a window: position on the root window and size.
+struct XGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(XGeometry const&, XGeometry const&) = default;
+};
+
+std::optional<XGeometry> x_geometry(unsigned long window)
+{
+    auto* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    std::optional<XGeometry> result;
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) &&
+        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        result = XGeometry{x, y, static_cast<int>(width), static_cast<int>(height)};
+    XCloseDisplay(display);
+    return result;
+}
+
+std::string describe(std::optional<XGeometry> const& g)
+{
+    return g ? fmt::format("{}x{} at {},{}", g->width, g->height, g->x, g->y) : "nothing";
+}
+
+// A card window (not resizable by the user) takes exactly the size and position the program asks,
+// below GTK's own floor for such windows too, and the framework's model of it never goes back to
+// an earlier geometry: the result window is fitted from that model each time it is shown again.
+TEST_F(GtkHost, ACardWindowTakesExactlyTheProgramsGeometry)
+{
+    struct Step {
+        char const* name;
+        bool hide_first;
+        XGeometry asked;
+    };
+    Step const steps[] = {
+        {"shown", false, {100, 900, 280, 80}},
+        {"fitted smaller", false, {100, 940, 280, 40}},
+        {"hidden and shown again", true, {100, 900, 280, 80}},
+        {"another card's size", true, {60, 700, 160, 60}},
+    };
+    std::vector<std::string> failures;
+    std::size_t current = 0;
+    int waits = 0;
+    bool asked = false;
+    Builder builder;
+    auto app = builder.build(fixture_context(), take_host());
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    std::function<bool()> next = [&] {
+        auto const toast = handle.get_window("toast");
+        auto const& step = steps[current];
+        auto const& a = step.asked;
+        if (!asked) {
+            if (step.hide_first)
+                (void)toast->hide();
+            (void)toast->set_size(
+                PhysicalSize{static_cast<std::uint32_t>(a.width), static_cast<std::uint32_t>(a.height)});
+            (void)toast->set_position({a.x, a.y});
+            (void)toast->show();
+            asked = true;
+            waits = 0;
+            return false;
+        }
+        auto const state = toast->state();
+        XGeometry const model{state->position.x, state->position.y, static_cast<int>(state->size.width),
+                              static_cast<int>(state->size.height)};
+        if (model != a)
+            failures.push_back(fmt::format("{}: the model went to {}", step.name, describe(model)));
+        auto const flags = host->native_flags("toast");
+        auto const in_x = flags->x_window && flags->mapped ? x_geometry(flags->x_window) : std::nullopt;
+        if (in_x != a) {
+            if (++waits < 40)
+                return false;  // the X server configures the window in its own time
+            failures.push_back(fmt::format("{}: X has {}, asked {}", step.name, describe(in_x), describe(a)));
+        }
+        asked = false;
+        if (++current < std::size(steps))
+            return false;
+        handle.exit(0);
+        return true;
+    };
+    every(50, next);
+    ASSERT_EQ(app->run(), 0);
+    EXPECT_TRUE(failures.empty()) << fmt::format("{}", fmt::join(failures, "\n"));
+}
+
 // What a window manager sees of a maximize of the fixed-size onboarding window, in the order the X
 // server delivers it: window managers refuse to maximize a window whose size hints fix its size, so
 // hints that let it grow must come before the request.
