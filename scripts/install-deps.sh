@@ -16,6 +16,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libopusfile-dev openssl
   pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick dbus-daemon dbus-bin xclip xdotool
+  openbox   # a real window manager for the program tests
   jq curl
   fonts-nanum   # Korean glyphs: the onboarding's language cards in the program tests' captures
   at-spi2-core libatspi2.0-dev
