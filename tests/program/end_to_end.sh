@@ -40,7 +40,7 @@ main_title='Palvex Tovi - 语音输入'
 onboarding_title='欢迎使用Palvex Tovi'
 result_title='语音结果'
 # The cards, untitled, by their sizes.
-toast_size='([0-9]{2}|[12][0-9]{2})x[0-9]+' login_prompt_size='340x[0-9]+' feature_tip_size='340x[0-9]+'
+toast_size='280x80' login_prompt_size='340x180' feature_tip_size='340x160'
 
 # Ends the program as the session's end does and checks that it cleaned up and that nothing the
 # user must keep secret reached the debug log.
