@@ -7,6 +7,7 @@ import { settings } from './stores';
 import { openSettingsFile } from './stores/settings-file';
 import { NavigationListeners } from './shell/navigation-listeners';
 import { checkOnboarding } from './shell/onboarding-check';
+import { revealOnceDrawn } from './shell/reveal-main';
 import { AppRoutes } from './shell/routes';
 import {
   DevModeNotices,
@@ -22,10 +23,12 @@ import {
 import { runStartupSteps } from './shell/startup-steps';
 import { useSessionSync } from './shell/use-session-sync';
 
-function OnboardingCheck() {
+function OnboardingCheck({ isMain }: { isMain: boolean }) {
   useEffect(() => {
-    void checkOnboarding(settings.store, openSettingsFile);
-  }, []);
+    void checkOnboarding(settings.store, openSettingsFile).then(() => {
+      if (isMain) void revealOnceDrawn();
+    });
+  }, [isMain]);
   return null;
 }
 
@@ -58,7 +61,7 @@ export function App({ translations }: { translations: i18n }) {
 
   return (
     <BrowserRouter>
-      <OnboardingCheck />
+      <OnboardingCheck isMain={isMain} />
       <NavigationListeners isMain={isMain} />
       <UpdateChecker />
       <NoticeBanner />

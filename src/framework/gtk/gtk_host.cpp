@@ -27,6 +27,10 @@ struct Window {
     WebKitWebView* view = nullptr;
     // The size (GTK units) that a window the user may not resize holds; none for the others.
     std::optional<std::pair<int, int>> fixed_size;
+    // Mapped with an empty shape until its page has drawn (op::Show::held); the source that lets
+    // it be seen all the same if the page never says so.
+    bool held = false;
+    guint held_timeout = 0;
 };
 
 struct PendingReply {
@@ -304,6 +308,40 @@ void start_move_drag(GtkWidget* widget)
     gtk_window_begin_move_drag(GTK_WINDOW(widget), GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
 }
 
+// How long a held window waits for its page at most: a page that fails must not lose the window.
+constexpr guint held_at_most_ms = 5000;
+
+// An X window shaped to nothing shows nothing, also on a desktop without a compositor, where a
+// transparent window's clear parts are black; yet it is mapped, so its web view draws.
+void set_held(Window& entry, bool held)
+{
+    if (entry.held == held)
+        return;
+    entry.held = held;
+    if (entry.held_timeout)
+        g_source_remove(std::exchange(entry.held_timeout, 0));
+    if (!held) {
+        gtk_widget_shape_combine_region(entry.window, nullptr);
+        return;
+    }
+    auto* empty = cairo_region_create();
+    gtk_widget_shape_combine_region(entry.window, empty);
+    cairo_region_destroy(empty);
+    entry.held_timeout = g_timeout_add(
+        held_at_most_ms,
+        +[](gpointer data) -> gboolean {
+            auto& window = *static_cast<Window*>(data);
+            window.held_timeout = 0;
+            set_held(window, false);
+            return G_SOURCE_REMOVE;
+        },
+        &entry);
+}
+
+// GTK sends a mapped window's new geometry at its next layout; a window not seen yet is moved on
+// the X server at once, before it shows.
+bool configures_at_once(Window const& entry) { return entry.held || !gtk_widget_get_mapped(entry.window); }
+
 void set_pass_through(GtkWidget* widget, bool ignore)
 {
     if (!ignore) {
@@ -353,8 +391,10 @@ GtkHost::~GtkHost()
         webkit_script_message_reply_unref(pending.reply);
         g_object_unref(pending.context);
     }
-    for (auto& [label, window] : m_state->windows)
+    for (auto& [label, window] : m_state->windows) {
+        set_held(*window, false);
         gtk_widget_destroy(window->window);
+    }
     m_state->windows.clear();
     if (m_state->web_context)
         g_object_unref(m_state->web_context);
@@ -538,8 +578,16 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         GtkWindow* window;
         int scale;
         GtkHost::State* state;
-        void operator()(op::Show const&) const { gtk_widget_show(widget); }
-        void operator()(op::Hide const&) const { gtk_widget_hide(widget); }
+        void operator()(op::Show const& o) const
+        {
+            set_held(*entry, o.held && (entry->held || !gtk_widget_get_mapped(widget)));
+            gtk_widget_show(widget);
+        }
+        void operator()(op::Hide const&) const
+        {
+            set_held(*entry, false);
+            gtk_widget_hide(widget);
+        }
         // Presenting maps a hidden window: focus is given only to a window that is shown.
         void operator()(op::SetFocus const&) const
         {
@@ -560,7 +608,7 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
                 hold_size(*entry, width, height);
             else
                 gtk_window_resize(window, width, height);
-            if (auto* realized = gtk_widget_get_window(widget); realized && !gtk_widget_get_mapped(widget))
+            if (auto* realized = gtk_widget_get_window(widget); realized && configures_at_once(*entry))
                 gdk_window_resize(realized, width, height);  // as for the position
         }
         void operator()(op::SetPosition const& o) const
@@ -568,9 +616,8 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
             int const x = to_gtk_units(o.position.x, scale), y = to_gtk_units(o.position.y, scale);
             gtk_window_move(window, x, y);
             // GTK maps a window it showed before where it last was, whatever it was told since (a
-            // result window came back where the previous answer's fit had left it): a hidden
-            // window is moved on the X server at once.
-            if (auto* realized = gtk_widget_get_window(widget); realized && !gtk_widget_get_mapped(widget))
+            // result window came back where the previous answer's fit had left it).
+            if (auto* realized = gtk_widget_get_window(widget); realized && configures_at_once(*entry))
                 gdk_window_move(realized, x, y);
         }
         void operator()(op::SetIgnoreCursorEvents const& o) const { set_pass_through(widget, o.ignore); }
@@ -588,6 +635,7 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         {
             auto const label = entry->model->label();
             state->dialogs.close_for(label);
+            set_held(*entry, false);
             gtk_widget_destroy(widget);
             state->windows.erase(label);
         }

@@ -24,6 +24,7 @@
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace tovi::framework {
 namespace {
@@ -421,6 +422,77 @@ TEST_F(GtkHost, ACardWindowTakesExactlyTheProgramsGeometry)
             failures.push_back(fmt::format("{}: X has {}, asked {}", step.name, describe(in_x), describe(a)));
         }
         asked = false;
+        if (++current < std::size(steps))
+            return false;
+        handle.exit(0);
+        return true;
+    };
+    every(50, next);
+    ASSERT_EQ(app->run(), 0);
+    EXPECT_TRUE(failures.empty()) << fmt::format("{}", fmt::join(failures, "\n"));
+}
+
+// Whether the X server shows anything of a mapped window: its bounding shape is not empty.
+std::optional<bool> shows_anything(unsigned long window)
+{
+    auto* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    int count = 0, ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
+    if (rectangles)
+        XFree(rectangles);
+    XCloseDisplay(display);
+    return attributes.map_state == IsViewable && count > 0;
+}
+
+// A window shown held is mapped (its page draws) but shows nothing until it is shown for good;
+// hidden meanwhile, it shows at once the next time.
+TEST_F(GtkHost, AWindowShownHeldShowsNothingUntilShownForGood)
+{
+    struct Step {
+        char const* name;
+        std::function<void(Window const&)> act;
+        bool mapped, seen;
+    };
+    Step const steps[] = {
+        {"shown held", [](Window const& w) { (void)w.show_held(); }, true, false},
+        {"shown for good", [](Window const& w) { (void)w.show(); }, true, true},
+        {"hidden", [](Window const& w) { (void)w.hide(); }, false, false},
+        {"held, hidden, shown",
+         [](Window const& w) {
+             (void)w.show_held();
+             (void)w.hide();
+             (void)w.show();
+         },
+         true, true},
+    };
+    std::vector<std::string> failures;
+    std::size_t current = 0;
+    int waits = 0;
+    bool acted = false;
+    Builder builder;
+    auto app = builder.build(fixture_context(), take_host());
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    std::function<bool()> next = [&] {
+        auto const& step = steps[current];
+        if (!std::exchange(acted, true)) {
+            step.act(*handle.get_window("toast"));
+            waits = 0;
+            return false;
+        }
+        auto const flags = host->native_flags("toast");
+        auto const seen = flags->mapped ? shows_anything(flags->x_window) : std::optional<bool>{false};
+        if (flags->mapped != step.mapped || seen != step.seen) {
+            if (++waits < 40)
+                return false;  // the X server maps the window in its own time
+            failures.push_back(fmt::format("{}: mapped {}, seen {}", step.name, flags->mapped, seen.value_or(false)));
+        }
+        acted = false;
         if (++current < std::size(steps))
             return false;
         handle.exit(0);
