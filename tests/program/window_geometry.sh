@@ -2,6 +2,7 @@
 # The card windows land exactly where the core puts them, on a bare X display or under a window
 # manager (openbox), through one start of the real program, signed in, dictating in its main window
 # with Right Alt while the test microphone speaks:
+# Each card is let be seen by its page once drawn (and the result window fitted).
 #   - the toast while listening: 280 x 80, centred, its top 120 px above the screen's bottom; its
 #     pill drawn whole inside it (a capture);
 #   - the voice-settings tip: 340 x 160, centred, its top 288 px above the screen's bottom;
@@ -53,6 +54,17 @@ must_be_at() {
   fail "$2 is $have, not $want"
 }
 
+# A card comes up held (mapped, shaped to a pixel) and its page lets it be seen once drawn: the
+# shape goes within 6 s, before the program would let it go on its own (8 s).
+must_be_seen() {   # must_be_seen <id> <what>
+  local _
+  for _ in $(seq 1 60); do
+    xwininfo -id "$1" -shape 2>/dev/null | grep -q 'No window shape defined' && return 0
+    sleep 0.1
+  done
+  fail "$2 was never let be seen by its page"
+}
+
 # The pill is drawn whole: the capture's outer rows and columns are the page's background, and
 # its drawn part reaches into every quarter of the window.
 pill_whole() {
@@ -82,10 +94,12 @@ for i in "${!answers[@]}"; do
   if [ "$n" -eq 1 ]; then
     must_be_shown toast '' "the toast" '280x80'
     must_be_at "$toast" "the toast" 280 80 120
+    must_be_seen "$toast" "the toast"
     capture_moving toast-listening "$toast"
     pill_whole "$last_screenshot"
     must_be_shown tip '' "the voice-settings tip" '340x160'
     must_be_at "$tip" "the voice-settings tip" 340 160 288
+    must_be_seen "$tip" "the voice-settings tip"
     capture feature-tip "$tip"
   fi
   sleep 1
@@ -93,6 +107,7 @@ for i in "${!answers[@]}"; do
   for _ in $(seq 1 150); do [ "$(results_shown)" -ge "$n" ] && break; sleep 0.1; done
   [ "$(results_shown)" -ge "$n" ] || fail "answer $n did not reach the result window"
   must_be_shown result '语音结果' "the result window of answer $n"
+  must_be_seen "$result" "the result window of answer $n"
   for _ in $(seq 1 50); do eval "$(geometry "$result")"; [ "$HEIGHT" -lt 420 ] && break; sleep 0.1; done
   must_be_at "$result" "the result window of answer $n" 520 "$HEIGHT" $(( HEIGHT + 64 ))
   [ "$HEIGHT" != "$previous_height" ] || fail "answers $i and $n are both $HEIGHT px high"

@@ -7,7 +7,7 @@ import { settings } from './stores';
 import { openSettingsFile } from './stores/settings-file';
 import { NavigationListeners } from './shell/navigation-listeners';
 import { checkOnboarding } from './shell/onboarding-check';
-import { revealOnceDrawn } from './shell/reveal-main';
+import { revealOnceDrawn } from './bridge/reveal';
 import { AppRoutes } from './shell/routes';
 import {
   DevModeNotices,

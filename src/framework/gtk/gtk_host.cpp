@@ -309,10 +309,12 @@ void start_move_drag(GtkWidget* widget)
 }
 
 // How long a held window waits for its page at most: a page that fails must not lose the window.
-constexpr guint held_at_most_ms = 5000;
+constexpr guint held_at_most_ms = 8000;
 
-// An X window shaped to nothing shows nothing, also on a desktop without a compositor, where a
-// transparent window's clear parts are black; yet it is mapped, so its web view draws.
+// An X window shaped to one pixel shows (almost) nothing, also on a desktop without a compositor,
+// where a transparent window's clear parts are black; yet it is mapped and not wholly obscured, so
+// its web view keeps drawing and running the page's animation frames. (Shaped to nothing, the
+// window counts as obscured and the page would wait for frames that never come.)
 void set_held(Window& entry, bool held)
 {
     if (entry.held == held)
@@ -324,9 +326,10 @@ void set_held(Window& entry, bool held)
         gtk_widget_shape_combine_region(entry.window, nullptr);
         return;
     }
-    auto* empty = cairo_region_create();
-    gtk_widget_shape_combine_region(entry.window, empty);
-    cairo_region_destroy(empty);
+    cairo_rectangle_int_t const corner{0, 0, 1, 1};
+    auto* pixel = cairo_region_create_rectangle(&corner);
+    gtk_widget_shape_combine_region(entry.window, pixel);
+    cairo_region_destroy(pixel);
     entry.held_timeout = g_timeout_add(
         held_at_most_ms,
         +[](gpointer data) -> gboolean {

@@ -432,7 +432,7 @@ TEST_F(GtkHost, ACardWindowTakesExactlyTheProgramsGeometry)
     EXPECT_TRUE(failures.empty()) << fmt::format("{}", fmt::join(failures, "\n"));
 }
 
-// Whether the X server shows anything of a mapped window: its bounding shape is not empty.
+// Whether the X server shows more than a pixel of a mapped window.
 std::optional<bool> shows_anything(unsigned long window)
 {
     auto* display = XOpenDisplay(nullptr);
@@ -440,17 +440,18 @@ std::optional<bool> shows_anything(unsigned long window)
         return std::nullopt;
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
-    int count = 0, ordering = 0;
-    XRectangle* rectangles = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering);
-    if (rectangles)
-        XFree(rectangles);
+    Bool shaped = False, clip_shaped = False;
+    int x = 0, y = 0, clip_x = 0, clip_y = 0;
+    unsigned width = 0, height = 0, clip_width = 0, clip_height = 0;
+    XShapeQueryExtents(display, window, &shaped, &x, &y, &width, &height, &clip_shaped, &clip_x, &clip_y, &clip_width,
+                       &clip_height);
     XCloseDisplay(display);
-    return attributes.map_state == IsViewable && count > 0;
+    return attributes.map_state == IsViewable && (!shaped || width * height > 1);
 }
 
-// A window shown held is mapped (its page draws) but shows nothing until it is shown for good;
-// hidden meanwhile, it shows at once the next time.
-TEST_F(GtkHost, AWindowShownHeldShowsNothingUntilShownForGood)
+// A window shown held is mapped (its page draws) but shows no more than a pixel until it is shown
+// for good; hidden meanwhile, it shows at once the next time.
+TEST_F(GtkHost, AWindowShownHeldShowsNoMoreThanAPixelUntilShownForGood)
 {
     struct Step {
         char const* name;
