@@ -47,6 +47,7 @@ if(TOVI_LINUX_HOST)
   pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+  pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)   # the shape extension, in the host's tests
   pkg_check_modules(XCB_CLIPBOARD REQUIRED IMPORTED_TARGET xcb xcb-xfixes)
   pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 endif()

@@ -13,11 +13,12 @@ packages=(
   libopus-dev libogg-dev libsoxr-dev libcurl4-openssl-dev nlohmann-json3-dev libfmt-dev
   libbrotli-dev libpulse-dev libsodium-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  libx11-dev libxcb1-dev libxcb-xfixes0-dev libpng-dev libxi-dev libxtst-dev
+  libx11-dev libxcb1-dev libxcb-xfixes0-dev libpng-dev libxi-dev libxtst-dev libxext-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libopusfile-dev openssl
   pulseaudio pulseaudio-utils espeak-ng sox xvfb xauth imagemagick dbus-daemon dbus-bin xclip xdotool
   xterm x11-apps   # applications nobody here wrote, for the program tests: a terminal and an Xaw editor (xedit)
+  openbox   # a real window manager for the program tests
   jq curl
   minisign      # real signatures for the updater's tests
   fonts-nanum   # Korean glyphs: the onboarding's language cards in the program tests' captures

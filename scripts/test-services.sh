@@ -6,6 +6,8 @@
 #   start_accessibility_bus
 #                      a session D-Bus with the desktop's accessibility bus on it, which applications
 #                      join and whose tree the program reads; exports DBUS_SESSION_BUS_ADDRESS
+#   start_window_manager
+#                      openbox on the display, for tests under a real window manager
 #   start_wine         a private Wine prefix with its server kept running, for the Windows test
 #                      executables (on the Xvfb display: start_xvfb first); exports WINEPREFIX
 # Each is idempotent within one shell.
@@ -91,3 +93,17 @@ start_wine() {
 }
 
 mkdir -p "$services_root"
+
+# openbox on the current display, once it has taken the display over (it names itself on the root
+# window); exports TOVI_WINDOW_MANAGER.
+start_window_manager() {
+  [ -n "${TOVI_WINDOW_MANAGER:-}" ] && return 0
+  openbox --sm-disable >"$services_root/openbox.log" 2>&1 &
+  _stop_actions+=("kill $! 2>/dev/null")
+  local tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries + 1)); [ $tries -gt 50 ] && { echo "openbox did not start" >&2; cat "$services_root/openbox.log" >&2; return 1; }
+    sleep 0.1
+  done
+  export TOVI_WINDOW_MANAGER=openbox
+}

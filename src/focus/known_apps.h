@@ -1,6 +1,7 @@
 #pragma once
 // Applications whose text fields take pasted text even when UI Automation cannot prove it, and
-// those built on Electron or Chromium. Matched by substring on the lower-cased process file name.
+// those built on Electron or Chromium. Matched by substring on the lower-cased process file name
+// (Windows names), or whole (Linux names).
 
 #include <array>
 #include <string_view>
@@ -15,6 +16,10 @@ inline constexpr std::array<std::string_view, 56> KNOWN_APPS = {
     "excel",      "powerpnt",  "wps",         "soffice",      "wemeet",    "zoom",        "teams",    "ms-teams",
     "webex",      "skype",     "gotomeeting", "ringcentral",  "outlook",   "thunderbird", "foxmail",  "spark",
     "mailclient", "chatgpt",   "claude",      "scrivener",    "ia writer", "focuswriter", "deepl",    "tencentdocs"};
+
+// The same editors on Linux, whose executables carry no ".exe": matched whole, since a fragment
+// such as "code" would match any name that merely contains it.
+inline constexpr std::array<std::string_view, 2> KNOWN_LINUX_APPS = {"code", "cursor"};
 
 inline constexpr std::array<std::string_view, 14> KNOWN_ELECTRON_APPS = {
     "slack", "discord", "teams",       "skype",  "notion",   "atom",    "postman",

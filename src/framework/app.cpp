@@ -106,6 +106,16 @@ std::expected<void, Error> Window::show() const
 {
     return change(op::Show{}, [](WindowState& s) {
         s.visible = true;
+        s.held = false;
+        s.minimized = false;
+    });
+}
+
+std::expected<void, Error> Window::show_held() const
+{
+    return change(op::Show{.held = true}, [](WindowState& s) {
+        s.held = s.held || !s.visible;  // a window the user sees already stays seen
+        s.visible = true;
         s.minimized = false;
     });
 }
@@ -114,6 +124,7 @@ std::expected<void, Error> Window::hide() const
 {
     return change(op::Hide{}, [](WindowState& s) {
         s.visible = false;
+        s.held = false;
         s.focused = false;
     });
 }

@@ -40,6 +40,10 @@ public:
     AppHandle app() const;
 
     std::expected<void, Error> show() const;
+    // Shows the window as far as the program is concerned (visible, focusable) while the desktop
+    // does not see it yet: its page draws and fits it, then a show() lets it be seen. A host may
+    // let it be seen on its own after a while, so that a page that never says so is not lost.
+    std::expected<void, Error> show_held() const;
     std::expected<void, Error> hide() const;
     std::expected<void, Error> set_focus() const;
     std::expected<void, Error> unminimize() const;

@@ -7,7 +7,7 @@ namespace tovi::framework {
 std::string describe(WindowOp const& operation)
 {
     struct Describe {
-        std::string operator()(op::Show const&) const { return "show"; }
+        std::string operator()(op::Show const& o) const { return o.held ? "show held" : "show"; }
         std::string operator()(op::Hide const&) const { return "hide"; }
         std::string operator()(op::SetFocus const&) const { return "set_focus"; }
         std::string operator()(op::Unminimize const&) const { return "unminimize"; }

@@ -26,7 +26,11 @@ namespace tovi::framework {
 using ReplyId = std::uint64_t;
 
 namespace op {
-struct Show {};
+// `held`: the window is mapped but shows no more than a pixel until the next show that is not
+// held, so that its page can draw (and fit it) first. A hidden page's web view does not draw.
+struct Show {
+    bool held = false;
+};
 struct Hide {};
 struct SetFocus {};
 struct Unminimize {};

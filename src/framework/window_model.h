@@ -12,6 +12,7 @@ namespace tovi::framework {
 
 struct WindowState {
     bool visible = false;
+    bool held = false;  // shown held: visible to the program, not yet to the user (Window::show_held)
     bool focused = false;
     bool minimized = false;
     bool maximized = false;

@@ -38,14 +38,14 @@ void show_login_prompt(framework::AppHandle const& app)
 
     place_at_bottom_centre(*toast, *monitor, login_toast_size, toast_distance);
     (void)app.emit_to(std::string(toast_label), std::string(toast_status_event), toast_status::login_dots);
-    (void)toast->show();
+    (void)toast->show_held();
     reraise_window(*toast);
     (void)toast->set_ignore_cursor_events(true);
 
     if (auto const prompt = app.get_window(login_prompt_label)) {
         place_at_bottom_centre(*prompt, *monitor, login_prompt_size, login_prompt_distance);
         (void)prompt->set_ignore_cursor_events(false);
-        (void)prompt->show();
+        (void)prompt->show_held();
         reraise_window(*prompt);
         (void)app.emit_to(std::string(login_prompt_label), "login-prompt-shown");
     }
@@ -93,7 +93,7 @@ void show_feature_tip(framework::AppHandle const& app, std::string_view tip_type
     }
     place_at_bottom_centre(*tip, *monitor, {width, height}, feature_tip_distance_without_height + height);
     (void)tip->set_ignore_cursor_events(false);
-    (void)tip->show();
+    (void)tip->show_held();  // seen once the page has drawn the tip
     reraise_window(*tip);
     (void)app.emit_to(std::string(feature_tip_label), "feature-tip-shown", tip_type);
 }

@@ -67,7 +67,7 @@ void show_result_content(framework::AppHandle const& app, std::string const& tex
         place_at_bottom_centre(*window, *monitor, result_size, result_distance);
     else
         (void)window->set_size(result_size);
-    (void)window->show();
+    (void)window->show_held();  // seen once the page has fitted it
     guard_window(app, result_label);
     reraise_window(*window);
     (void)window->set_focus();
@@ -122,7 +122,7 @@ std::expected<void, std::string> show_result_window(framework::AppHandle const& 
                               monitor->size.height / s - result_distance));
     }
     debug_log("[Result] Showing result window...");
-    debug_log(fmt::format("[Result] show() result: {}", outcome(window->show())));
+    debug_log(fmt::format("[Result] show() result: {}", outcome(window->show_held())));
     guard_window(app, result_label);
     if (toast_visible)
         if (auto const toast = app.get_window(toast_label))
@@ -161,18 +161,29 @@ std::expected<void, std::string> fit_result_window(framework::AppHandle const& a
     if (!position)
         return std::unexpected(position.error().text());
     double const s = window->scale_factor().value_or(1.0);
+    // NOTE: a result window is shown held, so that it is never seen at a height it will not keep;
+    // the page's fit is what lets it be seen.
+    auto const state = window->state();
+    bool const held = state && state->held;
+    auto const reveal = [&] {
+        if (held)
+            (void)window->show();
+    };
 
     // NOTE: the height stays between the window's minimum (150) and its full height (420), both
     // logical; below the minimum the card would clip its own buttons.
     auto const ceil_physical = [&](double logical) { return saturating_u32(std::ceil(logical * s)); };
     std::uint32_t const target =
         std::clamp(ceil_physical(content_height), ceil_physical(result_min_height), ceil_physical(result_size.height));
-    if (target == size->height)
+    if (target == size->height) {
+        reveal();
         return {};
+    }
     (void)window->set_size(framework::PhysicalSize{size->width, target});
     // Grow or shrink upwards: the bottom edge stays where it was.
     auto const y = static_cast<std::int64_t>(position->y) + size->height - target;
     (void)window->set_position({position->x, saturating_i32(static_cast<double>(y))});
+    reveal();
     return {};
 }
 

@@ -202,7 +202,8 @@ std::expected<void, Error> setup(AppHandle const& app)
     if (autostart) {
         debug_log("[App] Main window stays hidden (autostart)");
     } else if (auto const main = app.get_window(main_label)) {
-        (void)main->show();
+        // Held until its page has drawn its first screen; the onboarding may take its place first.
+        (void)main->show_held();
         (void)main->set_focus();
         debug_log("[App] Main window shown (manual launch)");
     }

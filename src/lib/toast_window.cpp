@@ -20,7 +20,7 @@ void show_toast(framework::AppHandle const& app, std::string_view status)
         place_at_bottom_centre(*toast, *monitor, size, toast_distance);
     else
         (void)toast->set_size(size);
-    (void)toast->show();
+    (void)toast->show_held();  // seen once the page has drawn the status
     (void)app.emit(std::string(toast_status_event), status);
     reraise_window(*toast);
     (void)toast->set_ignore_cursor_events(click_through);

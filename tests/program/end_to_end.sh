@@ -9,7 +9,7 @@
 #      main window forward; the program ends cleanly on SIGTERM.
 #   2. Second run: no onboarding, still signed in; Right Alt held in the main window while the
 #      microphone speaks gives the toast, an Ogg Opus upload about as long as the hold, the answer
-#      in the result window fitted to it, the voice-settings tip, and the dictation on the home page.
+#      in the result window fitted to it, the voice-settings tip while recording, and the dictation on the home page.
 #   3. Third run: still signed in, the dictation still listed; the settings and dictionary pages.
 # Every window in each state is captured alone into <artifact folder>/end-to-end/; a capture of one
 # colour, a window not mapped when it should be, a microphone test whose meter never turns green or a
@@ -40,7 +40,7 @@ main_title='Palvex Tovi - 语音输入'
 onboarding_title='欢迎使用Palvex Tovi'
 result_title='语音结果'
 # The cards, untitled, by their sizes.
-toast_size='([0-9]{2}|[12][0-9]{2})x[0-9]+' login_prompt_size='340x[0-9]+' feature_tip_size='340x[0-9]+'
+toast_size='280x80' login_prompt_size='340x180' feature_tip_size='340x160'
 
 # Ends the program as the session's end does and checks that it cleaned up and that nothing the
 # user must keep secret reached the debug log.
@@ -216,8 +216,9 @@ park_pointer
 wait_for "[Frontend] [Sync] Auth SID: present" 30
 wait_for "[Frontend] [Sync] Hotkey sync OK" 30
 must_be_hidden "$onboarding_title" "the onboarding, after it was completed"
-capture home-before "$main" "$shots/main-first-paint.png"
-echo "FIGURE launch -> main window's first paint (its loader): $(( (painted - started) / 1000000 )) ms;" \
+# The main window is seen only once its page has drawn its first screen: no loader comes before.
+capture home-before "$main"
+echo "FIGURE launch -> main window's first paint (its first screen): $(( (painted - started) / 1000000 )) ms;" \
   "-> the page's \"Window init: label=main\": $(( (window_init - started) / 1000000 )) ms;" \
   "-> the home page drawn and still: $(( ($(date +%s%N) - started) / 1000000 )) ms"
 memory_figures "idle after start"
@@ -231,6 +232,9 @@ track $!
 held=$(date +%s%N)
 must_be_shown toast '' "the toast" "$toast_size"
 capture toast-listening "$toast"
+# The voice-settings tip comes half a second into the day's first recording, for 8 s.
+must_be_shown tip '' "the voice-settings tip" "$feature_tip_size"
+capture feature-tip "$tip"
 while [ $(( ($(date +%s%N) - held) / 1000000 )) -lt 2000 ]; do sleep 0.05; done
 xdotool keyup "$right_alt"
 held_ms=$(( ($(date +%s%N) - held) / 1000000 ))
@@ -253,8 +257,6 @@ xdotool windowfocus --sync "$result"
 xdotool key Tab Tab Return
 for _ in $(seq 1 30); do [ -z "$(shown_window "$result_title" 0)" ] && break; sleep 0.1; done
 must_be_hidden "$result_title" "the result window, after Close"
-must_be_shown tip '' "the voice-settings tip" "$feature_tip_size"
-capture feature-tip "$tip"
 capture home-after "$main"
 # Without a compositor, the part of main that the toast, result and tip windows covered is main's
 # own to repaint; left unpainted it shows the toolkit's light grey window background.

@@ -2,6 +2,7 @@
 # program's debug log. Everything started through these helpers ends when the test's shell exits.
 #   program_home                 a temporary HOME with XDG folders; sets $home and $log (the debug log)
 #   sign_in                      a signed-in user whose onboarding is done, in the pages' settings file
+#   set_stored_hotkey <json>     the trigger the pages keep in their local storage ({"key", "modifiers"})
 #   start_fake_service <exe> <options>...
 #                                the fake service (see fake_service_main.cpp); sets $site, and each
 #                                request it gets becomes a JSON line of $requests
@@ -49,6 +50,26 @@ sign_in() {
   cat >"$XDG_DATA_HOME/com.tovi.client/settings.json" <<'JSON'
 {"auth_sid": "test-session", "auth_uid": "test-user", "onboarding_completed": true}
 JSON
+}
+
+# The pages keep their settings as one JSON item of WebKit's local-storage database (values in
+# UTF-16); the stored trigger, with the signed-in user, is what the main page syncs at start.
+set_stored_hotkey() {
+  local folder="$XDG_DATA_HOME/com.tovi.client/webview/localstorage"
+  mkdir -p "$folder"
+  python3 - "$folder/app_localhost_0.localstorage" "$1" <<'PY'
+import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE IF NOT EXISTS ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL ON CONFLICT FAIL)")
+row = db.execute("SELECT value FROM ItemTable WHERE key = 'tovi-settings-storage'").fetchone()
+item = json.loads(row[0].decode("utf-16-le")) if row else {
+    "state": {"server": {"apiKey": "test-session", "sid": "test-session", "uid": "test-user"},
+              "onboardingCompleted": True},
+    "version": 2}
+item["state"]["hotkey"] = json.loads(sys.argv[2])
+db.execute("INSERT INTO ItemTable VALUES ('tovi-settings-storage', ?)", (json.dumps(item).encode("utf-16-le"),))
+db.commit()
+PY
 }
 
 start_fake_service() {

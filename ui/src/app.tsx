@@ -8,6 +8,7 @@ import { openSettingsFile } from './stores/settings-file';
 import { NavigationListeners } from './shell/navigation-listeners';
 import { checkOnboarding } from './shell/onboarding-check';
 import { PageBoundary } from './shell/page-boundary';
+import { revealOnceDrawn } from './bridge/reveal';
 import { AppRoutes } from './shell/routes';
 import {
   DevModeNotices,
@@ -23,10 +24,12 @@ import {
 import { runStartupSteps } from './shell/startup-steps';
 import { useSessionSync } from './shell/use-session-sync';
 
-function OnboardingCheck() {
+function OnboardingCheck({ isMain }: { isMain: boolean }) {
   useEffect(() => {
-    void checkOnboarding(settings.store, openSettingsFile);
-  }, []);
+    void checkOnboarding(settings.store, openSettingsFile).then(() => {
+      if (isMain) void revealOnceDrawn();
+    });
+  }, [isMain]);
   return null;
 }
 
@@ -59,7 +62,7 @@ export function App({ translations }: { translations: i18n }) {
 
   return (
     <BrowserRouter>
-      <OnboardingCheck />
+      <OnboardingCheck isMain={isMain} />
       <NavigationListeners isMain={isMain} />
       <UpdateChecker />
       <NoticeBanner />

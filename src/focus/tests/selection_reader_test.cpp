@@ -51,6 +51,10 @@ TEST(GetSelectedTextWithInfo, AppliesTheApplicationRulesAndTheCopyProbe)
     Case const cases[] = {
         {"known app promotes Assumed", app_with(custom, "WINWORD.EXE"), Editability::Confirmed, "pick", true},
         {"editor named Code.exe", app_with(custom, "Code.exe"), Editability::Confirmed, "pick", true},
+        {"VS Code on Linux", app_with(custom, "/usr/share/code/code"), Editability::Confirmed, "pick", true},
+        {"Cursor on Linux", app_with(custom, "/opt/Cursor/cursor"), Editability::Confirmed, "pick", true},
+        {"Linux names match whole", app_with(custom, "/usr/bin/xcode-tool"), Editability::Assumed, "pick", true},
+        {"only the file name counts", app_with(custom, "/home/tim/bin/tool"), Editability::Assumed, "pick", true},
         {"mini-program host stays Assumed", app_with(custom, "WeChatAppEx.exe"), Editability::Assumed, "pick", true},
         {"unknown app stays Assumed", app_with(custom), Editability::Assumed, "pick", true},
         {"yuanbao with text pattern",

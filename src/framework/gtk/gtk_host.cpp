@@ -25,6 +25,12 @@ struct Window {
     std::shared_ptr<WindowModel> model;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
+    // The size (GTK units) that a window the user may not resize holds; none for the others.
+    std::optional<std::pair<int, int>> fixed_size;
+    // Mapped with an empty shape until its page has drawn (op::Show::held); the source that lets
+    // it be seen all the same if the page never says so.
+    bool held = false;
+    guint held_timeout = 0;
 };
 
 struct PendingReply {
@@ -225,9 +231,28 @@ void on_unrealize(GtkWidget* widget, gpointer data)
         gdk_window_remove_filter(realized, on_x_event, data);
 }
 
+// GTK sizes a window that it is told the user may not resize from its content's request, with a
+// floor of 200 x 200 (a card asked at 280 x 80 came out 280 x 200), and ignores the program's own
+// size. Such a window stays resizable for GTK and is held at the program's size by size hints of
+// equal minimum and maximum, which window managers take for a fixed size all the same.
+void hold_size(Window& entry, int width, int height)
+{
+    entry.fixed_size = {width, height};
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    auto* window = GTK_WINDOW(entry.window);
+    gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_resize(window, width, height);
+}
+
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
 {
     auto& window = *static_cast<Window*>(data);
+    // A hidden window reports only the program's own moves, which the model already holds.
+    if (!gtk_widget_get_mapped(widget))
+        return FALSE;
     int const scale = gtk_widget_get_scale_factor(widget);
     int x = event->x, y = event->y;
     gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
@@ -249,25 +274,26 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
         s.maximized = maximized;
         s.focused = shown && (event->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0;
     });
-    // A window that is not resizable is made resizable only while it is maximized (see maximize()).
-    if (!maximized && (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED))
-        gtk_window_set_resizable(GTK_WINDOW(window.window), window.model->config().resizable);
+    // A window of fixed size may grow only while it is maximized (see maximize()).
+    if (!maximized && (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && window.fixed_size)
+        hold_size(window, window.fixed_size->first, window.fixed_size->second);
     return FALSE;
 }
 
 // Window managers refuse to maximize a window whose size is fixed, yet the onboarding window (not
-// resizable) has a maximize button: it becomes resizable until it is restored. GTK would send the
+// resizable) has a maximize button: its size is let go until it is restored. GTK would send the
 // new size hints only at its next layout, after the request has reached the window manager (which
 // then refuses it), so hints that let the window grow go to the X server first.
-void maximize(GtkWindow* window)
+void maximize(Window& entry)
 {
-    if (!gtk_window_get_resizable(window)) {
-        gtk_window_set_resizable(window, TRUE);
-        if (auto* realized = gtk_widget_get_window(GTK_WIDGET(window))) {
-            GdkGeometry hints{};
-            gtk_window_get_size(window, &hints.min_width, &hints.min_height);
+    auto* window = GTK_WINDOW(entry.window);
+    if (entry.fixed_size) {
+        GdkGeometry hints{};
+        hints.min_width = entry.fixed_size->first;
+        hints.min_height = entry.fixed_size->second;
+        if (auto* realized = gtk_widget_get_window(entry.window))
             gdk_window_set_geometry_hints(realized, &hints, GDK_HINT_MIN_SIZE);
-        }
+        gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
     gtk_window_maximize(window);
 }
@@ -281,6 +307,43 @@ void start_move_drag(GtkWidget* widget)
     gdk_device_get_position(pointer, nullptr, &x, &y);
     gtk_window_begin_move_drag(GTK_WINDOW(widget), GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
 }
+
+// How long a held window waits for its page at most: a page that fails must not lose the window.
+constexpr guint held_at_most_ms = 8000;
+
+// An X window shaped to one pixel shows (almost) nothing, also on a desktop without a compositor,
+// where a transparent window's clear parts are black; yet it is mapped and not wholly obscured, so
+// its web view keeps drawing and running the page's animation frames. (Shaped to nothing, the
+// window counts as obscured and the page would wait for frames that never come.)
+void set_held(Window& entry, bool held)
+{
+    if (entry.held == held)
+        return;
+    entry.held = held;
+    if (entry.held_timeout)
+        g_source_remove(std::exchange(entry.held_timeout, 0));
+    if (!held) {
+        gtk_widget_shape_combine_region(entry.window, nullptr);
+        return;
+    }
+    cairo_rectangle_int_t const corner{0, 0, 1, 1};
+    auto* pixel = cairo_region_create_rectangle(&corner);
+    gtk_widget_shape_combine_region(entry.window, pixel);
+    cairo_region_destroy(pixel);
+    entry.held_timeout = g_timeout_add(
+        held_at_most_ms,
+        +[](gpointer data) -> gboolean {
+            auto& window = *static_cast<Window*>(data);
+            window.held_timeout = 0;
+            set_held(window, false);
+            return G_SOURCE_REMOVE;
+        },
+        &entry);
+}
+
+// GTK sends a mapped window's new geometry at its next layout; a window not seen yet is moved on
+// the X server at once, before it shows.
+bool configures_at_once(Window const& entry) { return entry.held || !gtk_widget_get_mapped(entry.window); }
 
 void set_pass_through(GtkWidget* widget, bool ignore)
 {
@@ -331,8 +394,10 @@ GtkHost::~GtkHost()
         webkit_script_message_reply_unref(pending.reply);
         g_object_unref(pending.context);
     }
-    for (auto& [label, window] : m_state->windows)
+    for (auto& [label, window] : m_state->windows) {
+        set_held(*window, false);
         gtk_widget_destroy(window->window);
+    }
     m_state->windows.clear();
     if (m_state->web_context)
         g_object_unref(m_state->web_context);
@@ -433,7 +498,6 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     gtk_window_set_title(gtk_window, config.title.c_str());
     if (m_state->window_icon)
         gtk_window_set_icon(gtk_window, m_state->window_icon);
-    gtk_window_set_resizable(gtk_window, config.resizable);
     gtk_window_set_decorated(gtk_window, config.decorations);
     gtk_window_set_keep_above(gtk_window, config.always_on_top);
     gtk_window_set_skip_taskbar_hint(gtk_window, config.skip_taskbar);
@@ -444,10 +508,12 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
 
     int const scale = gtk_widget_get_scale_factor(window);
     auto const state = model->state();
-    gtk_window_set_default_size(gtk_window, to_gtk_units(state.size.width, scale),
-                                to_gtk_units(state.size.height, scale));
+    int const width = to_gtk_units(state.size.width, scale), height = to_gtk_units(state.size.height, scale);
+    gtk_window_set_default_size(gtk_window, width, height);
+    if (!config.resizable)
+        hold_size(*entry, width, height);
     gtk_window_move(gtk_window, to_gtk_units(state.position.x, scale), to_gtk_units(state.position.y, scale));
-    if (config.min_size) {
+    if (config.min_size && config.resizable) {
         GdkGeometry hints{};
         hints.min_width = static_cast<int>(std::lround(config.min_size->width));
         hints.min_height = static_cast<int>(std::lround(config.min_size->height));
@@ -515,8 +581,16 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         GtkWindow* window;
         int scale;
         GtkHost::State* state;
-        void operator()(op::Show const&) const { gtk_widget_show(widget); }
-        void operator()(op::Hide const&) const { gtk_widget_hide(widget); }
+        void operator()(op::Show const& o) const
+        {
+            set_held(*entry, o.held && (entry->held || !gtk_widget_get_mapped(widget)));
+            gtk_widget_show(widget);
+        }
+        void operator()(op::Hide const&) const
+        {
+            set_held(*entry, false);
+            gtk_widget_hide(widget);
+        }
         // Presenting maps a hidden window: focus is given only to a window that is shown.
         void operator()(op::SetFocus const&) const
         {
@@ -525,7 +599,7 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         }
         void operator()(op::Unminimize const&) const { gtk_window_deiconify(window); }
         void operator()(op::Minimize const&) const { gtk_window_iconify(window); }
-        void operator()(op::Maximize const&) const { maximize(window); }
+        void operator()(op::Maximize const&) const { maximize(*entry); }
         void operator()(op::Unmaximize const&) const { gtk_window_unmaximize(window); }
         void operator()(op::StartDragging const&) const { start_move_drag(widget); }
         void operator()(op::SetAlwaysOnTop const& o) const { gtk_window_set_keep_above(window, o.on); }
@@ -533,15 +607,21 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         {
             int const width = to_gtk_units(o.size.width, scale);
             int const height = to_gtk_units(o.size.height, scale);
-            // GTK ignores a resize of a window the user may not resize; such a window keeps its
-            // default size, so the program's own size goes there too.
-            if (!gtk_window_get_resizable(window))
-                gtk_window_set_default_size(window, width, height);
-            gtk_window_resize(window, width, height);
+            if (entry->fixed_size)
+                hold_size(*entry, width, height);
+            else
+                gtk_window_resize(window, width, height);
+            if (auto* realized = gtk_widget_get_window(widget); realized && configures_at_once(*entry))
+                gdk_window_resize(realized, width, height);  // as for the position
         }
         void operator()(op::SetPosition const& o) const
         {
-            gtk_window_move(window, to_gtk_units(o.position.x, scale), to_gtk_units(o.position.y, scale));
+            int const x = to_gtk_units(o.position.x, scale), y = to_gtk_units(o.position.y, scale);
+            gtk_window_move(window, x, y);
+            // GTK maps a window it showed before where it last was, whatever it was told since (a
+            // result window came back where the previous answer's fit had left it).
+            if (auto* realized = gtk_widget_get_window(widget); realized && configures_at_once(*entry))
+                gdk_window_move(realized, x, y);
         }
         void operator()(op::SetIgnoreCursorEvents const& o) const { set_pass_through(widget, o.ignore); }
         void operator()(op::SetFocusable const& o) const
@@ -558,6 +638,7 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         {
             auto const label = entry->model->label();
             state->dialogs.close_for(label);
+            set_held(*entry, false);
             gtk_widget_destroy(widget);
             state->windows.erase(label);
         }

@@ -24,6 +24,7 @@
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace tovi::framework {
 namespace {
@@ -339,6 +340,168 @@ TEST_F(GtkHost, MinimizeMaximizeDragAndRecreateRunOnRealWindows)
     ASSERT_TRUE(recreated);
     EXPECT_TRUE(recreated->mapped);
     EXPECT_FALSE(recreated->decorated);
+}
+
+// Where the X server has a window: position on the root window and size.
+struct XGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(XGeometry const&, XGeometry const&) = default;
+};
+
+std::optional<XGeometry> x_geometry(unsigned long window)
+{
+    auto* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    std::optional<XGeometry> result;
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) &&
+        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        result = XGeometry{x, y, static_cast<int>(width), static_cast<int>(height)};
+    XCloseDisplay(display);
+    return result;
+}
+
+std::string describe(std::optional<XGeometry> const& g)
+{
+    return g ? fmt::format("{}x{} at {},{}", g->width, g->height, g->x, g->y) : "nothing";
+}
+
+// A card window (not resizable by the user) takes exactly the size and position the program asks,
+// below GTK's own floor for such windows too, and the framework's model of it never goes back to
+// an earlier geometry: the result window is fitted from that model each time it is shown again.
+TEST_F(GtkHost, ACardWindowTakesExactlyTheProgramsGeometry)
+{
+    struct Step {
+        char const* name;
+        bool hide_first;
+        XGeometry asked;
+    };
+    Step const steps[] = {
+        {"shown", false, {100, 900, 280, 80}},
+        {"fitted smaller", false, {100, 940, 280, 40}},
+        {"hidden and shown again", true, {100, 900, 280, 80}},
+        {"another card's size", true, {60, 700, 160, 60}},
+    };
+    std::vector<std::string> failures;
+    std::size_t current = 0;
+    int waits = 0;
+    bool asked = false;
+    Builder builder;
+    auto app = builder.build(fixture_context(), take_host());
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    std::function<bool()> next = [&] {
+        auto const toast = handle.get_window("toast");
+        auto const& step = steps[current];
+        auto const& a = step.asked;
+        if (!asked) {
+            if (step.hide_first)
+                (void)toast->hide();
+            (void)toast->set_size(
+                PhysicalSize{static_cast<std::uint32_t>(a.width), static_cast<std::uint32_t>(a.height)});
+            (void)toast->set_position({a.x, a.y});
+            (void)toast->show();
+            asked = true;
+            waits = 0;
+            return false;
+        }
+        auto const state = toast->state();
+        XGeometry const model{state->position.x, state->position.y, static_cast<int>(state->size.width),
+                              static_cast<int>(state->size.height)};
+        if (model != a)
+            failures.push_back(fmt::format("{}: the model went to {}", step.name, describe(model)));
+        auto const flags = host->native_flags("toast");
+        auto const in_x = flags->x_window && flags->mapped ? x_geometry(flags->x_window) : std::nullopt;
+        if (in_x != a) {
+            if (++waits < 40)
+                return false;  // the X server configures the window in its own time
+            failures.push_back(fmt::format("{}: X has {}, asked {}", step.name, describe(in_x), describe(a)));
+        }
+        asked = false;
+        if (++current < std::size(steps))
+            return false;
+        handle.exit(0);
+        return true;
+    };
+    every(50, next);
+    ASSERT_EQ(app->run(), 0);
+    EXPECT_TRUE(failures.empty()) << fmt::format("{}", fmt::join(failures, "\n"));
+}
+
+// Whether the X server shows more than a pixel of a mapped window.
+std::optional<bool> shows_anything(unsigned long window)
+{
+    auto* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    Bool shaped = False, clip_shaped = False;
+    int x = 0, y = 0, clip_x = 0, clip_y = 0;
+    unsigned width = 0, height = 0, clip_width = 0, clip_height = 0;
+    XShapeQueryExtents(display, window, &shaped, &x, &y, &width, &height, &clip_shaped, &clip_x, &clip_y, &clip_width,
+                       &clip_height);
+    XCloseDisplay(display);
+    return attributes.map_state == IsViewable && (!shaped || width * height > 1);
+}
+
+// A window shown held is mapped (its page draws) but shows no more than a pixel until it is shown
+// for good; hidden meanwhile, it shows at once the next time.
+TEST_F(GtkHost, AWindowShownHeldShowsNoMoreThanAPixelUntilShownForGood)
+{
+    struct Step {
+        char const* name;
+        std::function<void(Window const&)> act;
+        bool mapped, seen;
+    };
+    Step const steps[] = {
+        {"shown held", [](Window const& w) { (void)w.show_held(); }, true, false},
+        {"shown for good", [](Window const& w) { (void)w.show(); }, true, true},
+        {"hidden", [](Window const& w) { (void)w.hide(); }, false, false},
+        {"held, hidden, shown",
+         [](Window const& w) {
+             (void)w.show_held();
+             (void)w.hide();
+             (void)w.show();
+         },
+         true, true},
+    };
+    std::vector<std::string> failures;
+    std::size_t current = 0;
+    int waits = 0;
+    bool acted = false;
+    Builder builder;
+    auto app = builder.build(fixture_context(), take_host());
+    ASSERT_TRUE(app);
+    auto const handle = app->handle();
+    Watchdog const watchdog{handle};
+    std::function<bool()> next = [&] {
+        auto const& step = steps[current];
+        if (!std::exchange(acted, true)) {
+            step.act(*handle.get_window("toast"));
+            waits = 0;
+            return false;
+        }
+        auto const flags = host->native_flags("toast");
+        auto const seen = flags->mapped ? shows_anything(flags->x_window) : std::optional<bool>{false};
+        if (flags->mapped != step.mapped || seen != step.seen) {
+            if (++waits < 40)
+                return false;  // the X server maps the window in its own time
+            failures.push_back(fmt::format("{}: mapped {}, seen {}", step.name, flags->mapped, seen.value_or(false)));
+        }
+        acted = false;
+        if (++current < std::size(steps))
+            return false;
+        handle.exit(0);
+        return true;
+    };
+    every(50, next);
+    ASSERT_EQ(app->run(), 0);
+    EXPECT_TRUE(failures.empty()) << fmt::format("{}", fmt::join(failures, "\n"));
 }
 
 // What a window manager sees of a maximize of the fixed-size onboarding window, in the order the X

@@ -121,6 +121,25 @@ TEST(ResultWindow, ShowsHiddenWindowFocusedAndUpdatesAVisibleOneInPlace)
         R"(window.__updateResultContent && window.__updateResultContent("</script>\"); alert(1); //", null, "en", true))");
 }
 
+// The window comes up held at its full height; only the page's fit lets it be seen, once.
+TEST(ResultWindow, IsSeenOnlyOnceThePageHasFittedIt)
+{
+    ShellFixture shell;
+    show_result_content(shell.app(), "Answer", std::nullopt, "en", false);
+    shell.run();
+    EXPECT_TRUE(shell.window_state("result").held);
+    EXPECT_NE(std::ranges::find(shell.page("result").operations(), "show held"),
+              shell.page("result").operations().end());
+    for (double const content : {120.0, 120.0}) {
+        ASSERT_TRUE(fit_result_window(shell.app(), content));
+        shell.run();
+        EXPECT_FALSE(shell.window_state("result").held);
+        EXPECT_TRUE(shell.window_state("result").visible);
+    }
+    auto const& operations = shell.page("result").operations();
+    EXPECT_EQ(std::ranges::count(operations, "show"), 1) << "shown for good once, by the first fit";
+}
+
 TEST(ResultWindow, CommandStoresContentAndKeepsTheToastAboveIt)
 {
     ShellFixture shell;

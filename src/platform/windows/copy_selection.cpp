@@ -6,6 +6,7 @@
 #include "platform/windows/key_injection.h"
 #include "platform/windows/terminals.h"
 
+#include <algorithm>
 #include <array>
 #include <fmt/format.h>
 #include <string_view>
@@ -19,21 +20,31 @@ constexpr auto settle_wait = 30ms;
 constexpr auto first_read_wait = 120ms;
 constexpr auto second_read_wait = 80ms;
 
-// Ctrl, Shift and both Alt keys: the trigger or the user may still hold them, and Ctrl+Alt+C or
-// Shift+Ctrl+C would not copy.
-void release_modifiers(os::Input& input)
+// Keys below this are mouse buttons; the last virtual-key code is 0xFE.
+constexpr std::uint16_t first_keyboard_vk = os::vk::back;
+constexpr std::uint16_t last_vk = 0xFE;
+
+bool is_modifier(std::uint16_t vk) { return std::ranges::find(modifier_keys, vk) != std::end(modifier_keys); }
+
+// NOTE: every modifier, both sides, as the paste releases them, and every other key still held:
+// the probe runs while the trigger is down, and with X11's keyboard hook the trigger's grab takes
+// every key until the trigger goes up, Tovi's own Ctrl+C included. A Right Ctrl trigger or the key
+// of a combination (A of Ctrl+Shift+A) is released here for that reason.
+void release_held_keys(os::Input& input)
 {
-    std::array const keys = {key_up(os::vk::control), key_up(os::vk::shift),
-                             key_up(os::vk::right_menu, os::keyeventf::extended_key), key_up(os::vk::left_menu),
-                             key_up(os::vk::menu)};
+    auto keys = modifier_release(input);
+    for (std::uint16_t vk = first_keyboard_vk; vk <= last_vk; ++vk)
+        if (!is_modifier(vk) && input.async_key_state(vk) < 0)
+            keys.push_back(key_up(vk, is_extended_key(vk) ? os::keyeventf::extended_key : 0));
     auto const sent = input.send_input(keys);
-    if (sent.inserted != 0)
+    if (sent.inserted == keys.size())
         return;
-    debug_log(fmt::format("[Selection] SendInput modifier release returned 0, GetLastError={}. Trying keybd_event "
+    debug_log(fmt::format("[Selection] SendInput modifier release returned {}, GetLastError={}. Trying keybd_event "
                           "fallback...",
-                          sent.last_error));
-    for (auto const& key : keys)
-        keybd_event(input, key);
+                          sent.inserted, sent.last_error));
+    // SendInput inserts a prefix of the batch: the rest goes out one by one.
+    for (std::size_t i = sent.inserted; i < keys.size(); ++i)
+        keybd_event(input, keys[i]);
     debug_log("[Selection] keybd_event modifier release sent");
 }
 
@@ -79,7 +90,7 @@ std::optional<std::string> copy_selection_via_clipboard(os::Services& services, 
     }
     auto& clipboard = services.clipboard();
     ClipboardOperation operation;
-    release_modifiers(services.input());
+    release_held_keys(services.input());
     clock.sleep_for(settle_wait);
 
     auto const original = operation.take_original(clipboard);

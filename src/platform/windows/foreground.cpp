@@ -21,7 +21,7 @@ std::string get_foreground_process_name(os::WindowSystem& windows)
     auto const path = windows.process_image_path(process);
     if (!path)
         return {};
-    auto const slash = path->find_last_of('\\');
+    auto const slash = path->find_last_of("\\/");  // a Windows or a Linux path
     return slash == std::string::npos ? *path : path->substr(slash + 1);
 }
 

@@ -6,6 +6,23 @@
 
 namespace tovi::platform {
 
+bool is_extended_key(std::uint16_t vk)
+{
+    return vk == os::vk::right_control || vk == os::vk::right_menu || vk == os::vk::left_win || vk == os::vk::right_win;
+}
+
+std::vector<os::KeyInput> modifier_release(os::Input& input)
+{
+    std::vector<os::KeyInput> keys;
+    if (input.async_key_state(os::vk::left_win) < 0 || input.async_key_state(os::vk::right_win) < 0) {
+        keys.push_back(key_down(os::vk::unassigned));
+        keys.push_back(key_up(os::vk::unassigned));
+    }
+    for (auto const vk : modifier_keys)
+        keys.push_back(key_up(vk, is_extended_key(vk) ? os::keyeventf::extended_key : 0));
+    return keys;
+}
+
 os::KeyInput key_down(std::uint16_t vk)
 {
     return os::KeyInput{.vk = vk, .scan = 0, .flags = 0, .time = 0, .extra_info = os::INJECTION_MARKER};

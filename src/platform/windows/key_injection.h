@@ -12,6 +12,18 @@
 
 namespace tovi::platform {
 
+// Every modifier the trigger or the user may still hold, both sides of each: with any of them down
+// Ctrl+V or Ctrl+C becomes another chord (Ctrl+Alt+V, Ctrl+Shift+C, Win+Ctrl+V) and never arrives.
+inline constexpr std::uint16_t modifier_keys[] = {
+    os::vk::control,      os::vk::shift,  // first, as ever: the generic keys
+    os::vk::left_control, os::vk::right_control, os::vk::left_shift, os::vk::right_shift, os::vk::left_menu,
+    os::vk::right_menu,   os::vk::menu,          os::vk::left_win,   os::vk::right_win,
+};
+bool is_extended_key(std::uint16_t vk);
+// The key-ups of every modifier key, preceded by a key no layout uses when a Windows key is held:
+// a Windows key released with nothing pressed since it went down opens the Start menu.
+std::vector<os::KeyInput> modifier_release(os::Input& input);
+
 os::KeyInput key_down(std::uint16_t vk);
 os::KeyInput key_up(std::uint16_t vk, std::uint32_t extra_flags = 0);
 // The modifiers down in order, the key down and up, the modifiers up in reverse order.

@@ -26,35 +26,9 @@ constexpr auto paste_request_limit = 1000ms;
 constexpr auto paste_request_poll = 10ms;
 constexpr std::size_t title_capacity = 256;  // UTF-16 units
 
-// Every modifier the trigger or the user may still hold, both sides of each: with any of them down
-// Ctrl+V becomes another chord (Ctrl+Alt+V, Ctrl+Shift+V, Win+Ctrl+V) and the text never arrives.
-constexpr std::uint16_t modifier_keys[] = {
-    os::vk::control,      os::vk::shift,  // first, as ever: the generic keys
-    os::vk::left_control, os::vk::right_control, os::vk::left_shift, os::vk::right_shift, os::vk::left_menu,
-    os::vk::right_menu,   os::vk::menu,          os::vk::left_win,   os::vk::right_win,
-};
-
-bool is_extended_key(std::uint16_t vk)
-{
-    return vk == os::vk::right_control || vk == os::vk::right_menu || vk == os::vk::left_win || vk == os::vk::right_win;
-}
-
-bool win_key_held(os::Input& input)
-{
-    return input.async_key_state(os::vk::left_win) < 0 || input.async_key_state(os::vk::right_win) < 0;
-}
-
 void release_modifiers(os::Input& input)
 {
-    std::vector<os::KeyInput> keys;
-    // A Windows key released with nothing pressed since it went down opens the Start menu; a key
-    // that no layout uses, pressed first, keeps it closed.
-    if (win_key_held(input)) {
-        keys.push_back(key_down(os::vk::unassigned));
-        keys.push_back(key_up(os::vk::unassigned));
-    }
-    for (auto const vk : modifier_keys)
-        keys.push_back(key_up(vk, is_extended_key(vk) ? os::keyeventf::extended_key : 0));
+    auto const keys = modifier_release(input);
     auto const sent = input.send_input(keys);
     if (sent.inserted == keys.size()) {
         debug_log(

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace tovi::platform {
@@ -130,10 +131,48 @@ TEST(CopySelection, ReleasesTheModifiersWithTheLegacyCallWhenSendInputFails)
     scene.desk.input().fail_next(5);
     EXPECT_EQ(scene.copy(), "pick");
     auto const injections = scene.desk.input().injections();
-    ASSERT_GE(injections.size(), 6u);
-    EXPECT_EQ(injections[1].call, sim::Input::Injection::Call::KeybdEvent);
-    EXPECT_EQ(injections[3].events[0].flags, os::keyeventf::key_up | os::keyeventf::extended_key) << "Right Alt";
+    auto const right_alt = std::ranges::find_if(injections, [](auto const& injection) {
+        return injection.call == sim::Input::Injection::Call::KeybdEvent &&
+               injection.events[0].vk == os::vk::right_menu;
+    });
+    ASSERT_NE(right_alt, injections.end());
+    EXPECT_EQ(right_alt->events[0].flags, os::keyeventf::key_up | os::keyeventf::extended_key);
     EXPECT_TRUE(scene.log.logged("[Selection] keybd_event modifier release sent"));
+}
+
+// The probe runs while the trigger is held. Whatever the trigger, each of its keys goes up before
+// Ctrl+C: on X11 the trigger's grab would otherwise take the Ctrl+C itself.
+TEST(CopySelection, ReleasesEveryHeldTriggerKeyBeforeCtrlC)
+{
+    struct Case {
+        std::string_view name;
+        std::vector<std::uint32_t> held;
+    };
+    Case const cases[] = {
+        {"Right Alt", {os::vk::right_menu}},
+        {"Right Ctrl", {os::vk::right_control}},
+        {"Ctrl+Shift+A", {os::vk::left_control, os::vk::left_shift, os::vk::key_a}},
+        {"Right Win", {os::vk::right_win}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        for (auto const vk : c.held)
+            scene.desk.input().key_down(vk);  // before the editor has the focus: nothing is typed
+        scene.desk.launch_focused(sim::edit_box("pick me", 0, 4));
+        EXPECT_EQ(scene.copy(), "pick");
+        auto const injections = scene.desk.input().injections();
+        ASSERT_FALSE(injections.empty());
+        auto const& release = injections.front().events;
+        for (auto const vk : c.held) {
+            EXPECT_NE(std::ranges::find_if(
+                          release, [vk](auto const& e) { return e.vk == vk && (e.flags & os::keyeventf::key_up); }),
+                      release.end())
+                << "no key-up of " << vk << " before Ctrl+C";
+            EXPECT_FALSE(scene.desk.input().async_key_state(vk) < 0) << vk << " still held";
+        }
+        EXPECT_EQ(std::ranges::count_if(release, [](auto const& e) { return e.vk == os::vk::key_c; }), 0);
+    }
 }
 
 TEST(CopySelection, ProbeAfterAPasteHandsTheUsersOriginalBack)

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 
 import { dismissFeatureTip } from '../../bridge/commands';
 import { onFeatureTipShown } from '../../bridge/dictation-events';
+import { revealOnceDrawn } from '../../bridge/reveal';
 import { useTransparentPage } from '../../components/transparent-page';
 import { tipDisplayMs } from '../../tips/tip-types';
 import { tipView } from './tip-views';
@@ -28,6 +29,7 @@ export function FeatureTipPage() {
     const listening = onFeatureTipShown((shown) => {
       console.log('[FeatureTip] Shown event received, tipType:', shown);
       setTipType(shown);
+      void revealOnceDrawn();
       clearTimeout(timer.current);
       timer.current = setTimeout(() => void dismiss(), tipDisplayMs(shown));
     });

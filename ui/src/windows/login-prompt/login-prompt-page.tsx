@@ -6,6 +6,7 @@ import { reportEvent } from '../../analytics';
 import { emitOpenSettingsLogin } from '../../bridge/app-events';
 import { dismissLoginPrompt } from '../../bridge/commands';
 import { onLoginPromptShown } from '../../bridge/dictation-events';
+import { revealOnceDrawn } from '../../bridge/reveal';
 import { CardAction, DarkCard } from '../../components/dark-card';
 import { useTransparentPage } from '../../components/transparent-page';
 import './login-prompt.css';
@@ -31,6 +32,7 @@ export function LoginPromptPage() {
   useEffect(() => {
     const listening = onLoginPromptShown(() => {
       console.log('[LoginPrompt] Shown event received, restarting auto-dismiss timer');
+      void revealOnceDrawn();
       clearTimeout(timer.current);
       timer.current = setTimeout(() => void dismiss(), LOGIN_PROMPT_SHOWN_MS);
     });

@@ -5,6 +5,7 @@ import { onToastStatus } from '../../bridge/app-events';
 import { cancelHandsfreeRecording, frontendHandsFreeToggle } from '../../bridge/commands';
 import { onAudioLevel } from '../../bridge/dictation-events';
 import type { UnlistenFn } from '../../bridge/events';
+import { revealOnceDrawn } from '../../bridge/reveal';
 import { useTransparentPage } from '../../components/transparent-page';
 import { useRecordingStore } from '../../recording';
 import { countdownText } from './countdown';
@@ -21,6 +22,7 @@ export function ToastPage() {
       onToastStatus((status) => {
         console.log('[Toast] Status changed:', status);
         setToastStatus(status);
+        if (status !== 'hidden') void revealOnceDrawn();
       }),
       onAudioLevel(setAudioLevel),
     ];
