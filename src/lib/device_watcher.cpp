@@ -53,13 +53,13 @@ void DeviceWatcher::pass()
     m_app.run_on_main_thread([app = m_app] { refresh_tray_menu(app); });
 }
 
-void tray_device_watcher(framework::AppHandle const& app, std::stop_token stop)
+void tray_device_watcher(framework::AppHandle const& app, StopSignal const& stop)
 {
     DeviceWatcher watcher(app);
     auto& clock = platform_of(app).clock;
     while (!stop.stop_requested()) {
         watcher.pass();
-        sleep_unless_stopped(clock, device_poll_interval, stop);
+        stop.sleep_for(clock, device_poll_interval);
     }
 }
 

@@ -4,11 +4,11 @@
 // when a device appeared or the default changed, asks the recorder to re-open its input when idle.
 // It polls every 2 s on a thread of its own.
 
+#include "base/stop_signal.h"
 #include "framework/app.h"
 
 #include <chrono>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,6 @@ private:
 };
 
 // The watcher thread's body: a pass, then a pause, until `stop` is requested.
-void tray_device_watcher(framework::AppHandle const& app, std::stop_token stop);
+void tray_device_watcher(framework::AppHandle const& app, StopSignal const& stop);
 
 }  // namespace tovi
