@@ -7,7 +7,7 @@ import { settings } from './stores';
 import { openSettingsFile } from './stores/settings-file';
 import { NavigationListeners } from './shell/navigation-listeners';
 import { checkOnboarding } from './shell/onboarding-check';
-import { AppRoutes } from './shell/routes';
+import { AppRoutes, type StartPage } from './shell/routes';
 import {
   DevModeNotices,
   NoticeBanner,
@@ -29,10 +29,11 @@ function OnboardingCheck() {
   return null;
 }
 
-// The root of every window's page. React runs effects children first, so the work of the
+// The root of every window's page. Moving to a page not loaded yet keeps the one shown until it
+// has loaded (a transition). React runs effects children first, so the work of the
 // components inside the router starts first (the page last), then the listeners below in their
 // order, then the start-up steps.
-export function App({ translations }: { translations: i18n }) {
+export function App({ translations, startPage }: { translations: i18n; startPage: StartPage | null }) {
   const label = currentLabel();
   const isMain = isMainWindow();
 
@@ -57,13 +58,13 @@ export function App({ translations }: { translations: i18n }) {
   );
 
   return (
-    <BrowserRouter>
+    <BrowserRouter future={{ v7_startTransition: true }}>
       <OnboardingCheck />
       <NavigationListeners isMain={isMain} />
       <UpdateChecker />
       <NoticeBanner />
       <DevModeNotices />
-      <AppRoutes />
+      <AppRoutes startPage={startPage} />
     </BrowserRouter>
   );
 }
