@@ -7,6 +7,7 @@
 #                                request it gets becomes a JSON line of $requests
 #   start_program <exe> <args>...  the program against $site (the fake service, else an unused port); sets $pid
 #   wait_for <line> <seconds>    waits for a debug-log line; fails if the program ends first
+#   wait_for_count <line> <count> <seconds>  waits until the debug log holds the line that many times
 #   fail <message>               ends the test with the message and the program's output and log tail
 #   track <pid>                  a process the test started, ended when the test ends
 #   request_count <method> <path>  how many such requests the fake service got so far
@@ -79,6 +80,17 @@ wait_for() {   # wait_for <line> <seconds>
     sleep 0.1
   done
   fail "no \"$1\" within $2 s"
+}
+
+wait_for_count() {   # wait_for_count <line> <count> <seconds>
+  local _ found
+  for _ in $(seq 1 $(( $3 * 10 ))); do
+    found=$(grep -cF "$1" "$log" 2>/dev/null) || true
+    [ "${found:-0}" -ge "$2" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+    sleep 0.1
+  done
+  fail "\"$1\" not $2 times within $3 s"
 }
 
 request_count() { jq -c --arg m "$1" --arg p "$2" 'select(.method == $m and .path == $p)' "$requests" | wc -l; }

@@ -3,6 +3,7 @@
 #include "framework/gtk/bridge_script.h"
 #include "framework/gtk/dialogs.h"
 #include "framework/gtk/tray.h"
+#include "log/debug_log.h"
 
 #include <X11/Xlib.h>
 #include <fmt/format.h>
@@ -116,6 +117,14 @@ void send_reply(GtkHost::State& state, ReplyId id, OrderedJson const& envelope)
     g_object_unref(pending.context);
 }
 
+std::string_view label_of(GtkHost::State const& state, WebKitWebView const* view)
+{
+    for (auto const& [label, window] : state.windows)
+        if (window->view == view)
+            return label;
+    return "?";
+}
+
 void serve_asset(WebKitURISchemeRequest* request, gpointer data)
 {
     auto& state = *static_cast<GtkHost::State*>(data);
@@ -145,6 +154,9 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+    // What each window's page loads, so that a window that loads more than it shows is seen.
+    debug_log(fmt::format("[Assets] {} loaded {} ({} bytes)", label_of(state, webkit_uri_scheme_request_get_web_view(request)),
+                          webkit_uri_scheme_request_get_path(request), asset->bytes.size()));
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
