@@ -90,9 +90,11 @@ repeat_dictations() {   # repeat_dictations <count>
   done
 }
 
-# The bytes each window's page loaded in this run, as the program served them.
+# The bytes each window's page loaded in this run, as the program served them. The pages share one
+# web process: a file one page loaded is served again to no other (the shared code goes to the
+# window that starts first).
 loaded_figures() {
-  echo "FIGURE bytes loaded by each window's page:" $(awk '/\[Assets\] .* loaded / {
+  echo "FIGURE bytes served to each window's page:" $(awk '/\[Assets\] .* loaded / {
       label = $0; sub(/.*\[Assets\] /, "", label); sub(/ .*/, "", label)
       bytes = $0; sub(/.*\(/, "", bytes); sub(/ bytes\).*/, "", bytes)
       total[label] += bytes } END { for (l in total) printf "%s %d KB;\n", l, total[l] / 1024 }' "$log" | sort)
@@ -250,8 +252,9 @@ must_be_hidden "$onboarding_title" "the onboarding, after it was completed"
 capture home-before "$main" "$shots/main-first-paint.png"
 echo "FIGURE launch -> main window's first paint (its loader): $(( (painted - started) / 1000000 )) ms;" \
   "-> the page's \"Window init: label=main\": $(( (window_init - started) / 1000000 )) ms;" \
-  "-> the home page drawn and still: $(( ($(date +%s%N) - started) / 1000000 )) ms"
-memory_figures "idle after start"
+  "-> the home page drawn and still: $(( ($(date +%s%N) - started) / 1000000 )) ms" \
+  "(goals: first paint 500 ms, home drawn 1000 ms)"
+memory_figures "idle after start" "goal: PSS at most 200 MB"
 
 xdotool windowfocus --sync "$main"
 sleep 0.5   # the page hears the focus
@@ -295,7 +298,7 @@ awk -v f="$unpainted" 'BEGIN { exit !(f < 0.5) }' ||
   fail "the bottom of main is the window background where other windows covered it (home-after.png)"
 memory_figures "after a dictation"
 repeat_dictations 20
-memory_figures "after 20 more dictations"
+memory_figures "after 20 more dictations" "goal: PSS at most 250 MB"
 loaded_figures
 stop_program
 history_on_disk || fail "the dictation is not in the pages' stored history"

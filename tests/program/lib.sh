@@ -12,7 +12,7 @@
 #   track <pid>                  a process the test started, ended when the test ends
 #   request_count <method> <path>  how many such requests the fake service got so far
 #   use_test_services            scripts/test-services.sh's start_* functions, their services kept in $home
-#   memory_figures <state>       prints RSS and PSS of the program's whole process tree (web processes too)
+#   memory_figures <state> [goal]  prints RSS and PSS of the program's whole process tree (web processes too)
 
 _tracked_pids=()
 track() { _tracked_pids+=("$1"); }
@@ -107,13 +107,14 @@ process_tree() {
   echo "$p"
   for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do process_tree "$child"; done
 }
-memory_figures() {   # memory_figures <state>
-  local rss=0 pss=0 count=0 web=0 p r s
+memory_figures() {   # memory_figures <state> [goal]
+  local rss=0 pss=0 count=0 web=0 each="" p r s
   for p in $(process_tree "$pid"); do
     [ -r /proc/"$p"/smaps_rollup ] || continue
     read -r r s < <(awk '/^Rss:/ {r=$2} /^Pss:/ {s=$2} END {print r+0, s+0}' /proc/"$p"/smaps_rollup)
     rss=$((rss + r)); pss=$((pss + s)); count=$((count + 1))
     grep -q '^WebKitWebProces' /proc/"$p"/comm 2>/dev/null && web=$((web + 1))
+    each="$each, $(cat /proc/"$p"/comm 2>/dev/null) $((s / 1024))"
   done
-  echo "FIGURE process tree $1: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB"
+  echo "FIGURE process tree $1: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB (PSS by process:${each#,} MiB)${2:+ ($2)}"
 }
