@@ -13,6 +13,8 @@ function useCompactZoom(): number {
   useEffect(() => {
     const onResize = () => setZoom(zoomFor(window.innerHeight));
     window.addEventListener('resize', onResize);
+    // A resize between the first render and this listener would otherwise be missed.
+    onResize();
     return () => window.removeEventListener('resize', onResize);
   }, []);
   return zoom;
