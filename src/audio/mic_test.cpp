@@ -93,10 +93,7 @@ MicTestStop::~MicTestStop()
         send();
 }
 
-void MicTestStop::send()
-{
-    m_signal->request_stop();
-}
+void MicTestStop::send() { m_signal->request_stop(); }
 
 std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThreads& threads, os::AudioEngine& engine,
                                                 EventEmitter emitter, Clock& clock)

@@ -155,7 +155,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
     g_object_unref(stream);
     g_bytes_unref(bytes);
     // What each window's page loads, so that a window that loads more than it shows is seen.
-    debug_log(fmt::format("[Assets] {} loaded {} ({} bytes)", label_of(state, webkit_uri_scheme_request_get_web_view(request)),
+    debug_log(fmt::format("[Assets] {} loaded {} ({} bytes)",
+                          label_of(state, webkit_uri_scheme_request_get_web_view(request)),
                           webkit_uri_scheme_request_get_path(request), asset->bytes.size()));
 }
 

@@ -352,8 +352,9 @@ std::expected<void, Error> PulseConnection::connect_locked()
             },
             this);
         if (auto* subscribing = pa_context_subscribe(
-                m_context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER),
-                nullptr, nullptr))
+                m_context,
+                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
+                nullptr))
             pa_operation_unref(subscribing);
     }
     pa_threaded_mainloop_unlock(m_loop);
