@@ -11,15 +11,14 @@
 #include <thread>
 
 namespace tovi::audio {
+namespace {
 
+// Whether the test's stream opened, for the caller waiting on its start.
 struct MicTestSignal {
     std::mutex mutex;
     std::condition_variable changed;
-    bool stop = false;
     std::optional<std::expected<void, std::string>> started;
 };
-
-namespace {
 
 void signal(MicTestSignal& s, auto&& change)
 {
@@ -72,7 +71,8 @@ open_mic_test_stream(os::AudioEngine& engine, EventEmitter const& emitter, Clock
     return std::move(*stream);
 }
 
-void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& clock, std::shared_ptr<MicTestSignal> s)
+void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& clock, std::shared_ptr<MicTestSignal> s,
+                          StopSignal const& stop)
 {
     auto stream = open_mic_test_stream(engine, emitter, clock);
     if (!stream) {
@@ -81,9 +81,7 @@ void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& 
         return;
     }
     signal(*s, [](MicTestSignal& state) { state.started = std::expected<void, std::string>{}; });
-    std::unique_lock lock(s->mutex);
-    s->changed.wait(lock, [&] { return s->stop; });
-    lock.unlock();
+    stop.wait();
     stream->reset();  // capture stops here
 }
 
@@ -95,10 +93,7 @@ MicTestStop::~MicTestStop()
         send();
 }
 
-void MicTestStop::send()
-{
-    signal(*m_signal, [](MicTestSignal& state) { state.stop = true; });
-}
+void MicTestStop::send() { m_signal->request_stop(); }
 
 std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThreads& threads, os::AudioEngine& engine,
                                                 EventEmitter emitter, Clock& clock)
@@ -109,11 +104,10 @@ std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThr
     if (**stored)
         return {};
     auto s = std::make_shared<MicTestSignal>();
-    threads.start([&engine, &clock, emitter = std::move(emitter), s](std::stop_token stop) {
-        std::stop_callback const ask_to_stop(stop,
-                                             [s] { signal(*s, [](MicTestSignal& state) { state.stop = true; }); });
+    // The thread's own stop signal is the test's stop: a stop and the exit end it alike.
+    auto test_stop = threads.start([&engine, &clock, emitter = std::move(emitter), s](StopSignal const& stop) {
         try {
-            mic_test_thread_main(engine, emitter, clock, s);
+            mic_test_thread_main(engine, emitter, clock, s, stop);
         } catch (std::exception const& e) {
             debug_log(fmt::format("[MicTest] Failed to start stream: {}", e.what()));
             signal(*s, [&](MicTestSignal& state) {
@@ -129,7 +123,7 @@ std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThr
     lock.unlock();
     if (outcome && !*outcome)
         return std::unexpected(outcome->error());
-    **stored = MicTestStop(s);
+    **stored = MicTestStop(std::move(test_stop));
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "framework/gtk/bridge_script.h"
 #include "framework/gtk/dialogs.h"
 #include "framework/gtk/tray.h"
+#include "log/debug_log.h"
 
 #include <X11/Xlib.h>
 #include <fmt/format.h>
@@ -122,6 +123,14 @@ void send_reply(GtkHost::State& state, ReplyId id, OrderedJson const& envelope)
     g_object_unref(pending.context);
 }
 
+std::string_view label_of(GtkHost::State const& state, WebKitWebView const* view)
+{
+    for (auto const& [label, window] : state.windows)
+        if (window->view == view)
+            return label;
+    return "?";
+}
+
 void serve_asset(WebKitURISchemeRequest* request, gpointer data)
 {
     auto& state = *static_cast<GtkHost::State*>(data);
@@ -151,6 +160,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+    // What each window's page loads, so that a window that loads more than it shows is seen.
+    debug_log(fmt::format("[Assets] {} loaded {} ({} bytes)",
+                          label_of(state, webkit_uri_scheme_request_get_web_view(request)),
+                          webkit_uri_scheme_request_get_path(request), asset->bytes.size()));
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
@@ -373,6 +386,8 @@ std::expected<std::unique_ptr<GtkHost>, Error> GtkHost::create(GtkHostOptions op
                                               "base-cache-directory", state->options.data_folder.c_str(), nullptr);
     state->web_context = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
+    // The pages come from memory and never go back in history: caches for browsing buy nothing.
+    webkit_web_context_set_cache_model(state->web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(state->web_context, "app", serve_asset, state.get(), nullptr);
     auto* security = webkit_web_context_get_security_manager(state->web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
@@ -548,6 +563,10 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     auto* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Small pages with CSS animations only: composited in software they draw the same, and the web
+    // process keeps no GL context and layer textures for six views (measured: 226 -> 150 MiB PSS idle).
+    webkit_settings_set_enable_webgl(settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (config.transparent) {
         GdkRGBA const clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view, &clear);
