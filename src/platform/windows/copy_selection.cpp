@@ -16,7 +16,6 @@ using namespace std::chrono_literals;
 constexpr auto settle_wait = 30ms;
 constexpr auto first_read_wait = 120ms;
 constexpr auto second_read_wait = 80ms;
-constexpr std::size_t class_capacity = 256;  // UTF-16 units
 
 // The classes of console hosts and terminal emulators.
 constexpr std::array<std::string_view, 6> console_classes = {
@@ -24,7 +23,7 @@ constexpr std::array<std::string_view, 6> console_classes = {
 
 // Ctrl, Shift and both Alt keys: the trigger or the user may still hold them, and Ctrl+Alt+C or
 // Shift+Ctrl+C would not copy.
-void release_modifiers(os::Input& input)
+void release_modifiers_before_copy(os::Input& input)
 {
     std::array const keys = {key_up(os::vk::control), key_up(os::vk::shift),
                              key_up(os::vk::right_menu, os::keyeventf::extended_key), key_up(os::vk::left_menu),
@@ -71,7 +70,7 @@ bool is_console_window(os::WindowSystem& windows, os::WindowHandle window)
 {
     if (window == os::no_window)
         return false;
-    auto const window_class = windows.class_name(window, class_capacity);
+    auto const window_class = windows.class_name(window, os::class_name_capacity);
     for (auto const console : console_classes)
         if (window_class == console)
             return true;
@@ -88,7 +87,7 @@ std::optional<std::string> copy_selection_via_clipboard(os::Services& services, 
     }
     auto& clipboard = services.clipboard();
     ClipboardOperation operation;
-    release_modifiers(services.input());
+    release_modifiers_before_copy(services.input());
     clock.sleep_for(settle_wait);
 
     auto const original = operation.take_original(clipboard);

@@ -19,7 +19,7 @@ constexpr auto modifier_release_wait = 200ms;
 constexpr auto first_verify_wait = 30ms;
 constexpr auto later_verify_wait = 100ms;
 constexpr int verify_attempts = 5;
-constexpr std::size_t title_capacity = 256;  // UTF-16 units
+constexpr std::size_t logged_title_capacity = 256;  // UTF-16 units
 
 // Every modifier the trigger or the user may still hold, both sides of each: with any of them down
 // Ctrl+V becomes another chord (Ctrl+Alt+V, Ctrl+Shift+V, Win+Ctrl+V) and the text never arrives.
@@ -39,7 +39,7 @@ bool win_key_held(os::Input& input)
     return input.async_key_state(os::vk::left_win) < 0 || input.async_key_state(os::vk::right_win) < 0;
 }
 
-void release_modifiers(os::Input& input)
+void release_modifiers_before_paste(os::Input& input)
 {
     std::vector<os::KeyInput> keys;
     // A Windows key released with nothing pressed since it went down opens the Start menu; a key
@@ -137,13 +137,13 @@ std::expected<void, Error> paste_text(os::Services& services, Clock& clock, std:
     auto& windows = services.windows();
     ClipboardOperation operation;
 
-    release_modifiers(services.input());
+    release_modifiers_before_paste(services.input());
     debug_log("[Paste] Step 2: Waiting 200ms for modifier release to propagate...");
     clock.sleep_for(modifier_release_wait);
 
     auto const target = windows.foreground_window();
     debug_log(fmt::format("[Paste] Target: text_len={} chars, foreground HWND={}, title='{}'", utf8::count(text),
-                          hex(target), windows.window_text(target, title_capacity)));
+                          hex(target), windows.window_text(target, logged_title_capacity)));
 
     auto original = operation.take_original(clipboard);
     debug_log(fmt::format("[Paste] Step 3: Clipboard original content: {}", original.describe()));

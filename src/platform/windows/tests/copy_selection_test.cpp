@@ -15,11 +15,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::run_on_clock;
 
-sim::ClipboardContent text_content(std::string text) { return sim::ClipboardContent{.text = std::move(text)}; }
 
-struct Scene {
-    Scene() { clipboard_operation_active() = false; }
-    ~Scene() { restore_pending_clipboard_now(); }
+struct CopyScene {
+    CopyScene() { clipboard_operation_active() = false; }
+    ~CopyScene() { restore_pending_clipboard_now(); }
     std::optional<std::string> copy(std::function<void()> const& on_first_wait = {})
     {
         return run_on_clock(
@@ -43,18 +42,18 @@ TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
     auto too_slow = sim::edit_box("pick me", 0, 4);
     too_slow.copy_delay = 400ms;
     Case const cases[] = {
-        {"selection", sim::edit_box("pick me", 0, 4), text_content("abc"), "pick", text_content("abc")},
-        {"nothing selected", sim::edit_box("pick me"), text_content("abc"), std::nullopt, text_content("abc")},
-        {"slow copy", slow, text_content("abc"), "pick", text_content("abc")},
-        {"copy slower than both reads", too_slow, text_content("abc"), std::nullopt, text_content("abc")},
+        {"selection", sim::edit_box("pick me", 0, 4), sim::text_content("abc"), "pick", sim::text_content("abc")},
+        {"nothing selected", sim::edit_box("pick me"), sim::text_content("abc"), std::nullopt, sim::text_content("abc")},
+        {"slow copy", slow, sim::text_content("abc"), "pick", sim::text_content("abc")},
+        {"copy slower than both reads", too_slow, sim::text_content("abc"), std::nullopt, sim::text_content("abc")},
         // An empty clipboard is not restored: it keeps what Ctrl+C put there.
-        {"empty clipboard before", sim::edit_box("pick me", 0, 4), {}, "pick", text_content("pick")},
-        {"empty clipboard, nothing selected", sim::edit_box("pick me"), {}, std::nullopt, text_content("")},
-        {"target ignores Ctrl+C", sim::deaf_app(), text_content("abc"), std::nullopt, text_content("abc")},
+        {"empty clipboard before", sim::edit_box("pick me", 0, 4), {}, "pick", sim::text_content("pick")},
+        {"empty clipboard, nothing selected", sim::edit_box("pick me"), {}, std::nullopt, sim::text_content("")},
+        {"target ignores Ctrl+C", sim::deaf_app(), sim::text_content("abc"), std::nullopt, sim::text_content("abc")},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        CopyScene scene;
         scene.desk.launch_focused(c.target);
         scene.desk.clipboard().set(c.before);
         EXPECT_EQ(scene.copy(), c.copied);
@@ -66,13 +65,13 @@ TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
 
 TEST(CopySelection, IsNeverSentToAConsole)
 {
-    Scene scene;
+    CopyScene scene;
     auto console = sim::console_app();
     console.text = "running build";
     console.selection_start = 0;
     console.selection_end = 7;
     auto& app = scene.desk.launch_focused(console);
-    scene.desk.clipboard().set(text_content("abc"));
+    scene.desk.clipboard().set(sim::text_content("abc"));
     EXPECT_EQ(copy_selection_via_clipboard(scene.desk.services(), scene.desk.clock()), std::nullopt);
     EXPECT_EQ(app.interrupts(), 0);
     EXPECT_TRUE(scene.desk.input().injections().empty());
@@ -91,7 +90,7 @@ TEST(CopySelection, FallsBackOnceWhenCtrlCFallsShort)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        CopyScene scene;
         scene.desk.launch_focused(sim::edit_box("pick me", 0, 4));
         EXPECT_EQ(scene.copy([&] { c.fault(scene.desk); }), "pick");
         EXPECT_FALSE(scene.desk.input().async_key_state(os::vk::control) < 0) << "Ctrl left held down";
@@ -100,7 +99,7 @@ TEST(CopySelection, FallsBackOnceWhenCtrlCFallsShort)
 
 TEST(CopySelection, ReleasesTheModifiersWithTheLegacyCallWhenSendInputFails)
 {
-    Scene scene;
+    CopyScene scene;
     scene.desk.launch_focused(sim::edit_box("pick me", 0, 4));
     scene.desk.input().fail_next(5);
     EXPECT_EQ(scene.copy(), "pick");
@@ -113,10 +112,10 @@ TEST(CopySelection, ReleasesTheModifiersWithTheLegacyCallWhenSendInputFails)
 
 TEST(CopySelection, ProbeAfterAPasteHandsTheUsersOriginalBack)
 {
-    Scene scene;
+    CopyScene scene;
     auto& desk = scene.desk;
     desk.launch_focused(sim::edit_box("pick me", 0, 4));
-    desk.clipboard().set(text_content("original"));
+    desk.clipboard().set(sim::text_content("original"));
     ASSERT_TRUE(run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "dictated"); }));
     desk.focus(desk.launch(sim::edit_box("select this", 0, 6)));
     EXPECT_EQ(scene.copy(), "select");
