@@ -7,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
-namespace tovi::focus {
+namespace tovi::focus::test {
 namespace {
 
-using namespace test;
 using platform::test::run_on_clock;
 using sim::UiaNode;
 
@@ -214,4 +213,4 @@ TEST(ControlTypeName, NamesTheStandardRange)
 }
 
 }  // namespace
-}  // namespace tovi::focus
+}  // namespace tovi::focus::test

@@ -11,10 +11,9 @@
 
 #include <future>
 
-namespace tovi::focus {
+namespace tovi::focus::test {
 namespace {
 
-using namespace test;
 using platform::test::run_on_clock;
 using sim::UiaNode;
 
@@ -167,4 +166,4 @@ TEST(RecordForegroundWindow, StoresAndLogsTheHandle)
 }
 
 }  // namespace
-}  // namespace tovi::focus
+}  // namespace tovi::focus::test
