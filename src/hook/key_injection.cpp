@@ -88,7 +88,8 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
     if (vk == 0)
         return;
     bool const extended = vk == os::vk::right_win || vk == os::vk::right_control || vk == os::vk::right_menu;
-    os::KeyInput const up[] = {detail::marked(vk, os::keyeventf::key_up | (extended ? os::keyeventf::extended_key : 0))};
+    os::KeyInput const up[] = {
+        detail::marked(vk, os::keyeventf::key_up | (extended ? os::keyeventf::extended_key : 0))};
     auto const sent = input.send_input(up);
     debug_log_deferred(fmt::format("[HookWindows] send_synthetic_keyup: vk=0x{:X}, extended={}, SendInput returned {}",
                                    vk, extended, sent.inserted));
@@ -96,7 +97,8 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
 
 void inject_cancel_alt_menu(os::Input& input)
 {
-    os::KeyInput const tap[] = {detail::marked(os::vk::control, 0), detail::marked(os::vk::control, os::keyeventf::key_up)};
+    os::KeyInput const tap[] = {detail::marked(os::vk::control, 0),
+                                detail::marked(os::vk::control, os::keyeventf::key_up)};
     auto const sent = input.send_input(tap);
     debug_log_deferred(
         fmt::format("[HookWindows] inject_cancel_alt_menu: Ctrl tap injected (SendInput returned {})", sent.inserted));

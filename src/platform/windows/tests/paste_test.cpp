@@ -18,7 +18,6 @@ using test::run_on_clock;
 
 os::ClipboardImage const picture{.width = 2, .height = 1, .rgba = {1, 2, 3, 4, 5, 6, 7, 8}};
 
-
 // One desktop with the debug log captured; no restore thread outlives it.
 struct PasteScene {
     PasteScene() { clipboard_operation_active() = false; }
