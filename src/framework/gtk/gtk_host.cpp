@@ -20,18 +20,6 @@ namespace tovi::framework::gtk {
 
 namespace {
 
-struct Window {
-    GtkHost::State* state = nullptr;
-    std::shared_ptr<WindowModel> model;
-    GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
-};
-
-struct PendingReply {
-    WebKitScriptMessageReply* reply = nullptr;
-    JSCContext* context = nullptr;
-};
-
 int to_gtk_units(std::int64_t physical, int scale) { return static_cast<int>(physical / std::max(scale, 1)); }
 
 bool is_app_uri(char const* uri)
@@ -41,7 +29,21 @@ bool is_app_uri(char const* uri)
 
 }  // namespace
 
+// Window and PendingReply nest here, not in an anonymous namespace: in a batch this file is an
+// included one, and there g++ warns (-Wsubobject-linkage) when a type with linkage holds one that has none.
 struct GtkHost::State {
+    struct Window {
+        State* state = nullptr;
+        std::shared_ptr<WindowModel> model;
+        GtkWidget* window = nullptr;
+        WebKitWebView* view = nullptr;
+    };
+
+    struct PendingReply {
+        WebKitScriptMessageReply* reply = nullptr;
+        JSCContext* context = nullptr;
+    };
+
     GtkHostOptions options;
     std::thread::id main_thread = std::this_thread::get_id();
     HostEvents* events = nullptr;
@@ -72,6 +74,9 @@ struct GtkHost::State {
 };
 
 namespace {
+
+using Window = GtkHost::State::Window;
+using PendingReply = GtkHost::State::PendingReply;
 
 void refresh_monitors(GtkHost::State& state)
 {
