@@ -21,24 +21,6 @@ namespace tovi::framework::gtk {
 
 namespace {
 
-struct Window {
-    GtkHost::State* state = nullptr;
-    std::shared_ptr<WindowModel> model;
-    GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
-    // The size (GTK units) that a window the user may not resize holds; none for the others.
-    std::optional<std::pair<int, int>> fixed_size;
-    // Mapped with an empty shape until its page has drawn (op::Show::held); the source that lets
-    // it be seen all the same if the page never says so.
-    bool held = false;
-    guint held_timeout = 0;
-};
-
-struct PendingReply {
-    WebKitScriptMessageReply* reply = nullptr;
-    JSCContext* context = nullptr;
-};
-
 int to_gtk_units(std::int64_t physical, int scale) { return static_cast<int>(physical / std::max(scale, 1)); }
 
 bool is_app_uri(char const* uri)
@@ -48,7 +30,27 @@ bool is_app_uri(char const* uri)
 
 }  // namespace
 
+// Window and PendingReply nest here, not in an anonymous namespace: in a batch this file is an
+// included one, and there g++ warns (-Wsubobject-linkage) when a type with linkage holds one that has none.
 struct GtkHost::State {
+    struct Window {
+        State* state = nullptr;
+        std::shared_ptr<WindowModel> model;
+        GtkWidget* window = nullptr;
+        WebKitWebView* view = nullptr;
+        // The size (GTK units) that a window the user may not resize holds; none for the others.
+        std::optional<std::pair<int, int>> fixed_size;
+        // Mapped with an empty shape until its page has drawn (op::Show::held); the source that lets
+        // it be seen all the same if the page never says so.
+        bool held = false;
+        guint held_timeout = 0;
+    };
+
+    struct PendingReply {
+        WebKitScriptMessageReply* reply = nullptr;
+        JSCContext* context = nullptr;
+    };
+
     GtkHostOptions options;
     std::thread::id main_thread = std::this_thread::get_id();
     HostEvents* events = nullptr;
@@ -79,6 +81,9 @@ struct GtkHost::State {
 };
 
 namespace {
+
+using Window = GtkHost::State::Window;
+using PendingReply = GtkHost::State::PendingReply;
 
 void refresh_monitors(GtkHost::State& state)
 {
