@@ -220,7 +220,7 @@ TEST(Paste, ATerminalsChordFallsBackOnceToo)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.inserted);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& app = desk.launch_focused(sim::terminal_app("kitty", sim::PasteChord::CtrlShiftV));
         auto const result = scene.paste("hello", [&] { desk.input().insert_only_next(c.inserted); });
@@ -349,10 +349,10 @@ TEST(Paste, IsReportedOnlyWhenTheTargetReadTheText)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& app = desk.launch_focused(c.target);
-        desk.clipboard().set(text_content("abc"));
+        desk.clipboard().set(sim::text_content("abc"));
         if (c.viewer)
             desk.clipboard().add_viewer();
         auto const result = scene.paste("hello");
