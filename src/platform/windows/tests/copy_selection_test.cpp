@@ -43,7 +43,8 @@ TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
     too_slow.copy_delay = 400ms;
     Case const cases[] = {
         {"selection", sim::edit_box("pick me", 0, 4), sim::text_content("abc"), "pick", sim::text_content("abc")},
-        {"nothing selected", sim::edit_box("pick me"), sim::text_content("abc"), std::nullopt, sim::text_content("abc")},
+        {"nothing selected", sim::edit_box("pick me"), sim::text_content("abc"), std::nullopt,
+         sim::text_content("abc")},
         {"slow copy", slow, sim::text_content("abc"), "pick", sim::text_content("abc")},
         {"copy slower than both reads", too_slow, sim::text_content("abc"), std::nullopt, sim::text_content("abc")},
         // An empty clipboard is not restored: it keeps what Ctrl+C put there.
