@@ -84,10 +84,14 @@ describe('first run', () => {
 
   test('hides main and centres, shows and focuses onboarding', async () => {
     const { core } = await harness.openWindow('main');
-    await expect
-      .poll(() => core.windowOperations.map(({ label, operation }) => `${operation} ${label}`))
-      .toEqual(['hide main', 'center onboarding', 'show onboarding', 'set_focus onboarding']);
+    // What changes a window; the main page's look at whether it may still be seen is no change.
+    const changes = () =>
+      core.windowOperations
+        .filter(({ operation }) => operation !== 'is_visible')
+        .map(({ label, operation }) => `${operation} ${label}`);
+    await expect.poll(changes).toEqual(['hide main', 'center onboarding', 'show onboarding', 'set_focus onboarding']);
     expect(core.visible.get('onboarding')).toBe(true);
+    expect(core.visible.get('main')).toBe(false);
   });
 });
 
