@@ -1,10 +1,6 @@
-#pragma once
-// What every os::FileSystem does when it replaces a file, as one table of cases that runs on each
-// implementation: the simulated one on every system (under Wine too) and each real backend.
+// What every os::FileSystem does when it replaces a file.
 
-#include "os/file_system.h"
-
-#include <gtest/gtest.h>
+#include "os/contract/contract.h"
 
 #include <algorithm>
 #include <fstream>
@@ -15,13 +11,12 @@
 #include <string>
 #include <vector>
 
-namespace os::test {
-
-namespace contract {
+namespace os::contract {
+namespace {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(fs::path const& path)
+std::string read_file(fs::path const& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::stringstream content;
@@ -29,7 +24,7 @@ inline std::string read_file(fs::path const& path)
     return content.str();
 }
 
-inline std::set<fs::path> names_in(fs::path const& folder)
+std::set<fs::path> names_in(fs::path const& folder)
 {
     std::set<fs::path> names;
     for (auto const& entry : fs::directory_iterator(folder))
@@ -40,7 +35,7 @@ inline std::set<fs::path> names_in(fs::path const& folder)
 // Makes what lies at a path before the write; false when this system cannot make it.
 using Prepare = std::function<bool(fs::path const& path)>;
 
-inline Prepare existing_file(std::string content, fs::perms permissions)
+Prepare existing_file(std::string content, fs::perms permissions)
 {
     return [=](fs::path const& path) {
         std::ofstream(path, std::ios::binary) << content;
@@ -50,7 +45,7 @@ inline Prepare existing_file(std::string content, fs::perms permissions)
 }
 
 // A link at the path to a file "target.txt" beside it. libstdc++ makes no links on Windows.
-inline bool link_to_file(fs::path const& path)
+bool link_to_file(fs::path const& path)
 {
     std::ofstream(path.parent_path() / "target.txt", std::ios::binary) << "old";
     std::error_code error;
@@ -58,12 +53,11 @@ inline bool link_to_file(fs::path const& path)
     return !error;
 }
 
-}  // namespace contract
+class FileSystemContract : public Contract {};
 
-// Each case runs in a folder of its own under `root`, which must exist.
-inline void expect_replace_file_contract(FileSystem& files, std::filesystem::path const& root)
+TEST_F(FileSystemContract, ReplacesAFileWholeOrLeavesItAsItWas)
 {
-    using namespace contract;
+    auto const files = make_file_system(scratch());
     using enum std::errc;
     auto constexpr read_write = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     auto constexpr read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -93,7 +87,7 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
     int index = 0;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const folder = root / std::to_string(index++);
+        auto const folder = scratch().folder / std::to_string(index++);
         fs::create_directories(folder);
         auto const path = folder / fs::path(c.file);
         if (c.prepare && !c.prepare(path))
@@ -103,7 +97,7 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
         std::error_code ignored;
         auto const status = fs::status(path, ignored);
 
-        auto const replaced = files.replace_file(path, c.content);
+        auto const replaced = files->replace_file(path, c.content);
 
         if (c.errors.empty()) {
             EXPECT_TRUE(replaced) << replaced.error().message();
@@ -130,4 +124,5 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
     }
 }
 
-}  // namespace os::test
+}  // namespace
+}  // namespace os::contract
