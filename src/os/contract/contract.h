@@ -59,6 +59,13 @@ std::optional<std::string> backend_lacks(std::string_view feature);
 // (a simulated desktop, an environment) alive with it.
 std::shared_ptr<os::FileSystem> make_file_system(Scratch const&);
 std::shared_ptr<os::Threads> make_threads(Scratch const&);
+std::shared_ptr<os::Process> make_process(Scratch const&);
+std::shared_ptr<os::KnownFolders> make_known_folders(Scratch const&);
+std::shared_ptr<os::InterfaceLanguage> make_interface_language(Scratch const&);
+std::shared_ptr<os::Shell> make_shell(Scratch const&);
+// The entry and the registrations the test makes are removed with the service.
+std::shared_ptr<os::StartAtLogin> make_start_at_login(Scratch const&);
+std::shared_ptr<os::UrlSchemes> make_url_schemes(Scratch const&);
 // The stack the calling thread may grow to, as the system reserved it; none where the backend
 // cannot tell (the simulated desktop does not model stacks).
 std::optional<std::size_t> current_stack_reservation();

@@ -23,6 +23,10 @@ std::optional<std::string> backend_lacks(std::string_view feature)
 {
     if (feature == "the stack size of a thread" || feature == "a limit on a thread's stack size")
         return "the simulated desktop records the size asked for and runs the work on a default stack";
+    if (feature == "the test's own program file")
+        return "the simulated process runs Program Files/Tovi/tovi.exe in the desktop's folder";
+    if (feature == "a program that fails to start")
+        return "the simulated process records each program started in its place and goes on";
     return std::nullopt;
 }
 
@@ -33,6 +37,27 @@ std::shared_ptr<os::FileSystem> make_file_system(Scratch const&)
 std::shared_ptr<os::Threads> make_threads(Scratch const&)
 {
     return of_new_desktop<sim::Threads>(&sim::Desktop::threads);
+}
+std::shared_ptr<os::Process> make_process(Scratch const&)
+{
+    return of_new_desktop<sim::Process>(&sim::Desktop::process);
+}
+std::shared_ptr<os::KnownFolders> make_known_folders(Scratch const&)
+{
+    return of_new_desktop<sim::KnownFolders>(&sim::Desktop::known_folders);
+}
+std::shared_ptr<os::InterfaceLanguage> make_interface_language(Scratch const&)
+{
+    return of_new_desktop<sim::InterfaceLanguage>(&sim::Desktop::interface_language);
+}
+std::shared_ptr<os::Shell> make_shell(Scratch const&) { return of_new_desktop<sim::Shell>(&sim::Desktop::shell); }
+std::shared_ptr<os::StartAtLogin> make_start_at_login(Scratch const&)
+{
+    return of_new_desktop<sim::StartAtLogin>(&sim::Desktop::start_at_login);
+}
+std::shared_ptr<os::UrlSchemes> make_url_schemes(Scratch const&)
+{
+    return of_new_desktop<sim::UrlSchemes>(&sim::Desktop::url_schemes);
 }
 std::optional<std::size_t> current_stack_reservation() { return std::nullopt; }
 
