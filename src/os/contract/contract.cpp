@@ -6,7 +6,7 @@
 
 namespace os::contract {
 
-void Contract::SetUp()
+Contract::Contract()
 {
     // Random, not the process id: nothing portable gives that, and runs under Wine share the
     // registry and the pipe namespace of one prefix with every other run.
@@ -17,7 +17,7 @@ void Contract::SetUp()
     std::filesystem::create_directories(m_scratch.folder);
 }
 
-void Contract::TearDown()
+Contract::~Contract()
 {
     std::error_code ignored;
     // A read-only file cannot be removed on Windows.

@@ -66,16 +66,20 @@ std::shared_ptr<os::Shell> make_shell(Scratch const&);
 // The entry and the registrations the test makes are removed with the service.
 std::shared_ptr<os::StartAtLogin> make_start_at_login(Scratch const&);
 std::shared_ptr<os::UrlSchemes> make_url_schemes(Scratch const&);
+std::shared_ptr<os::InstanceTransport> make_instance_transport(Scratch const&);
+// A place of the test's own where instances meet.
+std::filesystem::path instance_place(Scratch const&);
 // The stack the calling thread may grow to, as the system reserved it; none where the backend
 // cannot tell (the simulated desktop does not model stacks).
 std::optional<std::size_t> current_stack_reservation();
 
 // --- The fixture every suite derives from ---
 
+// The scratch is made before the derived fixture's members, so they may use it.
 class Contract : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    Contract();
+    ~Contract() override;
     Scratch const& scratch() const { return m_scratch; }
 
 private:

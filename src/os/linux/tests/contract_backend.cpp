@@ -3,6 +3,7 @@
 
 #include "os/contract/contract.h"
 #include "os/linux/file_system.h"
+#include "os/linux/instance_transport.h"
 #include "os/linux/interface_language.h"
 #include "os/linux/known_folders.h"
 #include "os/linux/process.h"
@@ -47,6 +48,12 @@ std::shared_ptr<os::UrlSchemes> make_url_schemes(Scratch const& scratch)
 {
     return std::make_shared<lnx::UrlSchemes>(home_in(scratch), "/opt/tovi/tovi", "com.tovi.contract", "Tovi", "Test");
 }
+
+std::shared_ptr<os::InstanceTransport> make_instance_transport(Scratch const&)
+{
+    return std::make_shared<lnx::InstanceTransport>();
+}
+std::filesystem::path instance_place(Scratch const& scratch) { return scratch.folder / "instance"; }
 
 std::optional<std::size_t> current_stack_reservation()
 {

@@ -59,6 +59,11 @@ std::shared_ptr<os::UrlSchemes> make_url_schemes(Scratch const&)
 {
     return of_new_desktop<sim::UrlSchemes>(&sim::Desktop::url_schemes);
 }
+std::shared_ptr<os::InstanceTransport> make_instance_transport(Scratch const&)
+{
+    return of_new_desktop<sim::InstanceTransport>(&sim::Desktop::instance_transport);
+}
+std::filesystem::path instance_place(Scratch const& scratch) { return scratch.folder / "tovi.instance"; }
 std::optional<std::size_t> current_stack_reservation() { return std::nullopt; }
 
 }  // namespace os::contract

@@ -2,6 +2,7 @@
 
 #include "os/contract/contract.h"
 #include "os/win32/file_system.h"
+#include "os/win32/instance_transport.h"
 #include "os/win32/interface_language.h"
 #include "os/win32/known_folders.h"
 #include "os/win32/process.h"
@@ -72,6 +73,12 @@ std::shared_ptr<os::UrlSchemes> make_url_schemes(Scratch const& scratch)
                 delete schemes;
             }};
 }
+
+std::shared_ptr<os::InstanceTransport> make_instance_transport(Scratch const&)
+{
+    return std::make_shared<win32::InstanceTransport>();
+}
+std::filesystem::path instance_place(Scratch const& scratch) { return LR"(\\.\pipe\)" + win32::to_wide(scratch.name); }
 
 std::optional<std::size_t> current_stack_reservation()
 {
