@@ -124,5 +124,42 @@ TEST_F(FileSystemContract, ReplacesAFileWholeOrLeavesItAsItWas)
     }
 }
 
+TEST_F(FileSystemContract, CreatesANewFileOnlyWhereNothingIs)
+{
+    auto const files = make_file_system(scratch());
+    auto const folder = scratch().folder;
+    std::ofstream(folder / "taken.txt", std::ios::binary) << "kept";
+    fs::create_directory(folder / "folder");
+    bool const linked = link_to_file(folder / "link.txt");
+    struct Case {
+        std::string_view name;
+        fs::path path;
+        std::optional<std::errc> error;
+    };
+    Case const cases[] = {
+        {"a new name", folder / "new.txt", std::nullopt},
+        {"a file", folder / "taken.txt", std::errc::file_exists},
+        {"a folder", folder / "folder", std::errc::file_exists},
+        {"a link", folder / "link.txt", std::errc::file_exists},
+        {"a missing folder", folder / "missing" / "new.txt", std::errc::no_such_file_or_directory},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == "a link" && !linked)
+            continue;
+        auto const created = files->create_new(c.path);
+        if (!c.error) {
+            ASSERT_TRUE(created) << created.error().message();
+            EXPECT_TRUE(fs::is_regular_file(c.path));
+            EXPECT_EQ(read_file(c.path), "");
+        } else {
+            ASSERT_FALSE(created);
+            EXPECT_EQ(created.error(), *c.error) << created.error().message();
+        }
+    }
+    EXPECT_EQ(read_file(folder / "taken.txt"), "kept");
+    EXPECT_EQ(read_file(folder / "target.txt"), "old") << "written through a link";
+}
+
 }  // namespace
 }  // namespace os::contract

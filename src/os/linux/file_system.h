@@ -10,6 +10,7 @@ class FileSystem final : public os::FileSystem {
 public:
     std::expected<void, std::error_code> replace_file(std::filesystem::path const& path,
                                                       std::string_view content) override;
+    std::expected<void, std::error_code> create_new(std::filesystem::path const& path) override;
 };
 
 }  // namespace os::lnx

@@ -16,8 +16,9 @@ class FileSystem final : public os::FileSystem {
 public:
     std::expected<void, std::error_code> replace_file(std::filesystem::path const& path,
                                                       std::string_view content) override;
+    std::expected<void, std::error_code> create_new(std::filesystem::path const& path) override;
 
-    // The next replace fails with `error` and touches nothing.
+    // The next replace or create fails with `error` and touches nothing.
     void fail_next(std::error_code error);
 
 private:

@@ -110,4 +110,13 @@ std::expected<void, std::error_code> FileSystem::replace_file(std::filesystem::p
     return {};
 }
 
+std::expected<void, std::error_code> FileSystem::create_new(std::filesystem::path const& path)
+{
+    // CREATE_NEW fails on anything at the name, a link included: it does not follow one.
+    Handle const file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return failed_last();
+    return {};
+}
+
 }  // namespace os::win32
