@@ -322,14 +322,14 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
         .plugin(std::make_unique<framework::plugins::AutostartPlugin>(
             composition.platform.os.start_at_login(), std::vector<std::string>{std::string(autostart_argument)}))
         .plugin(std::make_unique<framework::plugins::OpenerPlugin>(composition.platform.os.shell()))
-        .plugin(
-            std::make_unique<framework::plugins::StorePlugin>(store_folder(composition.platform.os.known_folders())))
+        .plugin(std::make_unique<framework::plugins::StorePlugin>(store_folder(composition.platform.os.known_folders()),
+                                                                  composition.platform.os.file_system()))
         .plugin(std::make_unique<framework::plugins::ClipboardPlugin>(composition.platform.os.clipboard()))
         .plugin(std::make_unique<framework::plugins::DialogPlugin>())
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>())
         .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(
             std::make_shared<UpdaterHttpClient>(composition.platform.http),
-            update_cache_folder(composition.platform.os.known_folders())))
+            update_cache_folder(composition.platform.os.known_folders()), composition.platform.os.file_system()))
         .plugin(std::make_unique<framework::plugins::WindowPlugin>())
         .plugin(std::make_unique<framework::plugins::WebviewPlugin>())
         .plugin(std::make_unique<framework::plugins::AppPlugin>())

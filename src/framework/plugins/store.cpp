@@ -190,29 +190,20 @@ std::expected<void, Error> StorePlugin::save(std::string const& path, File& file
     }
     file.kept_aside_at_save = false;
 
-    // Readers see the old file or the new one, never half of one; the temporary file is private
-    // before anything is written to it.
-    auto temporary = target;
-    temporary += ".tmp";
-    auto const discard = [&](std::string_view step, std::error_code const& cause) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return std::unexpected(save_failure(path, step, cause));
-    };
-    std::ofstream(temporary, std::ios::binary | std::ios::trunc).close();
-    fs::permissions(temporary, private_file, fs::perm_options::replace, error);
-    if (error)
-        return discard("cannot create the temporary file", error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << file.values.dump(2, ' ', false, Json::error_handler_t::replace);
-        out.flush();
-        if (!out)
-            return discard("cannot write the temporary file", std::make_error_code(std::errc::io_error));
+    // Readers see the old file or the new one, never half of one. The replace keeps the file's
+    // permissions, so the file is private before the credentials reach it: made empty and private
+    // when it is new, made private again when it is not.
+    if (!fs::exists(fs::symlink_status(target, error))) {
+        if (auto created = m_file_system.create_new(target); !created && created.error() != std::errc::file_exists)
+            return std::unexpected(save_failure(path, "cannot create the file", created.error()));
     }
-    fs::rename(temporary, target, error);
+    fs::permissions(target, private_file, fs::perm_options::replace, error);
     if (error)
-        return discard("cannot replace the file", error);
+        return std::unexpected(save_failure(path, "cannot make the file private", error));
+    if (auto replaced =
+            m_file_system.replace_file(target, file.values.dump(2, ' ', false, Json::error_handler_t::replace));
+        !replaced)
+        return std::unexpected(save_failure(path, "cannot replace the file", replaced.error()));
     return {};
 }
 

@@ -9,12 +9,13 @@
 //   delete {rid, key}      -> whether the key was there
 //   clear {rid}, save {rid} -> null;  keys {rid} -> the keys
 // Each file is read from disk once into one map that every window uses; changes reach the disk only
-// on save. The folder is kept 0700 and the files 0600 (they hold credentials), each save written to
-// a temporary file beside the target, flushed and renamed over it. A file that cannot be read as a
+// on save. The folder is kept 0700 and the files 0600 (they hold credentials), each save replacing
+// the file in one step (os::FileSystem::replace_file). A file that cannot be read as a
 // JSON object starts empty and is moved aside at the first save instead of being overwritten.
 // Main thread only, like every plugin invoke, so nothing here locks.
 
 #include "framework/app.h"
+#include "os/file_system.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,8 +25,11 @@ namespace tovi::framework::plugins {
 
 class StorePlugin final : public Plugin {
 public:
-    // `folder`: where the files live; none (empty) refuses every load.
-    explicit StorePlugin(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    // `folder`: where the files live; none (empty) refuses every load. `files` writes them; it
+    // outlives the plugin.
+    StorePlugin(std::filesystem::path folder, os::FileSystem& files) : m_folder(std::move(folder)), m_file_system(files)
+    {
+    }
     std::string_view name() const override { return "store"; }
     void invoke(std::string_view command, Invoke call) override;
     void page_gone(std::string_view label) override;
@@ -45,6 +49,7 @@ private:
     std::expected<void, Error> save(std::string const& path, File& file);
 
     std::filesystem::path const m_folder;
+    os::FileSystem& m_file_system;
     std::map<std::string, File, std::less<>> m_files;  // by normalised relative path
     std::map<std::uint64_t, Handle> m_handles;         // by rid
     std::uint64_t m_next_rid = 1;

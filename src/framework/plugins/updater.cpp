@@ -89,8 +89,8 @@ struct UpdaterPlugin::Shared {
     };
     enum class Activity { Idle, Downloading, Installing };
 
-    Shared(std::shared_ptr<UpdaterHttp> client, fs::path cache)
-        : http(std::move(client)), cache_folder(std::move(cache))
+    Shared(std::shared_ptr<UpdaterHttp> client, fs::path cache, os::FileSystem& file_system)
+        : http(std::move(client)), cache_folder(std::move(cache)), files(file_system)
     {
     }
 
@@ -117,6 +117,7 @@ struct UpdaterPlugin::Shared {
 
     std::shared_ptr<UpdaterHttp> const http;
     fs::path const cache_folder;
+    os::FileSystem& files;
     // Set by start(), before any command; read-only afterwards.
     std::vector<std::string> endpoints;
     std::string pubkey;
@@ -205,7 +206,7 @@ UpdaterPlugin::Shared::download(std::uint64_t update_rid, UpdatePackage const& p
     if (error)
         return std::unexpected(
             Error(fmt::format("cannot make the folder {}: {}", cache_folder.string(), error.message())));
-    auto created = create_new_file(cache_folder, cache_prefix, cache_suffix);
+    auto created = create_new_file(files, cache_folder, cache_prefix, cache_suffix);
     if (!created)
         return std::unexpected(
             Error(fmt::format("cannot create a file in {}: {}", cache_folder.string(), created.error())));
@@ -255,8 +256,8 @@ UpdaterPlugin::Shared::download(std::uint64_t update_rid, UpdatePackage const& p
     return rid;
 }
 
-UpdaterPlugin::UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, fs::path cache_folder)
-    : m_shared(std::make_shared<Shared>(std::move(http), std::move(cache_folder))),
+UpdaterPlugin::UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, fs::path cache_folder, os::FileSystem& files)
+    : m_shared(std::make_shared<Shared>(std::move(http), std::move(cache_folder), files)),
       m_worker(std::make_unique<Executor>(system_clock(), 2, [](std::string_view failure) {
           debug_log(fmt::format("[Updater] Command failed: {}", failure));
       }))
@@ -396,7 +397,7 @@ void UpdaterPlugin::install(Invoke call)
     m_worker->spawn([shared = m_shared, call = shared_call, bytes] {
         auto installed = [&] {
             Shared::ActivityScope const running{*shared};
-            return install_update_file(bytes.file, bytes.digest, shared->program);
+            return install_update_file(shared->files, bytes.file, bytes.digest, shared->program);
         }();
         if (!installed) {
             debug_log(fmt::format("[Updater] Install failed: {}", installed.error().text()));

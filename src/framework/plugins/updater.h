@@ -29,6 +29,7 @@
 #include "base/error.h"
 #include "base/executor.h"
 #include "framework/app.h"
+#include "os/file_system.h"
 
 #include <chrono>
 #include <cstdint>
@@ -65,8 +66,9 @@ public:
 
 class UpdaterPlugin final : public Plugin {
 public:
-    // `cache_folder`: where downloaded packages wait; made when the first one comes.
-    UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, std::filesystem::path cache_folder);
+    // `cache_folder`: where downloaded packages wait; made when the first one comes. `files` creates
+    // them and replaces the program file; it outlives the plugin.
+    UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, std::filesystem::path cache_folder, os::FileSystem& files);
     ~UpdaterPlugin() override;
     std::string_view name() const override { return "updater"; }
     std::optional<int> start(AppHandle const& app, Json const& config) override;

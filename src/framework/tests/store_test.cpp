@@ -3,6 +3,7 @@
 #include "framework/plugins/store.h"
 #include "framework/tests/test_app.h"
 #include "log/testing/log_capture.h"
+#include "os/sim/file_system.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ struct StoreTest : ::testing::Test {
         for (auto const* command : {"load", "get", "set", "save", "clear", "delete", "keys", "has"})
             context.authority.allow(std::string("plugin:store|") + command, {{"*"}, std::nullopt});
         builders.emplace_back(std::make_unique<Builder>());
-        builders.back()->plugin(std::make_unique<plugins::StorePlugin>(folder));
+        builders.back()->plugin(std::make_unique<plugins::StorePlugin>(folder, files));
         auto app = TestApp::build(*builders.back(), std::move(context));
         app.start();
         return app;
@@ -65,6 +66,7 @@ struct StoreTest : ::testing::Test {
     }
 
     fs::path root, folder;
+    sim::FileSystem files;
     std::vector<std::unique_ptr<Builder>> builders;
     TestApp test;
 };

@@ -8,6 +8,7 @@
 #include "framework/plugins/updater.h"
 #include "framework/tests/test_app.h"
 #include "lib/updater_http.h"
+#include "os/linux/file_system.h"
 #include "os/linux/process.h"
 
 #include <fmt/format.h>
@@ -58,11 +59,12 @@ int main(int argc, char** argv)
     Executor executor(system_clock(), 2);
     api::http::HttpClient client(executor);
     os::lnx::Process process;
+    os::lnx::FileSystem files;
     framework::Builder builder;
     builder.args({argv, argv + argc})
         .process(process)
         .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client),
-                                                                    report_path.parent_path() / "cache"))
+                                                                    report_path.parent_path() / "cache", files))
         .plugin(std::make_unique<framework::plugins::ProcessPlugin>());
     auto context = framework::test::test_context();
     context.version = "0.1.20";

@@ -9,6 +9,7 @@
 #include "framework/tests/update_signing.h"
 #include "lib/updater_http.h"
 #include "log/testing/log_capture.h"
+#include "os/sim/file_system.h"
 #include "os/sim/process.h"
 
 #include <gtest/gtest.h>
@@ -90,8 +91,8 @@ protected:
         test.app.reset();
         framework::Builder builder;
         builder
-            .plugin(
-                std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client), cache))
+            .plugin(std::make_unique<framework::plugins::UpdaterPlugin>(std::make_shared<UpdaterHttpClient>(client),
+                                                                        cache, files))
             .process(process);
         auto context = framework::test::test_context();
         context.version = "0.1.20";
@@ -159,6 +160,7 @@ protected:
     api::http::HttpClient client{executor};
     fs::path root, program, cache;
     sim::Process process{std::nullopt};
+    sim::FileSystem files;
     framework::test::TestApp test;
 };
 
