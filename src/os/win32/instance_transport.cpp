@@ -78,13 +78,14 @@ Handle new_pipe_instance(std::wstring const& name, SECURITY_ATTRIBUTES* security
                                    PIPE_UNLIMITED_INSTANCES, pipe_buffer_bytes, pipe_buffer_bytes, 0, security));
 }
 
+// Holds the launch's pipe instance: closing it without an answer tells the launch at once (its read
+// ends), and an answer written stays readable after it closes.
 class ForwardedLaunch final : public os::ForwardedLaunch {
 public:
     ForwardedLaunch(Handle pipe, Received received, std::string message)
         : m_pipe(std::move(pipe)), m_received(received), m_message(std::move(message))
     {
     }
-    // Closing the pipe without an answer tells the launch at once: its read ends.
     Received received() const override { return m_received; }
     std::string const& message() const override { return m_message; }
     void answer(std::string_view text) override
@@ -92,7 +93,6 @@ public:
         if (m_answered || !m_pipe)
             return;
         m_answered = true;
-        // The answer stays readable after the handle closes, until the launch has read it.
         write_message(m_pipe.get(), text, milliseconds(answer_write_limit));
     }
 
