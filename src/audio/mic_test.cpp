@@ -72,7 +72,8 @@ open_mic_test_stream(os::AudioEngine& engine, EventEmitter const& emitter, Clock
     return std::move(*stream);
 }
 
-void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& clock, std::shared_ptr<MicTestSignal> s)
+void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& clock, std::shared_ptr<MicTestSignal> s,
+                          std::stop_token const& stop)
 {
     auto stream = open_mic_test_stream(engine, emitter, clock);
     if (!stream) {
@@ -81,8 +82,12 @@ void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& 
         return;
     }
     signal(*s, [](MicTestSignal& state) { state.started = std::expected<void, std::string>{}; });
+    // The stop token is looked at every slice, not through a std::stop_callback: with mingw-w64's
+    // libstdc++ 12 (no futexes), destroying one whose callback another thread has just run can
+    // wait forever.
     std::unique_lock lock(s->mutex);
-    s->changed.wait(lock, [&] { return s->stop; });
+    while (!s->changed.wait_for(lock, stop_check_slice, [&] { return s->stop || stop.stop_requested(); })) {
+    }
     lock.unlock();
     stream->reset();  // capture stops here
 }
@@ -110,10 +115,8 @@ std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThr
         return {};
     auto s = std::make_shared<MicTestSignal>();
     threads.start([&engine, &clock, emitter = std::move(emitter), s](std::stop_token stop) {
-        std::stop_callback const ask_to_stop(stop,
-                                             [s] { signal(*s, [](MicTestSignal& state) { state.stop = true; }); });
         try {
-            mic_test_thread_main(engine, emitter, clock, s);
+            mic_test_thread_main(engine, emitter, clock, s, stop);
         } catch (std::exception const& e) {
             debug_log(fmt::format("[MicTest] Failed to start stream: {}", e.what()));
             signal(*s, [&](MicTestSignal& state) {

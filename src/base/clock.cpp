@@ -23,9 +23,6 @@ public:
 // and the simulated time only moves when a test says so.
 constexpr auto manual_wait_slice = std::chrono::milliseconds(1);
 
-// How late a polling thread may notice that it was asked to end.
-constexpr auto stop_check_slice = std::chrono::milliseconds(50);
-
 }  // namespace
 
 Clock& system_clock()

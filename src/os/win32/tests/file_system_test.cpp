@@ -1,0 +1,70 @@
+// What the Win32 replace keeps of the file it replaces: its attributes and its access list.
+
+#include "os/win32/file_system.h"
+#include "os/win32/tests/wine.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// After <windows.h>, which they need.
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <fstream>
+
+namespace os::win32 {
+namespace {
+
+std::wstring access_list(std::filesystem::path const& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return L"unreadable";
+    wchar_t* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+                                                         nullptr);
+    std::wstring list = text ? text : L"none";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return list;
+}
+
+TEST(Win32FileSystem, AReplacedFileKeepsItsAttributesAndAccessList)
+{
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("tovi-win32-replace-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    auto const path = folder / "kept.txt";
+    std::ofstream(path) << "old";
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // Everyone may read it, the current user may do anything: an access list no new file would get.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FR;;;WD)(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    list, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(descriptor);
+    auto const list_before = access_list(path);
+    ASSERT_NE(list_before.find(L"WD"), std::wstring::npos) << "the access list was not set";
+
+    auto const replaced = FileSystem().replace_file(path, "new");
+    ASSERT_TRUE(replaced) << replaced.error().message();
+
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(access_list(path), list_before);
+    in.close();
+    auto const attributes = GetFileAttributesW(path.c_str());
+    std::filesystem::remove_all(folder);
+    if (auto const wine = test::wine_version())
+        GTEST_SKIP() << "Wine " << *wine << " lacks ReplaceFileW's keeping of the replaced file's attributes";
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+}  // namespace
+}  // namespace os::win32
