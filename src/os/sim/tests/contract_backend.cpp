@@ -1,0 +1,53 @@
+// The contract suites on the simulated desktop.
+
+#include "os/sim/desktop.h"
+#include "os/testing/contract_backend.h"
+
+#include <map>
+
+namespace os::test {
+namespace {
+
+class SimBackend final : public ContractBackend {
+public:
+    Clipboard* clipboard() override { return &m_desk.clipboard(); }
+    Input* input() override { return &m_desk.input(); }
+    KeyboardHook* keyboard_hook() override { return &m_desk.keyboard_hook(); }
+    WindowSystem* windows() override { return &m_desk.windows(); }
+    Display* display() override { return &m_desk.display(); }
+
+    std::unique_ptr<TestWindow> open_foreground_window(std::string const& title) override
+    {
+        sim::AppBlueprint blueprint;
+        blueprint.window_class = "ContractWindow";
+        blueprint.title = title;
+        auto& app = m_desk.launch_focused(blueprint);
+        auto window = std::make_unique<TestWindow>();
+        window->handle = app.window();
+        window->class_name = blueprint.window_class;
+        window->process = app.process();
+        return window;
+    }
+
+    std::optional<std::string> lacks(std::string_view test) const override
+    {
+        static std::map<std::string_view, std::string_view> const missing = {
+            {"WindowSystemContract.AClosedWindowAnswersNothing", "the simulated applications never close"},
+        };
+        auto found = missing.find(test);
+        return found == missing.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+
+private:
+    sim::Desktop m_desk;
+};
+
+}  // namespace
+
+ContractBackend& contract_backend()
+{
+    static SimBackend backend;
+    return backend;
+}
+
+}  // namespace os::test

@@ -1,0 +1,82 @@
+#pragma once
+// The contract suites: one suite per os service, written once against the interfaces in src/os and
+// compiled into one test executable per backend (sim, linux, win32). Each executable defines
+// contract_backend(), which hands out its services and the few things a suite cannot do through
+// them: open a window of its own, and name what the system it runs on lacks.
+
+#include "os/audio_engine.h"
+#include "os/audio_sessions.h"
+#include "os/clipboard.h"
+#include "os/display.h"
+#include "os/input.h"
+#include "os/keyboard_hook.h"
+#include "os/ui_automation.h"
+#include "os/window_system.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace os::test {
+
+// A top-level window the backend opened for a test and put in the foreground; closed when dropped.
+struct TestWindow {
+    virtual ~TestWindow() = default;
+    WindowHandle handle = no_window;
+    std::string class_name;  // the class it was registered under
+    ProcessId process = 0;   // the process that owns it
+};
+
+class ContractBackend {
+public:
+    virtual ~ContractBackend() = default;
+    // Null where the backend has no such service; the suite's tests then skip.
+    virtual Clipboard* clipboard() { return nullptr; }
+    virtual Input* input() { return nullptr; }
+    virtual KeyboardHook* keyboard_hook() { return nullptr; }
+    virtual WindowSystem* windows() { return nullptr; }
+    virtual Display* display() { return nullptr; }
+    virtual AudioEngine* audio_engine() { return nullptr; }
+    virtual AudioSessions* audio_sessions() { return nullptr; }
+    virtual UiAutomation* ui_automation() { return nullptr; }
+
+    // A window titled `title` in the foreground; null when the backend cannot open one.
+    virtual std::unique_ptr<TestWindow> open_foreground_window(std::string const& title)
+    {
+        (void)title;
+        return nullptr;
+    }
+    // What the system under test lacks for the named test ("Suite.Test"), to be skipped with that
+    // reason; nothing when it has everything the test needs.
+    virtual std::optional<std::string> lacks(std::string_view test) const
+    {
+        (void)test;
+        return std::nullopt;
+    }
+};
+
+// Defined once in each backend's contract executable.
+ContractBackend& contract_backend();
+
+// The running test's "Suite.Test".
+inline std::string current_test_name()
+{
+    auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+}  // namespace os::test
+
+// Opens every contract test: skips it, saying why, where the backend lacks the service or the
+// system lacks a part the test needs.
+#define CONTRACT_NEEDS(service)                                                                 \
+    auto* service = ::os::test::contract_backend().service();                                   \
+    if (!service) {                                                                             \
+        GTEST_SKIP() << "this backend has no " #service;                                        \
+    }                                                                                           \
+    if (auto missing = ::os::test::contract_backend().lacks(::os::test::current_test_name())) { \
+        GTEST_SKIP() << *missing;                                                               \
+    }

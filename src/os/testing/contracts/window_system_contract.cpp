@@ -1,0 +1,87 @@
+// What every os::WindowSystem answers about a window, on the backend this executable was built for.
+
+#include "os/testing/contract_backend.h"
+
+#include <chrono>
+#include <thread>
+
+namespace os::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view title = "Contract window ✓";
+
+std::unique_ptr<TestWindow> foreground_window(WindowSystem& windows, std::string const& title)
+{
+    auto window = contract_backend().open_foreground_window(title);
+    if (!window)
+        return nullptr;
+    // Generous: a window manager may take a while to hand the focus over.
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         windows.foreground_window() != window->handle && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(10ms);
+    return window;
+}
+
+TEST(WindowSystemContract, TheForegroundWindowNamesItsClassTitleAndProcess)
+{
+    CONTRACT_NEEDS(windows);
+    auto window = foreground_window(*windows, std::string(title));
+    if (!window)
+        GTEST_SKIP() << "this backend opens no window of its own";
+    ASSERT_EQ(windows->foreground_window(), window->handle);
+    EXPECT_EQ(windows->class_name(window->handle, 256), window->class_name);
+    EXPECT_EQ(windows->window_text(window->handle, 256), title);
+    auto const owner = windows->window_thread_process_id(window->handle);
+    EXPECT_NE(owner.thread, 0u);
+    EXPECT_EQ(owner.process, window->process);
+    auto const image = windows->process_image_path(owner.process);
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->empty());
+    auto const gui = windows->gui_thread_info(owner.thread);
+    ASSERT_TRUE(gui);
+    EXPECT_EQ(gui->active, window->handle);
+}
+
+TEST(WindowSystemContract, TextsAreCutToTheirBuffer)
+{
+    CONTRACT_NEEDS(windows);
+    auto window = foreground_window(*windows, "ab😀cd");
+    if (!window)
+        GTEST_SKIP() << "this backend opens no window of its own";
+    struct Case {
+        std::size_t capacity;  // UTF-16 units with the terminating null
+        std::string_view text;
+    };
+    Case const cases[] = {
+        {256, "ab😀cd"}, {5, "ab😀"}, {4, "ab\uFFFD"},  // the pair cut in half: its first half is no character
+        {1, ""},         {0, ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        EXPECT_EQ(windows->window_text(window->handle, c.capacity), c.text);
+    }
+    EXPECT_EQ(windows->class_name(window->handle, 3), window->class_name.substr(0, 2));
+}
+
+TEST(WindowSystemContract, AClosedWindowAnswersNothing)
+{
+    CONTRACT_NEEDS(windows);
+    auto window = foreground_window(*windows, "closed soon");
+    if (!window)
+        GTEST_SKIP() << "this backend opens no window of its own";
+    auto const gone = window->handle;
+    window.reset();
+    auto const owner = windows->window_thread_process_id(gone);
+    EXPECT_EQ(owner.thread, 0u);
+    EXPECT_EQ(owner.process, 0u);
+    EXPECT_EQ(windows->class_name(gone, 256), "");
+    EXPECT_EQ(windows->window_text(gone, 256), "");
+    EXPECT_FALSE(windows->client_rect(gone));
+    EXPECT_FALSE(windows->post_message(gone, wm::paste, 0, 0));
+    EXPECT_FALSE(windows->process_image_path(0));
+}
+
+}  // namespace
+}  // namespace os::test

@@ -1,0 +1,108 @@
+// The contract suites on the Win32 API, run under Wine in the test run. What Wine does not
+// implement is skipped by name, and only under Wine.
+
+#include "os/testing/contract_backend.h"
+#include "os/win32/clipboard.h"
+#include "os/win32/display.h"
+#include "os/win32/input.h"
+#include "os/win32/keyboard_hook.h"
+#include "os/win32/text.h"
+#include "os/win32/window_system.h"
+
+#include <windows.h>
+
+#include <future>
+#include <map>
+#include <thread>
+
+namespace os::test {
+namespace {
+
+constexpr wchar_t window_class_name[] = L"ToviContractWindow";
+
+LRESULT CALLBACK test_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A visible top-level window on a thread of its own that serves its messages.
+class Win32TestWindow final : public TestWindow {
+public:
+    explicit Win32TestWindow(std::string const& title)
+    {
+        std::promise<HWND> opened;
+        m_thread = std::thread([&] {
+            WNDCLASSW window_class{};
+            window_class.lpfnWndProc = test_window_procedure;
+            window_class.hInstance = GetModuleHandleW(nullptr);
+            window_class.lpszClassName = window_class_name;
+            RegisterClassW(&window_class);  // a second window finds it registered
+            HWND window = CreateWindowExW(0, window_class_name, win32::to_utf16(title).c_str(),
+                                          WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
+                                          window_class.hInstance, nullptr);
+            if (window)
+                SetForegroundWindow(window);
+            opened.set_value(window);
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0)
+                DispatchMessageW(&message);
+        });
+        HWND window = opened.get_future().get();
+        handle = static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
+        class_name = "ToviContractWindow";
+        process = GetCurrentProcessId();
+    }
+    ~Win32TestWindow() override
+    {
+        // WM_CLOSE destroys it, and its destruction ends the thread's loop.
+        PostMessageW(reinterpret_cast<HWND>(raw(handle)), WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+class Win32Backend final : public ContractBackend {
+public:
+    Clipboard* clipboard() override { return &m_clipboard; }
+    Input* input() override { return &m_input; }
+    KeyboardHook* keyboard_hook() override { return &m_hook; }
+    WindowSystem* windows() override { return &m_windows; }
+    Display* display() override { return &m_display; }
+
+    std::unique_ptr<TestWindow> open_foreground_window(std::string const& title) override
+    {
+        return std::make_unique<Win32TestWindow>(title);
+    }
+
+    std::optional<std::string> lacks(std::string_view test) const override
+    {
+        static std::map<std::string_view, std::string_view> const missing_in_wine = {};
+        if (!under_wine())
+            return std::nullopt;
+        auto found = missing_in_wine.find(test);
+        return found == missing_in_wine.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+
+private:
+    win32::Clipboard m_clipboard;
+    win32::Input m_input;
+    win32::KeyboardHook m_hook;
+    win32::WindowSystem m_windows;
+    win32::Display m_display;
+};
+
+}  // namespace
+
+ContractBackend& contract_backend()
+{
+    static Win32Backend backend;
+    return backend;
+}
+
+}  // namespace os::test
