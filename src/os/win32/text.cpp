@@ -43,7 +43,7 @@ std::string to_utf8(std::wstring_view utf16)
     return out;
 }
 
-std::string system_message(std::uint32_t code)
+std::optional<std::string> system_text(std::uint32_t code)
 {
     wchar_t* buffer = nullptr;
     auto const length =
@@ -53,11 +53,21 @@ std::string system_message(std::uint32_t code)
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
-    if (!text.empty())
-        return to_utf8(text);
-    char number[32];
-    std::snprintf(number, sizeof number, "error 0x%08X", code);
-    return number;
+    if (text.empty())
+        return std::nullopt;
+    return to_utf8(text);
+}
+
+std::string hex_code(std::uint32_t code)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", code);
+    return hex;
+}
+
+std::string system_message(std::uint32_t code)
+{
+    return system_text(code).value_or("Unknown error (" + hex_code(code) + ")");
 }
 
 tovi::Error system_error(std::string_view what, std::uint32_t code)
