@@ -33,7 +33,10 @@ constexpr auto capture_poll = 10ms;
 // Playback at a rate or format other than the engine's own, converted by the engine.
 constexpr DWORD convert_flags = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
 
-// PKEY_Device_FriendlyName, spelt out: its header defines it only for one translation unit of a program.
+// PKEY_Device_FriendlyName and the wave formats' sub-formats, spelt out: their headers define them
+// only in a translation unit that asks for their storage, or in a library mingw-w64 lacks.
+constexpr GUID pcm_sub_format{0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+constexpr GUID float_sub_format{0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 constexpr PROPERTYKEY friendly_name_key{
     {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
 
@@ -61,11 +64,11 @@ Result<ComPtr<IMMDevice>> device_by_id(std::wstring const& id)
     return device;
 }
 
-Result<ComPtr<IAudioClient>> audio_client(IMMDevice& device)
+Result<ComPtr<IAudioClient>> audio_client(IMMDevice* device)
 {
     ComPtr<IAudioClient> client;
     HRESULT const result =
-        device.Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(client.GetAddressOf()));
+        device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(client.GetAddressOf()));
     if (FAILED(result))
         return std::unexpected(com_error(result));
     return client;
@@ -74,18 +77,18 @@ Result<ComPtr<IAudioClient>> audio_client(IMMDevice& device)
 // The engine's mix format, as our configuration.
 std::optional<InputConfig> config_of(WAVEFORMATEX const& format)
 {
-    GUID sub_format = format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? KSDATAFORMAT_SUBTYPE_IEEE_FLOAT
-                                                                   : KSDATAFORMAT_SUBTYPE_PCM;
+    GUID sub_format = format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? float_sub_format
+                                                                   : pcm_sub_format;
     if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE)
         sub_format = reinterpret_cast<WAVEFORMATEXTENSIBLE const&>(format).SubFormat;
     else if (format.wFormatTag != WAVE_FORMAT_PCM && format.wFormatTag != WAVE_FORMAT_IEEE_FLOAT)
         return std::nullopt;
     InputConfig config{format.nSamplesPerSec, format.nChannels, SampleFormat::F32};
-    if (sub_format == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT && format.wBitsPerSample == 32)
+    if (sub_format == float_sub_format && format.wBitsPerSample == 32)
         config.format = SampleFormat::F32;
-    else if (sub_format == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT && format.wBitsPerSample == 64)
+    else if (sub_format == float_sub_format && format.wBitsPerSample == 64)
         config.format = SampleFormat::F64;
-    else if (sub_format != KSDATAFORMAT_SUBTYPE_PCM)
+    else if (sub_format != pcm_sub_format)
         return std::nullopt;
     else if (format.wBitsPerSample == 8)
         config.format = SampleFormat::U8;  // 8-bit PCM is unsigned
@@ -104,10 +107,10 @@ std::optional<WAVEFORMATEXTENSIBLE> wave_format(InputConfig const& config)
     WAVEFORMATEXTENSIBLE format{};
     switch (config.format) {
     case SampleFormat::F32:
-    case SampleFormat::F64: format.SubFormat = KSDATAFORMAT_SUBTYPE_IEEE_FLOAT; break;
+    case SampleFormat::F64: format.SubFormat = float_sub_format; break;
     case SampleFormat::U8:
     case SampleFormat::I16:
-    case SampleFormat::I32: format.SubFormat = KSDATAFORMAT_SUBTYPE_PCM; break;
+    case SampleFormat::I32: format.SubFormat = pcm_sub_format; break;
     default: return std::nullopt;
     }
     auto const bits = static_cast<WORD>(sample_format_bytes(config.format) * 8);
@@ -125,10 +128,10 @@ std::optional<WAVEFORMATEXTENSIBLE> wave_format(InputConfig const& config)
     return format;
 }
 
-Result<InputConfig> mix_config(IAudioClient& client)
+Result<InputConfig> mix_config(IAudioClient* client)
 {
     WAVEFORMATEX* mix = nullptr;
-    if (HRESULT const result = client.GetMixFormat(&mix); FAILED(result))
+    if (HRESULT const result = client->GetMixFormat(&mix); FAILED(result))
         return std::unexpected(com_error(result));
     auto config = config_of(*mix);
     CoTaskMemFree(mix);
@@ -218,7 +221,7 @@ private:
                 }
             }
             if (playing && !failed)
-                failed = !drain(*capture, config);
+                failed = !drain(capture.Get(), config);
         }
         client->Stop();
     }
@@ -233,7 +236,7 @@ private:
         auto device = device_by_id(device_id);
         if (!device)
             return std::unexpected(device.error());
-        auto made = audio_client(**device);
+        auto made = audio_client(device->Get());
         if (!made)
             return std::unexpected(made.error());
         client = *made;
@@ -249,19 +252,19 @@ private:
 
     // Hands every packet the client holds to the data callback; false after a failure, which the
     // error callback has heard of (a removed device: AUDCLNT_E_DEVICE_INVALIDATED).
-    bool drain(IAudioCaptureClient& capture, InputConfig const& config)
+    bool drain(IAudioCaptureClient* capture, InputConfig const& config)
     {
         auto const frame_bytes = sample_format_bytes(config.format) * config.channels;
         for (;;) {
             UINT32 packet = 0;
-            HRESULT result = capture.GetNextPacketSize(&packet);
+            HRESULT result = capture->GetNextPacketSize(&packet);
             if (SUCCEEDED(result) && packet == 0)
                 return true;
             BYTE* data = nullptr;
             UINT32 frames = 0;
             DWORD flags = 0;
             if (SUCCEEDED(result))
-                result = capture.GetBuffer(&data, &frames, &flags, nullptr, nullptr);
+                result = capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
             if (FAILED(result)) {
                 report(com_error(result));
                 return false;
@@ -271,7 +274,7 @@ private:
                 data = m_silence.data();
             }
             deliver(InputBuffer{config.format, data, std::size_t(frames) * config.channels});
-            capture.ReleaseBuffer(frames);
+            capture->ReleaseBuffer(frames);
         }
     }
 
@@ -331,7 +334,7 @@ public:
         auto client = opened_client();
         if (!client)
             return std::unexpected(client.error());
-        return mix_config(**client);
+        return mix_config(client->Get());
     }
 
     // The engine's own format, and 16-bit samples at its rate where the engine takes them too.
@@ -341,17 +344,18 @@ public:
         auto client = opened_client();
         if (!client)
             return std::unexpected(client.error());
-        auto mix = mix_config(**client);
+        auto mix = mix_config(client->Get());
         if (!mix)
             return std::unexpected(mix.error());
-        std::vector<SupportedInputRange> ranges{{mix->sample_rate, mix->sample_rate, mix->channels, mix->format}};
+        std::vector<SupportedInputRange> ranges{
+            SupportedInputRange{mix->sample_rate, mix->sample_rate, mix->channels, mix->format}};
         InputConfig const sixteen_bits{mix->sample_rate, mix->channels, SampleFormat::I16};
         WAVEFORMATEX* closest = nullptr;
         auto const format = wave_format(sixteen_bits);
         if (mix->format != SampleFormat::I16 &&
             (*client)->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, reinterpret_cast<WAVEFORMATEX const*>(&*format),
                                          &closest) == S_OK)
-            ranges.push_back({mix->sample_rate, mix->sample_rate, mix->channels, SampleFormat::I16});
+            ranges.push_back(SupportedInputRange{mix->sample_rate, mix->sample_rate, mix->channels, SampleFormat::I16});
         CoTaskMemFree(closest);
         return ranges;
     }
@@ -368,16 +372,16 @@ private:
         auto device = device_by_id(m_id);
         if (!device)
             return std::unexpected(device.error());
-        return audio_client(**device);
+        return audio_client(device->Get());
     }
 
     std::wstring m_id;
 };
 
-Result<std::wstring> endpoint_id(IMMDevice& device)
+Result<std::wstring> endpoint_id(IMMDevice* device)
 {
     wchar_t* id = nullptr;
-    if (HRESULT const result = device.GetId(&id); FAILED(result))
+    if (HRESULT const result = device->GetId(&id); FAILED(result))
         return std::unexpected(com_error(result));
     std::wstring copy(id);
     CoTaskMemFree(id);
@@ -446,7 +450,7 @@ std::shared_ptr<InputDevice> AudioEngine::default_input_device()
     ComPtr<IMMDevice> device;
     if (FAILED((*devices)->GetDefaultAudioEndpoint(eCapture, eConsole, device.GetAddressOf())))
         return nullptr;
-    auto id = endpoint_id(*device.Get());
+    auto id = endpoint_id(device.Get());
     return id ? std::make_shared<Device>(std::move(*id)) : nullptr;
 }
 
@@ -468,7 +472,7 @@ std::expected<std::vector<std::shared_ptr<InputDevice>>, tovi::Error> AudioEngin
         ComPtr<IMMDevice> device;
         if (result = collection->Item(i, device.GetAddressOf()); FAILED(result))
             return std::unexpected(com_error(result));
-        auto id = endpoint_id(*device.Get());
+        auto id = endpoint_id(device.Get());
         if (!id)
             return std::unexpected(id.error());
         list.push_back(std::make_shared<Device>(std::move(*id)));
@@ -487,7 +491,7 @@ std::expected<std::unique_ptr<OutputStream>, tovi::Error> AudioEngine::open_defa
     HRESULT result = (*devices)->GetDefaultAudioEndpoint(eRender, eConsole, device.GetAddressOf());
     if (FAILED(result))
         return std::unexpected(com_error(result));
-    auto client = audio_client(*device.Get());
+    auto client = audio_client(device.Get());
     if (!client)
         return std::unexpected(client.error());
     auto const format = wave_format(InputConfig{sample_rate, channels, SampleFormat::I16});

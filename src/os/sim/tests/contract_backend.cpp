@@ -10,11 +10,16 @@ namespace {
 
 class SimBackend final : public ContractBackend {
 public:
+    // A microphone that delivers in real time, as a device does.
+    SimBackend() { m_desk.audio_engine().add_input_device()->set_pacing(sim::Pacing{}); }
+
     Clipboard* clipboard() override { return &m_desk.clipboard(); }
     Input* input() override { return &m_desk.input(); }
     KeyboardHook* keyboard_hook() override { return &m_desk.keyboard_hook(); }
     WindowSystem* windows() override { return &m_desk.windows(); }
     Display* display() override { return &m_desk.display(); }
+    AudioEngine* audio_engine() override { return &m_desk.audio_engine(); }
+    AudioSessions* audio_sessions() override { return &m_desk.audio_sessions(); }
 
     std::unique_ptr<TestWindow> open_foreground_window(std::string const& title) override
     {
@@ -33,6 +38,8 @@ public:
     {
         static std::map<std::string_view, std::string_view> const missing = {
             {"WindowSystemContract.AClosedWindowAnswersNothing", "the simulated applications never close"},
+            {"AudioSessionsContract.OurPlaybackIsASessionWhoseMuteReadsBack",
+             "the simulated output opens no audio session"},
         };
         auto found = missing.find(test);
         return found == missing.end() ? std::nullopt : std::optional<std::string>(found->second);

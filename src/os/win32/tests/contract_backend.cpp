@@ -2,6 +2,8 @@
 // implement is skipped by name, and only under Wine.
 
 #include "os/testing/contract_backend.h"
+#include "os/win32/audio_engine.h"
+#include "os/win32/audio_sessions.h"
 #include "os/win32/clipboard.h"
 #include "os/win32/display.h"
 #include "os/win32/input.h"
@@ -74,6 +76,8 @@ public:
     KeyboardHook* keyboard_hook() override { return &m_hook; }
     WindowSystem* windows() override { return &m_windows; }
     Display* display() override { return &m_display; }
+    AudioEngine* audio_engine() override { return &m_audio; }
+    AudioSessions* audio_sessions() override { return &m_audio_sessions; }
 
     std::unique_ptr<TestWindow> open_foreground_window(std::string const& title) override
     {
@@ -82,7 +86,10 @@ public:
 
     std::optional<std::string> lacks(std::string_view test) const override
     {
-        static std::map<std::string_view, std::string_view> const missing_in_wine = {};
+        static std::map<std::string_view, std::string_view> const missing_in_wine = {
+            {"AudioSessionsContract.OurPlaybackIsASessionWhoseMuteReadsBack",
+             "Wine lacks the session enumerator (IAudioSessionManager2::GetSessionEnumerator: E_NOTIMPL)"},
+        };
         if (!under_wine())
             return std::nullopt;
         auto found = missing_in_wine.find(test);
@@ -95,6 +102,8 @@ private:
     win32::KeyboardHook m_hook;
     win32::WindowSystem m_windows;
     win32::Display m_display;
+    win32::AudioEngine m_audio;
+    win32::AudioSessions m_audio_sessions;
 };
 
 }  // namespace
