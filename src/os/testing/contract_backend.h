@@ -49,6 +49,14 @@ public:
         (void)title;
         return nullptr;
     }
+    // A window in the foreground whose edit field has the keyboard focus, holding `text` (ASCII) with
+    // the characters from `selection_start` to `selection_end` selected; null when the backend cannot.
+    virtual std::unique_ptr<TestWindow> open_text_field(std::string const& text, std::size_t selection_start,
+                                                        std::size_t selection_end)
+    {
+        (void)text, (void)selection_start, (void)selection_end;
+        return nullptr;
+    }
     // What the system under test lacks for the named test ("Suite.Test"), to be skipped with that
     // reason; nothing when it has everything the test needs.
     virtual std::optional<std::string> lacks(std::string_view test) const

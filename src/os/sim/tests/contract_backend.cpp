@@ -20,6 +20,7 @@ public:
     Display* display() override { return &m_desk.display(); }
     AudioEngine* audio_engine() override { return &m_desk.audio_engine(); }
     AudioSessions* audio_sessions() override { return &m_desk.audio_sessions(); }
+    UiAutomation* ui_automation() override { return &m_desk.ui_automation(); }
 
     std::unique_ptr<TestWindow> open_foreground_window(std::string const& title) override
     {
@@ -30,6 +31,17 @@ public:
         auto window = std::make_unique<TestWindow>();
         window->handle = app.window();
         window->class_name = blueprint.window_class;
+        window->process = app.process();
+        return window;
+    }
+
+    std::unique_ptr<TestWindow> open_text_field(std::string const& text, std::size_t selection_start,
+                                                std::size_t selection_end) override
+    {
+        auto& app = m_desk.launch_focused(sim::edit_box(text, selection_start, selection_end));
+        auto window = std::make_unique<TestWindow>();
+        window->handle = app.window();
+        window->class_name = app.blueprint().window_class;
         window->process = app.process();
         return window;
     }

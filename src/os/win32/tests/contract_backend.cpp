@@ -9,6 +9,7 @@
 #include "os/win32/input.h"
 #include "os/win32/keyboard_hook.h"
 #include "os/win32/text.h"
+#include "os/win32/ui_automation.h"
 #include "os/win32/window_system.h"
 
 #include <windows.h>
@@ -29,10 +30,17 @@ LRESULT CALLBACK test_window_procedure(HWND window, UINT message, WPARAM wparam,
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// An edit field filling the window, with the keyboard focus.
+struct TextField {
+    std::string text;
+    std::size_t selection_start = 0;
+    std::size_t selection_end = 0;
+};
+
 // A visible top-level window on a thread of its own that serves its messages.
 class Win32TestWindow final : public TestWindow {
 public:
-    explicit Win32TestWindow(std::string const& title)
+    explicit Win32TestWindow(std::string const& title, std::optional<TextField> field = std::nullopt)
     {
         std::promise<HWND> opened;
         m_thread = std::thread([&] {
@@ -46,6 +54,13 @@ public:
                                           window_class.hInstance, nullptr);
             if (window)
                 SetForegroundWindow(window);
+            if (window && field) {
+                HWND edit = CreateWindowExW(0, L"EDIT", win32::to_utf16(field->text).c_str(),
+                                            WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 300, 30, window,
+                                            nullptr, window_class.hInstance, nullptr);
+                SetFocus(edit);
+                SendMessageW(edit, EM_SETSEL, field->selection_start, field->selection_end);
+            }
             opened.set_value(window);
             MSG message;
             while (GetMessageW(&message, nullptr, 0, 0) > 0)
@@ -67,6 +82,9 @@ private:
     std::thread m_thread;
 };
 
+constexpr std::string_view wine_lacks_ui_automation =
+    "Wine lacks UI Automation (CoCreateInstance(CLSID_CUIAutomation): class not registered)";
+
 bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 class Win32Backend final : public ContractBackend {
@@ -78,10 +96,17 @@ public:
     Display* display() override { return &m_display; }
     AudioEngine* audio_engine() override { return &m_audio; }
     AudioSessions* audio_sessions() override { return &m_audio_sessions; }
+    UiAutomation* ui_automation() override { return &m_automation; }
 
     std::unique_ptr<TestWindow> open_foreground_window(std::string const& title) override
     {
         return std::make_unique<Win32TestWindow>(title);
+    }
+
+    std::unique_ptr<TestWindow> open_text_field(std::string const& text, std::size_t selection_start,
+                                                std::size_t selection_end) override
+    {
+        return std::make_unique<Win32TestWindow>("Contract text field", TextField{text, selection_start, selection_end});
     }
 
     std::optional<std::string> lacks(std::string_view test) const override
@@ -89,6 +114,8 @@ public:
         static std::map<std::string_view, std::string_view> const missing_in_wine = {
             {"AudioSessionsContract.OurPlaybackIsASessionWhoseMuteReadsBack",
              "Wine lacks the session enumerator (IAudioSessionManager2::GetSessionEnumerator: E_NOTIMPL)"},
+            {"UiAutomationContract.TheFocusedEditShowsItsValueAndSelection", wine_lacks_ui_automation},
+            {"UiAutomationContract.TheWindowsControlViewLeadsToItsEdit", wine_lacks_ui_automation},
         };
         if (!under_wine())
             return std::nullopt;
@@ -104,6 +131,7 @@ private:
     win32::Display m_display;
     win32::AudioEngine m_audio;
     win32::AudioSessions m_audio_sessions;
+    win32::UiAutomation m_automation;
 };
 
 }  // namespace
