@@ -80,11 +80,11 @@ inline std::string current_test_name()
 
 // Opens every contract test: skips it, saying why, where the backend lacks the service or the
 // system lacks a part the test needs.
-#define CONTRACT_NEEDS(service)                                                                 \
-    auto* service = ::os::test::contract_backend().service();                                   \
-    if (!service) {                                                                             \
-        GTEST_SKIP() << "this backend has no " #service;                                        \
-    }                                                                                           \
-    if (auto missing = ::os::test::contract_backend().lacks(::os::test::current_test_name())) { \
-        GTEST_SKIP() << *missing;                                                               \
+#define CONTRACT_NEEDS(service)                                                                                        \
+    auto* service = ::os::test::contract_backend().service();                                                          \
+    if (!service) {                                                                                                    \
+        GTEST_SKIP() << "this backend has no " #service;                                                               \
+    }                                                                                                                  \
+    if (auto missing = ::os::test::contract_backend().lacks(::os::test::current_test_name())) {                        \
+        GTEST_SKIP() << *missing;                                                                                      \
     }

@@ -37,8 +37,8 @@ constexpr DWORD convert_flags = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STR
 // only in a translation unit that asks for their storage, or in a library mingw-w64 lacks.
 constexpr GUID pcm_sub_format{0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 constexpr GUID float_sub_format{0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-constexpr PROPERTYKEY friendly_name_key{
-    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+constexpr PROPERTYKEY friendly_name_key{{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}},
+                                        14};
 
 template <class T>
 using Result = std::expected<T, tovi::Error>;
@@ -46,8 +46,8 @@ using Result = std::expected<T, tovi::Error>;
 Result<ComPtr<IMMDeviceEnumerator>> enumerator()
 {
     ComPtr<IMMDeviceEnumerator> devices;
-    HRESULT const result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                            IID_PPV_ARGS(devices.GetAddressOf()));
+    HRESULT const result =
+        CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(devices.GetAddressOf()));
     if (FAILED(result))
         return std::unexpected(com_error(result));
     return devices;
@@ -77,8 +77,7 @@ Result<ComPtr<IAudioClient>> audio_client(IMMDevice* device)
 // The engine's mix format, as our configuration.
 std::optional<InputConfig> config_of(WAVEFORMATEX const& format)
 {
-    GUID sub_format = format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? float_sub_format
-                                                                   : pcm_sub_format;
+    GUID sub_format = format.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? float_sub_format : pcm_sub_format;
     if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE)
         sub_format = reinterpret_cast<WAVEFORMATEXTENSIBLE const&>(format).SubFormat;
     else if (format.wFormatTag != WAVE_FORMAT_PCM && format.wFormatTag != WAVE_FORMAT_IEEE_FLOAT)
@@ -122,7 +121,7 @@ std::optional<WAVEFORMATEXTENSIBLE> wave_format(InputConfig const& config)
     format.Format.nAvgBytesPerSec = config.sample_rate * format.Format.nBlockAlign;
     format.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
     format.Samples.wValidBitsPerSample = bits;
-    format.dwChannelMask = config.channels == 1 ? SPEAKER_FRONT_CENTER
+    format.dwChannelMask = config.channels == 1   ? SPEAKER_FRONT_CENTER
                            : config.channels == 2 ? SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT
                                                   : 0;
     return format;
@@ -231,8 +230,8 @@ private:
     {
         auto format = wave_format(config);
         if (!format)
-            return std::unexpected(
-                tovi::Error(std::string("The sample format ") + sample_format_name(config.format) + " is not supported"));
+            return std::unexpected(tovi::Error(std::string("The sample format ") + sample_format_name(config.format) +
+                                               " is not supported"));
         auto device = device_by_id(device_id);
         if (!device)
             return std::unexpected(device.error());
@@ -481,7 +480,7 @@ std::expected<std::vector<std::shared_ptr<InputDevice>>, tovi::Error> AudioEngin
 }
 
 std::expected<std::unique_ptr<OutputStream>, tovi::Error> AudioEngine::open_default_output(std::uint32_t sample_rate,
-                                                                                         std::uint16_t channels)
+                                                                                           std::uint16_t channels)
 {
     ComApartment apartment;
     auto devices = enumerator();

@@ -75,8 +75,8 @@ std::expected<std::vector<std::unique_ptr<AudioSession>>, SessionsFailure> Audio
 {
     ComApartment apartment;
     ComPtr<IMMDeviceEnumerator> devices;
-    HRESULT result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                      IID_PPV_ARGS(devices.GetAddressOf()));
+    HRESULT result =
+        CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(devices.GetAddressOf()));
     if (FAILED(result))
         return failure(SessionStep::DeviceEnumerator, result);
     ComPtr<IMMDevice> endpoint;

@@ -91,8 +91,8 @@ std::optional<ClipboardImage> dib_to_image(std::vector<std::uint8_t> const& dib)
     auto const height = static_cast<std::uint32_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
     std::size_t const pixel_bytes = header.biBitCount / 8;
     std::size_t const stride = (width * pixel_bytes + 3) & ~std::size_t(3);
-    std::size_t const offset = header.biSize + (header.biCompression == BI_BITFIELDS ? 12 : 0) +
-                               header.biClrUsed * sizeof(RGBQUAD);
+    std::size_t const offset =
+        header.biSize + (header.biCompression == BI_BITFIELDS ? 12 : 0) + header.biClrUsed * sizeof(RGBQUAD);
     if (dib.size() < offset + stride * height)
         return std::nullopt;
     ClipboardImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};

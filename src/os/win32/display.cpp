@@ -48,7 +48,8 @@ std::optional<CursorInfo> Display::cursor_info()
     info.cbSize = sizeof info;
     if (!GetCursorInfo(&info))
         return std::nullopt;
-    return CursorInfo{reinterpret_cast<CursorHandle>(info.hCursor), info.flags, {info.ptScreenPos.x, info.ptScreenPos.y}};
+    return CursorInfo{
+        reinterpret_cast<CursorHandle>(info.hCursor), info.flags, {info.ptScreenPos.x, info.ptScreenPos.y}};
 }
 
 CursorHandle Display::system_cursor(std::uint32_t id)

@@ -60,8 +60,8 @@ LRESULT CALLBACK low_level_keyboard(int code, WPARAM message, LPARAM data)
 {
     if (code == HC_ACTION && thread_hook.procedure) {
         auto const& raw = *reinterpret_cast<KBDLLHOOKSTRUCT const*>(data);
-        KeyEvent const event{static_cast<std::uint32_t>(message), raw.vkCode, raw.scanCode, raw.flags, raw.time,
-                             raw.dwExtraInfo};
+        KeyEvent const event{
+            static_cast<std::uint32_t>(message), raw.vkCode, raw.scanCode, raw.flags, raw.time, raw.dwExtraInfo};
         if (call_procedure(event) == HookVerdict::Swallow)
             return 1;
     }

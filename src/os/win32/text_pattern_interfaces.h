@@ -31,8 +31,7 @@ struct IUIAutomationTextRangeArray : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Length(int* length) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetElement(int index, IUIAutomationTextRange** element) = 0;
 };
-__CRT_UUID_DECL(IUIAutomationTextRangeArray, 0xce4ae76a, 0xe717, 0x4c98, 0x81, 0xea, 0x47, 0x37, 0x1d, 0x02, 0x8e,
-                0xb6)
+__CRT_UUID_DECL(IUIAutomationTextRangeArray, 0xce4ae76a, 0xe717, 0x4c98, 0x81, 0xea, 0x47, 0x37, 0x1d, 0x02, 0x8e, 0xb6)
 
 struct IUIAutomationTextPattern : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE RangeFromPoint(POINT point, IUIAutomationTextRange** range) = 0;

@@ -122,8 +122,8 @@ public:
         else if (value.vt == VT_I4)
             answer = static_cast<std::int32_t>(value.lVal);
         else if (value.vt == VT_BSTR)
-            answer = value.bstrVal ? to_utf8(std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal)))
-                                   : std::string();
+            answer =
+                value.bstrVal ? to_utf8(std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal))) : std::string();
         VariantClear(&value);
         return answer;
     }
@@ -243,8 +243,9 @@ void UiAutomation::co_uninitialize() { CoUninitialize(); }
 ComResult<std::unique_ptr<Automation>> UiAutomation::create_automation()
 {
     ComPtr<IUIAutomation> automation;
-    HRESULT const result = CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER,
-                                            __uuidof(IUIAutomation), reinterpret_cast<void**>(automation.GetAddressOf()));
+    HRESULT const result =
+        CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUIAutomation),
+                         reinterpret_cast<void**>(automation.GetAddressOf()));
     if (FAILED(result))
         return failed(result);
     return std::make_unique<AutomationClient>(std::move(automation));

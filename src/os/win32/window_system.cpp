@@ -77,8 +77,7 @@ std::optional<Rect> WindowSystem::client_rect(WindowHandle window)
     return rect(r);
 }
 
-bool WindowSystem::post_message(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-                                std::intptr_t lparam)
+bool WindowSystem::post_message(WindowHandle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
 {
     return PostMessageW(hwnd(window), message, wparam, lparam);
 }

@@ -1,7 +1,7 @@
 // The contract suites on the simulated desktop.
 
-#include "os/sim/desktop.h"
 #include "os/testing/contract_backend.h"
+#include "os/sim/desktop.h"
 
 #include <map>
 

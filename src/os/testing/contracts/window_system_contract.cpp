@@ -54,10 +54,8 @@ TEST(WindowSystemContract, TextsAreCutToTheirBuffer)
         std::size_t capacity;  // UTF-16 units with the terminating null
         std::string_view text;
     };
-    Case const cases[] = {
-        {256, "ab😀cd"}, {5, "ab😀"}, {4, "ab\uFFFD"},  // the pair cut in half: its first half is no character
-        {1, ""},         {0, ""},
-    };
+    // At 4 units the pair is cut in half, and its first half alone is no character.
+    Case const cases[] = {{256, "ab😀cd"}, {5, "ab😀"}, {4, "ab\uFFFD"}, {1, ""}, {0, ""}};
     for (auto const& c : cases) {
         SCOPED_TRACE(c.capacity);
         EXPECT_EQ(windows->window_text(window->handle, c.capacity), c.text);

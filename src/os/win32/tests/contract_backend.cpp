@@ -49,9 +49,9 @@ public:
             window_class.hInstance = GetModuleHandleW(nullptr);
             window_class.lpszClassName = window_class_name;
             RegisterClassW(&window_class);  // a second window finds it registered
-            HWND window = CreateWindowExW(0, window_class_name, win32::to_utf16(title).c_str(),
-                                          WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
-                                          window_class.hInstance, nullptr);
+            HWND window =
+                CreateWindowExW(0, window_class_name, win32::to_utf16(title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                100, 100, 400, 300, nullptr, nullptr, window_class.hInstance, nullptr);
             if (window)
                 SetForegroundWindow(window);
             if (window && field) {
@@ -106,7 +106,8 @@ public:
     std::unique_ptr<TestWindow> open_text_field(std::string const& text, std::size_t selection_start,
                                                 std::size_t selection_end) override
     {
-        return std::make_unique<Win32TestWindow>("Contract text field", TextField{text, selection_start, selection_end});
+        return std::make_unique<Win32TestWindow>("Contract text field",
+                                                 TextField{text, selection_start, selection_end});
     }
 
     std::optional<std::string> lacks(std::string_view test) const override
