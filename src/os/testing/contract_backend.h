@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace os::test {
 
@@ -68,6 +71,26 @@ public:
 
 // Defined once in each backend's contract executable.
 ContractBackend& contract_backend();
+
+// Tests by name ("Suite.Test") and why the system cannot run them; a backend's lacks() reads it.
+using MissingParts = std::map<std::string_view, std::string_view>;
+inline std::optional<std::string> reason_for(MissingParts const& missing, std::string_view test)
+{
+    auto found = missing.find(test);
+    return found == missing.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+// Polls until `condition` holds; false after the watchdog. Generous: a loaded machine may take a
+// while to pass a key round or start a stream, and nothing waits this long when it works.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds watchdog = std::chrono::seconds(10))
+{
+    for (auto const deadline = std::chrono::steady_clock::now() + watchdog; !condition();
+         std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+    return true;
+}
 
 // The running test's "Suite.Test".
 inline std::string current_test_name()

@@ -21,6 +21,8 @@ constexpr auto open_retry_pause = 10ms;
 constexpr char const* format_unavailable =
     "The clipboard contents were not available in the requested format or the clipboard is empty.";
 
+constexpr char const* malformed_image = "The image does not fit its size";
+
 constexpr wchar_t owner_class_name[] = L"ToviClipboardOwner";
 
 // Formats that are handles to GDI objects or private data, not global memory: they cannot be kept
@@ -88,12 +90,15 @@ std::optional<ClipboardImage> dib_to_image(std::vector<std::uint8_t> const& dib)
         header.biWidth <= 0 || header.biHeight == 0)
         return std::nullopt;
     auto const width = static_cast<std::uint32_t>(header.biWidth);
-    auto const height = static_cast<std::uint32_t>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
+    auto const height =
+        static_cast<std::uint32_t>(header.biHeight < 0 ? -std::int64_t(header.biHeight) : header.biHeight);
     std::size_t const pixel_bytes = header.biBitCount / 8;
-    std::size_t const stride = (width * pixel_bytes + 3) & ~std::size_t(3);
+    std::size_t const stride = (std::size_t(width) * pixel_bytes + 3) & ~std::size_t(3);
+    // The three masks follow a plain info header; the larger headers hold them inside.
+    bool const masks_follow = header.biCompression == BI_BITFIELDS && header.biSize == sizeof(BITMAPINFOHEADER);
     std::size_t const offset =
-        header.biSize + (header.biCompression == BI_BITFIELDS ? 12 : 0) + header.biClrUsed * sizeof(RGBQUAD);
-    if (dib.size() < offset + stride * height)
+        std::size_t(header.biSize) + (masks_follow ? 12 : 0) + std::size_t(header.biClrUsed) * sizeof(RGBQUAD);
+    if (offset > dib.size() || height > (dib.size() - offset) / stride)
         return std::nullopt;
     ClipboardImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
     bool any_alpha = false;
@@ -115,6 +120,14 @@ std::optional<ClipboardImage> dib_to_image(std::vector<std::uint8_t> const& dib)
     return image;
 }
 
+bool well_formed(ClipboardImage const& image)
+{
+    return image.width > 0 && image.height > 0 && image.width <= 0x7FFF'FFFF && image.height <= 0x7FFF'FFFF &&
+           image.rgba.size() % (std::size_t(image.width) * 4) == 0 &&
+           image.rgba.size() / (std::size_t(image.width) * 4) == image.height;
+}
+
+// A well-formed image as a bottom-up 32-bit device-independent bitmap.
 std::vector<std::uint8_t> image_to_dib(ClipboardImage const& image)
 {
     BITMAPINFOHEADER header{};
@@ -292,8 +305,8 @@ std::expected<void, tovi::Error> Clipboard::write_text(std::string_view utf8)
 
 std::expected<void, tovi::Error> Clipboard::write_image(ClipboardImage const& image)
 {
-    if (image.rgba.size() != std::size_t(image.width) * image.height * 4)
-        return std::unexpected(tovi::Error("The image's size does not match its pixels"));
+    if (!well_formed(image))
+        return std::unexpected(tovi::Error(malformed_image));
     std::lock_guard lock(m_mutex);
     auto opened = open();
     if (!opened)
@@ -347,7 +360,9 @@ std::expected<void, tovi::Error> Clipboard::write_all(ClipboardContents const& c
     };
     if (contents.text)
         keep_first_failure(opened->put_text(*contents.text));
-    if (contents.image) {
+    if (contents.image && !well_formed(*contents.image)) {
+        keep_first_failure(std::unexpected(tovi::Error(malformed_image)));
+    } else if (contents.image) {
         auto const dib = image_to_dib(*contents.image);
         keep_first_failure(opened->put(CF_DIB, dib.data(), dib.size()));
     }

@@ -12,11 +12,20 @@ namespace os::win32 {
 // The system's text for the code followed by the code, "Element not found. (0x80070490)".
 tovi::Error com_error(HRESULT result);
 
+// Keeps the multithreaded apartment for the rest of the process, so that the objects a service hands
+// out (an audio session, a playback stream) stay valid between calls made on threads that never
+// initialised COM themselves. Idempotent.
+void keep_multithreaded_apartment();
+
 // Joins the calling thread to the multithreaded apartment until destroyed. A thread already in an
 // apartment stays in it (the objects we make are free-threaded either way).
 class ComApartment {
 public:
-    ComApartment() : m_joined(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+    ComApartment()
+    {
+        keep_multithreaded_apartment();
+        m_joined = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    }
     ~ComApartment()
     {
         if (m_joined)
@@ -26,7 +35,7 @@ public:
     ComApartment& operator=(ComApartment const&) = delete;
 
 private:
-    bool m_joined;
+    bool m_joined = false;
 };
 
 }  // namespace os::win32

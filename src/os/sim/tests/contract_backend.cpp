@@ -3,8 +3,6 @@
 #include "os/testing/contract_backend.h"
 #include "os/sim/desktop.h"
 
-#include <map>
-
 namespace os::test {
 namespace {
 
@@ -48,13 +46,12 @@ public:
 
     std::optional<std::string> lacks(std::string_view test) const override
     {
-        static std::map<std::string_view, std::string_view> const missing = {
+        static MissingParts const missing = {
             {"WindowSystemContract.AClosedWindowAnswersNothing", "the simulated applications never close"},
             {"AudioSessionsContract.OurPlaybackIsASessionWhoseMuteReadsBack",
              "the simulated output opens no audio session"},
         };
-        auto found = missing.find(test);
-        return found == missing.end() ? std::nullopt : std::optional<std::string>(found->second);
+        return reason_for(missing, test);
     }
 
 private:

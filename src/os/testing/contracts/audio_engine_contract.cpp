@@ -5,24 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace os::test {
 namespace {
-
-using namespace std::chrono_literals;
-
-template <class Condition>
-bool eventually(Condition condition)
-{
-    // Generous: a loaded machine may take a while to start a stream; nothing waits this long when it works.
-    for (auto const deadline = std::chrono::steady_clock::now() + 10s; !condition(); std::this_thread::sleep_for(5ms))
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-    return true;
-}
 
 TEST(AudioEngineContract, TheDefaultDeviceIsListedWithItsConfiguration)
 {

@@ -101,6 +101,17 @@ TEST(ClipboardContract, SavedContentsArePutBackWhole)
     EXPECT_EQ(*again, *read);
 }
 
+TEST(ClipboardContract, AnImageThatDoesNotFitItsSizeIsRefused)
+{
+    CONTRACT_NEEDS(clipboard);
+    ASSERT_TRUE(clipboard->write_text("kept"));
+    auto short_of_pixels = gradient(3, 3);
+    short_of_pixels.rgba.pop_back();
+    EXPECT_FALSE(clipboard->write_image(short_of_pixels));
+    EXPECT_FALSE(clipboard->write_image(ClipboardImage{0, 0, {}}));
+    EXPECT_EQ(clipboard->read_text(), "kept") << "a refused write emptied the clipboard";
+}
+
 TEST(ClipboardContract, AMissingFormatIsAnError)
 {
     CONTRACT_NEEDS(clipboard);

@@ -16,9 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Generous: a loaded machine may take a while to pass a key round; nothing waits this long when it works.
-constexpr auto watchdog = 10s;
-
 // The extra info of the keys that find out whether the hook listens yet; left out of what the tests see.
 constexpr std::uintptr_t probe_marker = 0x50524F42;
 constexpr std::uint32_t probe_key = 'Q';
@@ -27,16 +24,6 @@ std::vector<KeyInput> tap(std::uint32_t vk, std::uintptr_t extra_info)
 {
     return {{.vk = std::uint16_t(vk), .extra_info = extra_info},
             {.vk = std::uint16_t(vk), .flags = keyeventf::key_up, .extra_info = extra_info}};
-}
-
-template <class Condition>
-bool eventually(Condition condition)
-{
-    for (auto const deadline = std::chrono::steady_clock::now() + watchdog; !condition();
-         std::this_thread::sleep_for(5ms))
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-    return true;
 }
 
 // A thread that installs the hook and runs its message loop, as the program's hook thread does; its
@@ -177,7 +164,7 @@ TEST(KeyboardHookContract, PostQuitEndsTheLoopOfAnotherThread)
     });
     auto const id = started.get_future().get();
     EXPECT_TRUE(keyboard_hook->post_quit(id));
-    bool const quit = ended_future.wait_for(watchdog) == std::future_status::ready;
+    bool const quit = ended_future.wait_for(10s) == std::future_status::ready;
     EXPECT_TRUE(quit) << "the message loop did not end";
     if (!quit)
         (void)keyboard_hook->post_quit(id);

@@ -2,13 +2,8 @@
 
 #include "os/testing/contract_backend.h"
 
-#include <chrono>
-#include <thread>
-
 namespace os::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr std::string_view title = "Contract window ✓";
 
@@ -17,10 +12,8 @@ std::unique_ptr<TestWindow> foreground_window(WindowSystem& windows, std::string
     auto window = contract_backend().open_foreground_window(title);
     if (!window)
         return nullptr;
-    // Generous: a window manager may take a while to hand the focus over.
-    for (auto deadline = std::chrono::steady_clock::now() + 10s;
-         windows.foreground_window() != window->handle && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(10ms);
+    // A window manager may take a while to hand the focus over.
+    eventually([&] { return windows.foreground_window() == window->handle; });
     return window;
 }
 

@@ -15,7 +15,6 @@
 #include <windows.h>
 
 #include <future>
-#include <map>
 #include <thread>
 
 namespace os::test {
@@ -68,7 +67,7 @@ public:
         });
         HWND window = opened.get_future().get();
         handle = static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
-        class_name = "ToviContractWindow";
+        class_name = win32::to_utf8(window_class_name);
         process = GetCurrentProcessId();
     }
     ~Win32TestWindow() override
@@ -112,7 +111,7 @@ public:
 
     std::optional<std::string> lacks(std::string_view test) const override
     {
-        static std::map<std::string_view, std::string_view> const missing_in_wine = {
+        static MissingParts const missing_in_wine = {
             {"AudioSessionsContract.OurPlaybackIsASessionWhoseMuteReadsBack",
              "Wine lacks the session enumerator (IAudioSessionManager2::GetSessionEnumerator: E_NOTIMPL)"},
             {"UiAutomationContract.TheFocusedEditShowsItsValueAndSelection", wine_lacks_ui_automation},
@@ -120,8 +119,7 @@ public:
         };
         if (!under_wine())
             return std::nullopt;
-        auto found = missing_in_wine.find(test);
-        return found == missing_in_wine.end() ? std::nullopt : std::optional<std::string>(found->second);
+        return reason_for(missing_in_wine, test);
     }
 
 private:
