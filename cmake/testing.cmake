@@ -17,8 +17,8 @@ endfunction()
 
 # tovi_add_test(NAME <exe> SOURCES ... LINKS ... [LABEL fast|pulse|xvfb] [TIMEOUT seconds] [LOCK resource]
 #               [PREFIX name.])
-# PREFIX: put before each test's name, where several executables run tests of the same names.
 # LOCK: tests that share one desktop resource (the X display's clipboard) never run at the same time.
+# PREFIX: put before each test's name, for suites that several executables share (the os contracts).
 # In a cross-build each executable is one test, run whole through the emulator (Wine): listing its
 # tests would run it during the build, before the test run has set up its private Wine prefix.
 function(tovi_add_test)
@@ -43,7 +43,8 @@ function(tovi_add_test)
     set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600 ${lock})
     return()
   endif()
-  gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_PREFIX}"
+  gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_PREFIX}"
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock}
     DISCOVERY_TIMEOUT 30)
 endfunction()

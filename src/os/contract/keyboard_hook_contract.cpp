@@ -2,8 +2,8 @@
 // for: keys injected through the input come round through the hook, flagged injected and carrying
 // their extra info, on the hook's own thread; a swallowed press changes no key state.
 
+#include "os/contract/desktop_contract.h"
 #include "os/injection_marker.h"
-#include "os/testing/contract_backend.h"
 
 #include <chrono>
 #include <future>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace os::test {
+namespace os::contract {
 namespace {
 
 using namespace std::chrono_literals;
@@ -98,17 +98,22 @@ private:
     std::vector<KeyEvent> m_events;
 };
 
-TEST(KeyboardHookContract, InjectedKeysComeRoundFlaggedWithTheirExtraInfo)
+class KeyboardHookContract : public Contract {
+protected:
+    Keyboard keyboard = make_keyboard(scratch());
+    KeyboardHook& hook = *keyboard.hook;
+    Input& input = *keyboard.input;
+};
+
+TEST_F(KeyboardHookContract, InjectedKeysComeRoundFlaggedWithTheirExtraInfo)
 {
-    CONTRACT_NEEDS(keyboard_hook);
-    CONTRACT_NEEDS(input);
-    HookThread thread(*keyboard_hook, [](KeyEvent const&) { return false; });
-    ASSERT_TRUE(thread.listen(*input)) << "the hook never heard an injected key";
+    HookThread thread(hook, [](KeyEvent const&) { return false; });
+    ASSERT_TRUE(thread.listen(input)) << "the hook never heard an injected key";
 
     auto events = tap('Z', INJECTION_MARKER);
     auto const other_program = tap('Z', 0);  // injected, but not by us
     events.insert(events.end(), other_program.begin(), other_program.end());
-    auto const sent = input->send_input(events);
+    auto const sent = input.send_input(events);
     EXPECT_EQ(sent.inserted, events.size()) << "last error " << sent.last_error;
 
     auto const seen = thread.take(events.size());
@@ -125,51 +130,49 @@ TEST(KeyboardHookContract, InjectedKeysComeRoundFlaggedWithTheirExtraInfo)
     EXPECT_TRUE(thread.on_own_thread()) << "the procedure ran on another thread than the one that installed it";
 }
 
-TEST(KeyboardHookContract, ASwallowedPressChangesNoKeyState)
+TEST_F(KeyboardHookContract, ASwallowedPressChangesNoKeyState)
 {
-    CONTRACT_NEEDS(keyboard_hook);
-    CONTRACT_NEEDS(input);
-    keyboard_hook->set_swallowable_keys({'Y'});
-    HookThread thread(*keyboard_hook, [](KeyEvent const& event) { return event.vk_code == 'Y'; });
-    ASSERT_TRUE(thread.listen(*input));
+    TOVI_CONTRACT_NEEDS("a key state that a swallowed press leaves alone");
+    hook.set_swallowable_keys({'Y'});
+    HookThread thread(hook, [](KeyEvent const& event) { return event.vk_code == 'Y'; });
+    ASSERT_TRUE(thread.listen(input));
 
     // The passed press comes after the swallowed one: once it shows in the key state, the
     // swallowed one has had its chance to.
     std::vector<KeyInput> const presses = {{.vk = 'Y', .extra_info = INJECTION_MARKER},
                                            {.vk = 'Z', .extra_info = INJECTION_MARKER}};
-    input->send_input(presses);
-    EXPECT_TRUE(eventually([&] { return input->async_key_state('Z') < 0; })) << "the passed press set no key state";
-    EXPECT_GE(input->async_key_state('Y'), 0) << "the swallowed press set the key state";
+    input.send_input(presses);
+    EXPECT_TRUE(eventually([&] { return input.async_key_state('Z') < 0; })) << "the passed press set no key state";
+    EXPECT_GE(input.async_key_state('Y'), 0) << "the swallowed press set the key state";
 
     std::vector<KeyInput> const releases = {{.vk = 'Y', .flags = keyeventf::key_up, .extra_info = INJECTION_MARKER},
                                             {.vk = 'Z', .flags = keyeventf::key_up, .extra_info = INJECTION_MARKER}};
-    input->send_input(releases);
-    EXPECT_TRUE(eventually([&] { return input->async_key_state('Z') >= 0; })) << "the release left Z down";
+    input.send_input(releases);
+    EXPECT_TRUE(eventually([&] { return input.async_key_state('Z') >= 0; })) << "the release left Z down";
     EXPECT_EQ(thread.take(4).size(), 4u);
 }
 
-TEST(KeyboardHookContract, PostQuitEndsTheLoopOfAnotherThread)
+TEST_F(KeyboardHookContract, PostQuitEndsTheLoopOfAnotherThread)
 {
-    CONTRACT_NEEDS(keyboard_hook);
     std::promise<ThreadId> started;
     std::promise<void> ended;
     auto ended_future = ended.get_future();
     std::thread loop([&] {
-        auto handle = keyboard_hook->install([](KeyEvent const&) { return HookVerdict::Pass; });
-        started.set_value(keyboard_hook->current_thread_id());
-        keyboard_hook->run_message_loop();
+        auto handle = hook.install([](KeyEvent const&) { return HookVerdict::Pass; });
+        started.set_value(hook.current_thread_id());
+        hook.run_message_loop();
         ended.set_value();
         if (handle)
-            keyboard_hook->uninstall(*handle);
+            hook.uninstall(*handle);
     });
     auto const id = started.get_future().get();
-    EXPECT_TRUE(keyboard_hook->post_quit(id));
+    EXPECT_TRUE(hook.post_quit(id));
     bool const quit = ended_future.wait_for(10s) == std::future_status::ready;
     EXPECT_TRUE(quit) << "the message loop did not end";
     if (!quit)
-        (void)keyboard_hook->post_quit(id);
+        (void)hook.post_quit(id);
     loop.join();
 }
 
 }  // namespace
-}  // namespace os::test
+}  // namespace os::contract

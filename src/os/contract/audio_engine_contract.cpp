@@ -1,18 +1,22 @@
 // What every os::AudioEngine does, on the backend this executable was built for, with the system's
 // default microphone (the test run's virtual one) and default output.
 
-#include "os/testing/contract_backend.h"
+#include "os/contract/desktop_contract.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
-namespace os::test {
+namespace os::contract {
 namespace {
 
-TEST(AudioEngineContract, TheDefaultDeviceIsListedWithItsConfiguration)
+class AudioEngineContract : public Contract {
+protected:
+    std::shared_ptr<AudioEngine> audio_engine = make_audio_engine(scratch());
+};
+
+TEST_F(AudioEngineContract, TheDefaultDeviceIsListedWithItsConfiguration)
 {
-    CONTRACT_NEEDS(audio_engine);
     auto device = audio_engine->default_input_device();
     ASSERT_TRUE(device) << "no default capture device";
     auto const name = device->name();
@@ -36,9 +40,8 @@ TEST(AudioEngineContract, TheDefaultDeviceIsListedWithItsConfiguration)
     })) << "the default configuration is not among the supported ones";
 }
 
-TEST(AudioEngineContract, ACaptureStreamDeliversItsFormatOnceItPlays)
+TEST_F(AudioEngineContract, ACaptureStreamDeliversItsFormatOnceItPlays)
 {
-    CONTRACT_NEEDS(audio_engine);
     auto device = audio_engine->default_input_device();
     ASSERT_TRUE(device);
     auto const config = device->default_input_config();
@@ -68,9 +71,8 @@ TEST(AudioEngineContract, ACaptureStreamDeliversItsFormatOnceItPlays)
     EXPECT_EQ(errors.load(), 0);
 }
 
-TEST(AudioEngineContract, PlaybackReturnsOnceItHasPlayed)
+TEST_F(AudioEngineContract, PlaybackReturnsOnceItHasPlayed)
 {
-    CONTRACT_NEEDS(audio_engine);
     auto output = audio_engine->open_default_output(48000, 1);
     ASSERT_TRUE(output) << output.error().text();
     std::vector<std::int16_t> tone(4800);  // 100 ms
@@ -81,4 +83,4 @@ TEST(AudioEngineContract, PlaybackReturnsOnceItHasPlayed)
 }
 
 }  // namespace
-}  // namespace os::test
+}  // namespace os::contract

@@ -1,10 +1,10 @@
 // What every os::Display answers, on the backend this executable was built for.
 
-#include "os/testing/contract_backend.h"
+#include "os/contract/desktop_contract.h"
 
 #include <algorithm>
 
-namespace os::test {
+namespace os::contract {
 namespace {
 
 bool inside(Rect const& inner, Rect const& outer)
@@ -19,9 +19,13 @@ Rect bounds(Monitor const& monitor)
             monitor.position.y + std::int32_t(monitor.height)};
 }
 
-TEST(DisplayContract, OnePrimaryMonitorAndEachWorkAreaInsideItsMonitor)
+class DisplayContract : public Contract {
+protected:
+    std::shared_ptr<Display> display = make_display(scratch());
+};
+
+TEST_F(DisplayContract, OnePrimaryMonitorAndEachWorkAreaInsideItsMonitor)
 {
-    CONTRACT_NEEDS(display);
     auto const monitors = display->monitors();
     ASSERT_FALSE(monitors.empty());
     EXPECT_EQ(std::ranges::count(monitors, true, &Monitor::primary), 1);
@@ -37,9 +41,8 @@ TEST(DisplayContract, OnePrimaryMonitorAndEachWorkAreaInsideItsMonitor)
     }
 }
 
-TEST(DisplayContract, TheCursorIsOnAMonitor)
+TEST_F(DisplayContract, TheCursorIsOnAMonitor)
 {
-    CONTRACT_NEEDS(display);
     auto const position = display->cursor_position();
     ASSERT_TRUE(position);
     auto const monitors = display->monitors();
@@ -51,9 +54,8 @@ TEST(DisplayContract, TheCursorIsOnAMonitor)
     EXPECT_EQ(info->position, *position);
 }
 
-TEST(DisplayContract, SystemCursorsAreSharedAndDistinct)
+TEST_F(DisplayContract, SystemCursorsAreSharedAndDistinct)
 {
-    CONTRACT_NEEDS(display);
     auto const arrow = display->system_cursor(idc::arrow);
     EXPECT_NE(arrow, 0u);
     EXPECT_EQ(display->system_cursor(idc::arrow), arrow);
@@ -61,4 +63,4 @@ TEST(DisplayContract, SystemCursorsAreSharedAndDistinct)
 }
 
 }  // namespace
-}  // namespace os::test
+}  // namespace os::contract

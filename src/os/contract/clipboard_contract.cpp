@@ -1,11 +1,11 @@
 // What every os::Clipboard does, on the backend this executable was built for. The clipboard is
 // the desktop's own, shared with every other program: each test writes before it reads.
 
-#include "os/testing/contract_backend.h"
+#include "os/contract/desktop_contract.h"
 
 #include <algorithm>
 
-namespace os::test {
+namespace os::contract {
 namespace {
 
 ClipboardImage gradient(std::uint32_t width, std::uint32_t height)
@@ -17,9 +17,13 @@ ClipboardImage gradient(std::uint32_t width, std::uint32_t height)
     return image;
 }
 
-TEST(ClipboardContract, TextReadsBackAsWritten)
+class ClipboardContract : public Contract {
+protected:
+    std::shared_ptr<Clipboard> clipboard = make_clipboard(scratch());
+};
+
+TEST_F(ClipboardContract, TextReadsBackAsWritten)
 {
-    CONTRACT_NEEDS(clipboard);
     struct Case {
         std::string_view name;
         std::string text;
@@ -39,9 +43,8 @@ TEST(ClipboardContract, TextReadsBackAsWritten)
     }
 }
 
-TEST(ClipboardContract, EveryWriteChangesTheSequenceNumber)
+TEST_F(ClipboardContract, EveryWriteChangesTheSequenceNumber)
 {
-    CONTRACT_NEEDS(clipboard);
     auto const before = clipboard->sequence_number();
     ASSERT_TRUE(clipboard->write_text("same"));
     auto const after_first = clipboard->sequence_number();
@@ -53,9 +56,8 @@ TEST(ClipboardContract, EveryWriteChangesTheSequenceNumber)
     EXPECT_EQ(clipboard->sequence_number(), after_second) << "a read is no write";
 }
 
-TEST(ClipboardContract, AWriteReplacesEveryFormat)
+TEST_F(ClipboardContract, AWriteReplacesEveryFormat)
 {
-    CONTRACT_NEEDS(clipboard);
     ASSERT_TRUE(clipboard->write_text("old text"));
     ASSERT_TRUE(clipboard->write_image(gradient(2, 2)));
     EXPECT_FALSE(clipboard->read_text()) << "the image's write left the text there";
@@ -63,9 +65,8 @@ TEST(ClipboardContract, AWriteReplacesEveryFormat)
     EXPECT_FALSE(clipboard->read_image()) << "the text's write left the image there";
 }
 
-TEST(ClipboardContract, ImageReadsBackAsWritten)
+TEST_F(ClipboardContract, ImageReadsBackAsWritten)
 {
-    CONTRACT_NEEDS(clipboard);
     auto const image = gradient(5, 3);  // rows of 20 bytes: no padding hides a swapped row
     ASSERT_TRUE(clipboard->write_image(image));
     auto read = clipboard->read_image();
@@ -75,9 +76,8 @@ TEST(ClipboardContract, ImageReadsBackAsWritten)
     EXPECT_EQ(read->rgba, image.rgba);
 }
 
-TEST(ClipboardContract, SavedContentsArePutBackWhole)
+TEST_F(ClipboardContract, SavedContentsArePutBackWhole)
 {
-    CONTRACT_NEEDS(clipboard);
     ClipboardContents const saved{
         .text = "the user's text",
         .image = gradient(3, 2),
@@ -101,9 +101,8 @@ TEST(ClipboardContract, SavedContentsArePutBackWhole)
     EXPECT_EQ(*again, *read);
 }
 
-TEST(ClipboardContract, AnImageThatDoesNotFitItsSizeIsRefused)
+TEST_F(ClipboardContract, AnImageThatDoesNotFitItsSizeIsRefused)
 {
-    CONTRACT_NEEDS(clipboard);
     ASSERT_TRUE(clipboard->write_text("kept"));
     auto short_of_pixels = gradient(3, 3);
     short_of_pixels.rgba.pop_back();
@@ -112,9 +111,8 @@ TEST(ClipboardContract, AnImageThatDoesNotFitItsSizeIsRefused)
     EXPECT_EQ(clipboard->read_text(), "kept") << "a refused write emptied the clipboard";
 }
 
-TEST(ClipboardContract, AMissingFormatIsAnError)
+TEST_F(ClipboardContract, AMissingFormatIsAnError)
 {
-    CONTRACT_NEEDS(clipboard);
     ASSERT_TRUE(clipboard->write_image(gradient(1, 1)));
     EXPECT_FALSE(clipboard->read_text());
     ASSERT_TRUE(clipboard->write_text("only text"));
@@ -126,4 +124,4 @@ TEST(ClipboardContract, AMissingFormatIsAnError)
 }
 
 }  // namespace
-}  // namespace os::test
+}  // namespace os::contract

@@ -1,7 +1,7 @@
-// The contract suites on the Win32 API, run under Wine in the test run. What Wine does not
-// implement is skipped by name, and only under Wine.
+// The Win32 services as a backend of the desktop's and the audio's contract tests, run on Windows or
+// under Wine. What Wine does not implement is skipped by name, and only under Wine.
 
-#include "os/testing/contract_backend.h"
+#include "os/contract/desktop_contract.h"
 #include "os/win32/audio_engine.h"
 #include "os/win32/audio_sessions.h"
 #include "os/win32/clipboard.h"
@@ -17,7 +17,7 @@
 #include <future>
 #include <thread>
 
-namespace os::test {
+namespace os::contract {
 namespace {
 
 constexpr wchar_t window_class_name[] = L"ToviContractWindow";
@@ -81,27 +81,14 @@ private:
     std::thread m_thread;
 };
 
-constexpr std::string_view wine_lacks_ui_automation =
-    "Wine lacks UI Automation (CoCreateInstance(CLSID_CUIAutomation): class not registered)";
-
-bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-class Win32Backend final : public ContractBackend {
+class Win32TestDesktop final : public TestDesktop {
 public:
-    Clipboard* clipboard() override { return &m_clipboard; }
-    Input* input() override { return &m_input; }
-    KeyboardHook* keyboard_hook() override { return &m_hook; }
-    WindowSystem* windows() override { return &m_windows; }
-    Display* display() override { return &m_display; }
-    AudioEngine* audio_engine() override { return &m_audio; }
-    AudioSessions* audio_sessions() override { return &m_audio_sessions; }
-    UiAutomation* ui_automation() override { return &m_automation; }
-
-    std::unique_ptr<TestWindow> open_foreground_window(std::string const& title) override
+    WindowSystem& windows() override { return m_windows; }
+    UiAutomation& ui_automation() override { return m_automation; }
+    std::unique_ptr<TestWindow> open_window(std::string const& title) override
     {
         return std::make_unique<Win32TestWindow>(title);
     }
-
     std::unique_ptr<TestWindow> open_text_field(std::string const& text, std::size_t selection_start,
                                                 std::size_t selection_end) override
     {
@@ -109,36 +96,40 @@ public:
                                                  TextField{text, selection_start, selection_end});
     }
 
-    std::optional<std::string> lacks(std::string_view test) const override
-    {
-        static MissingParts const missing_in_wine = {
-            {"AudioSessionsContract.OurPlaybackIsASessionWhoseMuteReadsBack",
-             "Wine lacks the session enumerator (IAudioSessionManager2::GetSessionEnumerator: E_NOTIMPL)"},
-            {"UiAutomationContract.TheFocusedEditShowsItsValueAndSelection", wine_lacks_ui_automation},
-            {"UiAutomationContract.TheWindowsControlViewLeadsToItsEdit", wine_lacks_ui_automation},
-        };
-        if (!under_wine())
-            return std::nullopt;
-        return reason_for(missing_in_wine, test);
-    }
-
 private:
-    win32::Clipboard m_clipboard;
-    win32::Input m_input;
-    win32::KeyboardHook m_hook;
     win32::WindowSystem m_windows;
-    win32::Display m_display;
-    win32::AudioEngine m_audio;
-    win32::AudioSessions m_audio_sessions;
     win32::UiAutomation m_automation;
 };
 
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
 }  // namespace
 
-ContractBackend& contract_backend()
+std::string_view backend_name() { return "win32"; }
+
+// What Wine 8.0 does not implement, each found by running the suites under it.
+std::optional<std::string> backend_lacks(std::string_view feature)
 {
-    static Win32Backend backend;
-    return backend;
+    if (!under_wine())
+        return std::nullopt;
+    if (feature == "UI Automation client")
+        return "Wine registers no CLSID_CUIAutomation (CoCreateInstance: class not registered)";
+    if (feature == "an audio session for its own playback")
+        return "Wine's IAudioSessionManager2::GetSessionEnumerator answers E_NOTIMPL";
+    return std::nullopt;
 }
 
-}  // namespace os::test
+std::shared_ptr<os::Clipboard> make_clipboard(Scratch const&) { return std::make_shared<win32::Clipboard>(); }
+Keyboard make_keyboard(Scratch const&)
+{
+    return {std::make_shared<win32::KeyboardHook>(), std::make_shared<win32::Input>()};
+}
+std::shared_ptr<TestDesktop> make_test_desktop(Scratch const&) { return std::make_shared<Win32TestDesktop>(); }
+std::shared_ptr<os::Display> make_display(Scratch const&) { return std::make_shared<win32::Display>(); }
+std::shared_ptr<os::AudioEngine> make_audio_engine(Scratch const&) { return std::make_shared<win32::AudioEngine>(); }
+std::shared_ptr<os::AudioSessions> make_audio_sessions(Scratch const&)
+{
+    return std::make_shared<win32::AudioSessions>();
+}
+
+}  // namespace os::contract

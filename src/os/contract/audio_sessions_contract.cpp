@@ -1,17 +1,22 @@
 // What every os::AudioSessions does, on the backend this executable was built for: our own playback
 // is a session on the default output, with our process id, and its mute reads back as set.
 
-#include "os/testing/contract_backend.h"
+#include "os/contract/desktop_contract.h"
 
 #include <algorithm>
 
-namespace os::test {
+namespace os::contract {
 namespace {
 
-TEST(AudioSessionsContract, OurPlaybackIsASessionWhoseMuteReadsBack)
+class AudioSessionsContract : public Contract {
+protected:
+    std::shared_ptr<AudioEngine> audio_engine = make_audio_engine(scratch());
+    std::shared_ptr<AudioSessions> audio_sessions = make_audio_sessions(scratch());
+};
+
+TEST_F(AudioSessionsContract, OurPlaybackIsASessionWhoseMuteReadsBack)
 {
-    CONTRACT_NEEDS(audio_sessions);
-    CONTRACT_NEEDS(audio_engine);
+    TOVI_CONTRACT_NEEDS("an audio session for its own playback");
     auto output = audio_engine->open_default_output(48000, 1);
     ASSERT_TRUE(output) << output.error().text();
     std::vector<std::int16_t> const silence(4800);
@@ -34,4 +39,4 @@ TEST(AudioSessionsContract, OurPlaybackIsASessionWhoseMuteReadsBack)
 }
 
 }  // namespace
-}  // namespace os::test
+}  // namespace os::contract

@@ -1,11 +1,11 @@
 // What every os::UiAutomation does, on the backend this executable was built for: COM's apartments,
 // and the focused edit field of a window the backend opened, as UI Automation shows it.
 
-#include "os/testing/contract_backend.h"
+#include "os/contract/desktop_contract.h"
 
 #include <thread>
 
-namespace os::test {
+namespace os::contract {
 namespace {
 
 // Runs `body` on a thread of its own in COM's multithreaded apartment, as the program's probes do.
@@ -19,28 +19,31 @@ void on_com_thread(UiAutomation& automation, Body body)
     }).join();
 }
 
-TEST(UiAutomationContract, ApartmentsAnswerAsComDoes)
+class UiAutomationContract : public Contract {
+protected:
+    std::shared_ptr<TestDesktop> desktop = make_test_desktop(scratch());
+    UiAutomation& ui_automation = desktop->ui_automation();
+};
+
+TEST_F(UiAutomationContract, ApartmentsAnswerAsComDoes)
 {
-    CONTRACT_NEEDS(ui_automation);
     std::thread([&] {
-        EXPECT_EQ(ui_automation->co_initialize(Apartment::SingleThreaded), hr::s_ok);
-        EXPECT_EQ(ui_automation->co_initialize(Apartment::SingleThreaded), hr::s_false);
-        EXPECT_EQ(ui_automation->co_initialize(Apartment::MultiThreaded), hr::rpc_e_changed_mode);
-        ui_automation->co_uninitialize();  // one for each success
-        ui_automation->co_uninitialize();
-        EXPECT_EQ(ui_automation->co_initialize(Apartment::MultiThreaded), hr::s_ok) << "the thread left its apartment";
-        ui_automation->co_uninitialize();
+        EXPECT_EQ(ui_automation.co_initialize(Apartment::SingleThreaded), hr::s_ok);
+        EXPECT_EQ(ui_automation.co_initialize(Apartment::SingleThreaded), hr::s_false);
+        EXPECT_EQ(ui_automation.co_initialize(Apartment::MultiThreaded), hr::rpc_e_changed_mode);
+        ui_automation.co_uninitialize();  // one for each success
+        ui_automation.co_uninitialize();
+        EXPECT_EQ(ui_automation.co_initialize(Apartment::MultiThreaded), hr::s_ok) << "the thread left its apartment";
+        ui_automation.co_uninitialize();
     }).join();
 }
 
-TEST(UiAutomationContract, TheFocusedEditShowsItsValueAndSelection)
+TEST_F(UiAutomationContract, TheFocusedEditShowsItsValueAndSelection)
 {
-    CONTRACT_NEEDS(ui_automation);
-    auto window = contract_backend().open_text_field("hello world", 6, 11);
-    if (!window)
-        GTEST_SKIP() << "this backend opens no window of its own";
-    on_com_thread(*ui_automation, [&] {
-        auto automation = ui_automation->create_automation();
+    TOVI_CONTRACT_NEEDS("UI Automation client");
+    auto window = desktop->open_text_field("hello world", 6, 11);
+    on_com_thread(ui_automation, [&] {
+        auto automation = ui_automation.create_automation();
         ASSERT_TRUE(automation) << automation.error().text();
         auto focused = (*automation)->focused_element();
         ASSERT_TRUE(focused && *focused) << "no focused element";
@@ -63,14 +66,12 @@ TEST(UiAutomationContract, TheFocusedEditShowsItsValueAndSelection)
     });
 }
 
-TEST(UiAutomationContract, TheWindowsControlViewLeadsToItsEdit)
+TEST_F(UiAutomationContract, TheWindowsControlViewLeadsToItsEdit)
 {
-    CONTRACT_NEEDS(ui_automation);
-    auto window = contract_backend().open_text_field("hello", 0, 0);
-    if (!window)
-        GTEST_SKIP() << "this backend opens no window of its own";
-    on_com_thread(*ui_automation, [&] {
-        auto automation = ui_automation->create_automation();
+    TOVI_CONTRACT_NEEDS("UI Automation client");
+    auto window = desktop->open_text_field("hello", 0, 0);
+    on_com_thread(ui_automation, [&] {
+        auto automation = ui_automation.create_automation();
         ASSERT_TRUE(automation) << automation.error().text();
         auto root = (*automation)->element_from_handle(window->handle);
         ASSERT_TRUE(root && *root);
@@ -89,4 +90,4 @@ TEST(UiAutomationContract, TheWindowsControlViewLeadsToItsEdit)
 }
 
 }  // namespace
-}  // namespace os::test
+}  // namespace os::contract
