@@ -1,7 +1,7 @@
 #include "os/win32/audio_engine.h"
 
 #include "os/win32/com.h"
-#include "os/win32/text.h"
+#include "os/win32/wide_text.h"
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace os::win32 {

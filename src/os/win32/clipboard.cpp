@@ -1,7 +1,8 @@
 #include "os/win32/clipboard.h"
 
 #include "os/win32/dib.h"
-#include "os/win32/text.h"
+#include "os/win32/system_error.h"
+#include "os/win32/wide_text.h"
 
 #include <windows.h>
 
@@ -120,9 +121,9 @@ public:
     {
         HGLOBAL handle = global_copy(data, size);
         if (!handle)
-            return std::unexpected(last_error("GlobalAlloc"));
+            return std::unexpected(error_text("GlobalAlloc", last_error()));
         if (!SetClipboardData(format, handle)) {
-            auto error = tovi::Error(system_message(GetLastError()));
+            auto error = error_text({}, last_error());
             GlobalFree(handle);
             return std::unexpected(std::move(error));
         }
@@ -131,14 +132,14 @@ public:
 
     std::expected<void, tovi::Error> put_text(std::string_view utf8) const
     {
-        auto const units = to_utf16(utf8);
+        auto const units = to_wide(utf8);
         return put(CF_UNICODETEXT, units.c_str(), (units.size() + 1) * sizeof(wchar_t));
     }
 
     std::expected<void, tovi::Error> empty() const
     {
         if (!EmptyClipboard())
-            return std::unexpected(tovi::Error(system_message(GetLastError())));
+            return std::unexpected(error_text({}, last_error()));
         return {};
     }
 
@@ -187,7 +188,7 @@ std::expected<Clipboard::Opened, tovi::Error> Clipboard::open()
             return Opened::taken();
         error = GetLastError();
     }
-    return std::unexpected(tovi::Error(system_message(error)));
+    return std::unexpected(error_text({}, system_error(error)));
 }
 
 std::expected<std::string, tovi::Error> Clipboard::read_text()
@@ -295,9 +296,9 @@ std::expected<void, tovi::Error> Clipboard::write_all(ClipboardContents const& c
         // A registered format's number holds only for this session: its name is what lasts.
         UINT id = format.id;
         if (!format.name.empty())
-            id = RegisterClipboardFormatW(to_utf16(format.name).c_str());
+            id = RegisterClipboardFormatW(to_wide(format.name).c_str());
         if (id == 0) {
-            keep_first_failure(std::unexpected(last_error("RegisterClipboardFormat")));
+            keep_first_failure(std::unexpected(error_text("RegisterClipboardFormat", last_error())));
             continue;
         }
         keep_first_failure(opened->put(id, format.data.data(), format.data.size()));

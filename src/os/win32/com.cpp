@@ -1,6 +1,8 @@
 #include "os/win32/com.h"
 
-#include "os/win32/text.h"
+#include "os/win32/system_error.h"
+
+#include <fmt/format.h>
 
 #include <mutex>
 
@@ -17,9 +19,10 @@ void keep_multithreaded_apartment()
 
 tovi::Error com_error(HRESULT result)
 {
-    auto const code = static_cast<std::uint32_t>(result);
-    auto const text = system_text(code);
-    return tovi::Error(text ? *text + " (" + hex_code(code) + ")" : system_message(code));
+    // The system's text where it has one (the audio client's own codes have none) and the code in hex,
+    // the form HRESULTs are looked up by.
+    return tovi::Error(fmt::format("{} (0x{:08X})", system_error(static_cast<unsigned long>(result)).message(),
+                                   static_cast<std::uint32_t>(result)));
 }
 
 }  // namespace os::win32

@@ -1,6 +1,6 @@
 #include "os/win32/display.h"
 
-#include "os/win32/text.h"
+#include "os/win32/wide_text.h"
 
 #include <windows.h>
 // After windows.h, which it needs.

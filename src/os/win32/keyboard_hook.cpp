@@ -1,7 +1,8 @@
 #include "os/win32/keyboard_hook.h"
 
 #include "log/debug_log.h"
-#include "os/win32/text.h"
+#include "os/win32/system_error.h"
+#include "os/win32/wide_text.h"
 
 #include <windows.h>
 
@@ -78,7 +79,7 @@ std::expected<HookHandle, tovi::Error> KeyboardHook::install(HookProcedure proce
     // Windows refuses a null one (ERROR_HOOK_NEEDS_HMOD) for a hook that is not thread-local.
     HHOOK handle = SetWindowsHookExW(WH_KEYBOARD_LL, low_level_keyboard, GetModuleHandleW(nullptr), 0);
     if (!handle)
-        return std::unexpected(tovi::Error(system_message(GetLastError())));
+        return std::unexpected(error_text({}, last_error()));
     thread_hook = ThreadHook{handle, std::move(procedure), system_hook_timeout()};
     return static_cast<HookHandle>(reinterpret_cast<std::uintptr_t>(handle));
 }
@@ -107,7 +108,7 @@ void KeyboardHook::run_message_loop()
 std::expected<void, tovi::Error> KeyboardHook::post_quit(ThreadId thread)
 {
     if (!PostThreadMessageW(thread, WM_QUIT, 0, 0))
-        return std::unexpected(tovi::Error(system_message(GetLastError())));
+        return std::unexpected(error_text({}, last_error()));
     return {};
 }
 

@@ -1,7 +1,7 @@
 #include "os/win32/ui_automation.h"
 
-#include "os/win32/text.h"
 #include "os/win32/text_pattern_interfaces.h"
+#include "os/win32/wide_text.h"
 
 #include <windows.h>
 #include <wrl/client.h>

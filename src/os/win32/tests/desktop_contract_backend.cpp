@@ -8,8 +8,8 @@
 #include "os/win32/display.h"
 #include "os/win32/input.h"
 #include "os/win32/keyboard_hook.h"
-#include "os/win32/text.h"
 #include "os/win32/ui_automation.h"
+#include "os/win32/wide_text.h"
 #include "os/win32/window_system.h"
 
 #include <windows.h>
@@ -49,12 +49,12 @@ public:
             window_class.lpszClassName = window_class_name;
             RegisterClassW(&window_class);  // a second window finds it registered
             HWND window =
-                CreateWindowExW(0, window_class_name, win32::to_utf16(title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                CreateWindowExW(0, window_class_name, win32::to_wide(title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                 100, 100, 400, 300, nullptr, nullptr, window_class.hInstance, nullptr);
             if (window)
                 SetForegroundWindow(window);
             if (window && field) {
-                HWND edit = CreateWindowExW(0, L"EDIT", win32::to_utf16(field->text).c_str(),
+                HWND edit = CreateWindowExW(0, L"EDIT", win32::to_wide(field->text).c_str(),
                                             WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 300, 30, window,
                                             nullptr, window_class.hInstance, nullptr);
                 SetFocus(edit);
