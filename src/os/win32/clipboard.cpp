@@ -29,14 +29,14 @@ constexpr wchar_t owner_class_name[] = L"ToviClipboardOwner";
 
 // Formats that are handles to GDI objects or private data, not global memory: they cannot be kept
 // as bytes. The bitmap and the metafile picture are what Windows synthesizes from CF_DIB and
-// CF_ENHMETAFILE; a program's own private handles mean nothing once it has let go of them.
+// CF_ENHMETAFILE (kept through its own bytes); a program's private handles mean nothing once it
+// has let go of them.
 bool is_handle_format(UINT format)
 {
     switch (format) {
     case CF_BITMAP:
     case CF_METAFILEPICT:
     case CF_PALETTE:
-    case CF_ENHMETAFILE:
     case CF_OWNERDISPLAY:
     case CF_DSPBITMAP:
     case CF_DSPMETAFILEPICT:
@@ -134,6 +134,31 @@ public:
     {
         auto const units = to_wide(utf8);
         return put(CF_UNICODETEXT, units.c_str(), (units.size() + 1) * sizeof(wchar_t));
+    }
+
+    // An enhanced metafile is a handle of its own, kept as the bytes it is made of.
+    std::optional<std::vector<std::uint8_t>> metafile_bytes() const
+    {
+        auto* metafile = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+        UINT const size = metafile ? GetEnhMetaFileBits(metafile, 0, nullptr) : 0;
+        if (size == 0)
+            return std::nullopt;
+        std::vector<std::uint8_t> bytes(size);
+        GetEnhMetaFileBits(metafile, size, bytes.data());
+        return bytes;
+    }
+
+    std::expected<void, tovi::Error> put_metafile(std::vector<std::uint8_t> const& bytes) const
+    {
+        HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+        if (!metafile)
+            return std::unexpected(error_text("SetEnhMetaFileBits", last_error()));
+        if (!SetClipboardData(CF_ENHMETAFILE, metafile)) {
+            auto error = error_text({}, last_error());
+            DeleteEnhMetaFile(metafile);
+            return std::unexpected(std::move(error));
+        }
+        return {};
     }
 
     std::expected<void, tovi::Error> empty() const
@@ -253,6 +278,11 @@ std::expected<ClipboardContents, tovi::Error> Clipboard::read_all()
     for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
         if (is_handle_format(format) || is_derived_format(format))
             continue;
+        if (format == CF_ENHMETAFILE) {
+            if (auto bytes = opened->metafile_bytes())
+                contents.other.push_back(OpaqueClipboardFormat{format, {}, std::move(*bytes)});
+            continue;
+        }
         if (format == CF_UNICODETEXT) {
             contents.text = opened->text();
             continue;
@@ -293,6 +323,10 @@ std::expected<void, tovi::Error> Clipboard::write_all(ClipboardContents const& c
         keep_first_failure(opened->put(CF_DIB, dib.data(), dib.size()));
     }
     for (auto const& format : contents.other) {
+        if (format.id == CF_ENHMETAFILE && format.name.empty()) {
+            keep_first_failure(opened->put_metafile(format.data));
+            continue;
+        }
         // A registered format's number holds only for this session: its name is what lasts.
         UINT id = format.id;
         if (!format.name.empty())

@@ -75,6 +75,11 @@ std::expected<HookHandle, tovi::Error> KeyboardHook::install(HookProcedure proce
 {
     if (thread_hook.handle)
         return std::unexpected(tovi::Error("A keyboard hook is already installed on this thread"));
+    // PostThreadMessageW fails for a thread that has no message queue yet, and Windows makes the
+    // queue lazily: without this, a post_quit that comes before the loop's first GetMessageW is lost
+    // and the hook thread never ends.
+    MSG none;
+    PeekMessageW(&none, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     // A low-level hook runs in the installing process, so the module handle is only a formality;
     // Windows refuses a null one (ERROR_HOOK_NEEDS_HMOD) for a hook that is not thread-local.
     HHOOK handle = SetWindowsHookExW(WH_KEYBOARD_LL, low_level_keyboard, GetModuleHandleW(nullptr), 0);
