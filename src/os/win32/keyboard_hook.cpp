@@ -2,7 +2,6 @@
 
 #include "log/debug_log.h"
 #include "os/win32/system_error.h"
-#include "os/win32/wide_text.h"
 
 #include <windows.h>
 
