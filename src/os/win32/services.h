@@ -2,28 +2,41 @@
 // The real program's operating-system services on Windows, composed once in main.
 
 #include "os/services.h"
+#include "os/win32/audio_engine.h"
+#include "os/win32/audio_sessions.h"
+#include "os/win32/clipboard.h"
+#include "os/win32/display.h"
 #include "os/win32/file_system.h"
+#include "os/win32/input.h"
 #include "os/win32/instance_transport.h"
 #include "os/win32/interface_language.h"
+#include "os/win32/keyboard_hook.h"
 #include "os/win32/known_folders.h"
 #include "os/win32/process.h"
 #include "os/win32/shell.h"
 #include "os/win32/threads.h"
+#include "os/win32/ui_automation.h"
+#include "os/win32/window_system.h"
 
 #include <filesystem>
 #include <string>
 
 namespace os::win32 {
 
-// FIXME: the desktop services (keyboard hook, input, window system, display, UI automation,
-// clipboard, audio engine, audio sessions) are the other half of this backend and are composed
-// here when they join it; until then their accessors stay abstract and nothing can build a Services.
 class Services : public os::Services {
 public:
     // `name` names the start-at-login entry ("Tovi"); `launcher` is the program file it and the
     // URL schemes start (empty: this process's own file).
     explicit Services(std::string name, std::filesystem::path launcher = {});
 
+    os::KeyboardHook& keyboard_hook() override { return m_keyboard_hook; }
+    os::Input& input() override { return m_input; }
+    os::WindowSystem& windows() override { return m_windows; }
+    os::Display& display() override { return m_display; }
+    os::UiAutomation& ui_automation() override { return m_ui_automation; }
+    os::Clipboard& clipboard() override { return m_clipboard; }
+    os::AudioEngine& audio_engine() override { return m_audio_engine; }
+    os::AudioSessions& audio_sessions() override { return m_audio_sessions; }
     os::KnownFolders& known_folders() override { return m_folders; }
     os::Shell& shell() override { return m_shell; }
     os::StartAtLogin& start_at_login() override { return m_start_at_login; }
@@ -44,6 +57,14 @@ private:
     FileSystem m_file_system;
     Threads m_threads;
     InstanceTransport m_instances;
+    KeyboardHook m_keyboard_hook;
+    Input m_input;
+    WindowSystem m_windows;
+    Display m_display;
+    UiAutomation m_ui_automation;
+    Clipboard m_clipboard;
+    AudioEngine m_audio_engine;
+    AudioSessions m_audio_sessions;
 };
 
 }  // namespace os::win32
