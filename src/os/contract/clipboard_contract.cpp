@@ -56,6 +56,28 @@ TEST_F(ClipboardContract, EveryWriteChangesTheSequenceNumber)
     EXPECT_EQ(clipboard->sequence_number(), after_second) << "a read is no write";
 }
 
+// The program's text is a promise the first paste redeems: that paste is seen, later ones are not.
+TEST_F(ClipboardContract, ThePasteOfTheProgramsTextIsSeen)
+{
+    for (bool const with_all : {false, true}) {
+        SCOPED_TRACE(with_all ? "write_all" : "write_text");
+        ClipboardContents contents;
+        contents.text = "pasted";
+        ASSERT_TRUE(with_all ? clipboard->write_all(contents) : clipboard->write_text("pasted"));
+        auto const written = clipboard->text_requests();
+        EXPECT_TRUE(written.later_ones_seen);
+        EXPECT_EQ(clipboard->read_text().value_or(""), "pasted");
+        EXPECT_EQ(clipboard->text_requests(), written) << "the program's own read is no request";
+
+        EXPECT_EQ(paste_as_application(*clipboard), "pasted");
+        auto const pasted = clipboard->text_requests();
+        EXPECT_EQ(pasted.count, written.count + 1);
+        EXPECT_FALSE(pasted.later_ones_seen);
+        EXPECT_EQ(paste_as_application(*clipboard), "pasted") << "the text stays for later readers";
+        EXPECT_EQ(clipboard->text_requests().count, pasted.count);
+    }
+}
+
 TEST_F(ClipboardContract, AWriteReplacesEveryFormat)
 {
     ASSERT_TRUE(clipboard->write_text("old text"));

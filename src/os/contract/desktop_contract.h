@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -50,6 +51,8 @@ public:
 // --- Defined by each backend that lists the suites using them ---
 
 std::shared_ptr<os::Clipboard> make_clipboard(Scratch const&);
+// Another application reads the clipboard's text, as its paste does; none when there is no text.
+std::optional<std::string> paste_as_application(os::Clipboard& clipboard);
 Keyboard make_keyboard(Scratch const&);
 std::shared_ptr<TestDesktop> make_test_desktop(Scratch const&);
 std::shared_ptr<os::Display> make_display(Scratch const&);

@@ -72,6 +72,58 @@ HGLOBAL global_copy(void const* data, std::size_t size)
     return handle;
 }
 
+// Renders the promised text into the clipboard, which the caller (or the application asking)
+// holds open. False when nothing was promised.
+bool render_text(Clipboard::Promise& promise)
+{
+    std::optional<std::wstring> text;
+    {
+        std::lock_guard lock(promise.mutex);
+        text = promise.text;
+    }
+    if (!text)
+        return false;
+    HGLOBAL handle = global_copy(text->c_str(), (text->size() + 1) * sizeof(wchar_t));
+    if (handle && !SetClipboardData(CF_UNICODETEXT, handle))
+        GlobalFree(handle);
+    return true;
+}
+
+LRESULT CALLBACK owner_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* promise = reinterpret_cast<Clipboard::Promise*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!promise)
+        return DefWindowProcW(window, message, wparam, lparam);
+    switch (message) {
+    case WM_RENDERFORMAT:
+        // An application asked for the text: it is rendered once and stays for every later reader.
+        if (wparam == CF_UNICODETEXT && render_text(*promise)) {
+            std::lock_guard lock(promise->mutex);
+            ++promise->requests.count;
+            promise->requests.later_ones_seen = false;
+        }
+        return 0;
+    case WM_RENDERALLFORMATS:
+        // The window goes: what it promised must be there without it. Nobody has it open now.
+        if (OpenClipboard(window)) {
+            if (GetClipboardOwner() == window && render_text(*promise)) {
+                std::lock_guard lock(promise->mutex);
+                promise->requests.later_ones_seen = false;
+            }
+            CloseClipboard();
+        }
+        return 0;
+    case WM_DESTROYCLIPBOARD: {
+        // Someone emptied the clipboard (we ourselves, before a write): the promise is void.
+        std::lock_guard lock(promise->mutex);
+        promise->text.reset();
+        promise->requests.later_ones_seen = false;
+        return 0;
+    }
+    default: return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
 std::string format_name(UINT format)
 {
     wchar_t name[256];
@@ -130,12 +182,6 @@ public:
         return {};  // the clipboard owns the memory now
     }
 
-    std::expected<void, tovi::Error> put_text(std::string_view utf8) const
-    {
-        auto const units = to_wide(utf8);
-        return put(CF_UNICODETEXT, units.c_str(), (units.size() + 1) * sizeof(wchar_t));
-    }
-
     // An enhanced metafile is a handle of its own, kept as the bytes it is made of.
     std::optional<std::vector<std::uint8_t>> metafile_bytes() const
     {
@@ -176,18 +222,21 @@ Clipboard::Clipboard()
 {
     std::promise<std::pair<HWND, DWORD>> started;
     auto owner = started.get_future();
-    m_owner_thread = std::thread([&started] {
+    m_owner_thread = std::thread([&started, promise = &m_promise] {
         WNDCLASSW window_class{};
-        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.lpfnWndProc = owner_procedure;
         window_class.hInstance = GetModuleHandleW(nullptr);
         window_class.lpszClassName = owner_class_name;
         RegisterClassW(&window_class);  // fails harmlessly when a second clipboard registered it first
         HWND window = CreateWindowExW(0, owner_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                       window_class.hInstance, nullptr);
+        if (window)
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(promise));
         started.set_value({window, GetCurrentThreadId()});
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0)
             DispatchMessageW(&message);
+        // Destroying the owner sends it WM_RENDERALLFORMATS, which renders what it promised.
         if (window)
             DestroyWindow(window);
     });
@@ -219,6 +268,8 @@ std::expected<Clipboard::Opened, tovi::Error> Clipboard::open()
 std::expected<std::string, tovi::Error> Clipboard::read_text()
 {
     std::lock_guard lock(m_mutex);
+    if (auto text = own_text())
+        return *text;
     auto opened = open();
     if (!opened)
         return std::unexpected(opened.error());
@@ -249,10 +300,51 @@ std::expected<void, tovi::Error> Clipboard::write_text(std::string_view utf8)
     auto opened = open();
     if (!opened)
         return std::unexpected(opened.error());
-    if (auto emptied = opened->empty(); !emptied)
-        return emptied;
-    return opened->put_text(utf8);
+    return promise_text(*opened, utf8);
 }
+
+std::expected<void, tovi::Error> Clipboard::promise_text(Opened const& opened, std::string_view utf8)
+{
+    // Emptying sends WM_DESTROYCLIPBOARD to the previous owner, ourselves included, which voids
+    // the last promise before this one is made.
+    if (auto emptied = opened.empty(); !emptied)
+        return emptied;
+    {
+        std::lock_guard lock(m_promise.mutex);
+        m_promise.text = to_wide(utf8);
+        m_promise.requests.later_ones_seen = true;
+    }
+    // A null handle is the promise: Windows asks the owner window for the text when it is wanted.
+    // It answers null on success too, so only the error tells.
+    SetLastError(ERROR_SUCCESS);
+    SetClipboardData(CF_UNICODETEXT, nullptr);
+    if (GetLastError() != ERROR_SUCCESS) {
+        auto error = error_text({}, last_error());
+        std::lock_guard lock(m_promise.mutex);
+        m_promise.text.reset();
+        m_promise.requests.later_ones_seen = false;
+        return std::unexpected(std::move(error));
+    }
+    return {};
+}
+
+std::optional<std::string> Clipboard::own_text()
+{
+    if (GetClipboardOwner() != static_cast<HWND>(m_owner))
+        return std::nullopt;
+    std::lock_guard lock(m_promise.mutex);
+    if (!m_promise.text)
+        return std::nullopt;
+    return to_utf8(*m_promise.text);
+}
+
+TextRequests Clipboard::text_requests()
+{
+    std::lock_guard lock(m_promise.mutex);
+    return m_promise.requests;
+}
+
+std::optional<std::string> Clipboard::read_window_selection(WindowHandle) { return std::nullopt; }
 
 std::expected<void, tovi::Error> Clipboard::write_image(ClipboardImage const& image)
 {
@@ -284,7 +376,9 @@ std::expected<ClipboardContents, tovi::Error> Clipboard::read_all()
             continue;
         }
         if (format == CF_UNICODETEXT) {
-            contents.text = opened->text();
+            // Our own promise is answered from the copy, so that reading it is no request.
+            auto own = own_text();
+            contents.text = own ? own : opened->text();
             continue;
         }
         auto bytes = opened->bytes(format);
@@ -306,16 +400,18 @@ std::expected<void, tovi::Error> Clipboard::write_all(ClipboardContents const& c
     auto opened = open();
     if (!opened)
         return std::unexpected(opened.error());
-    if (auto emptied = opened->empty(); !emptied)
-        return emptied;
     // Every format is tried; the first failure is the answer.
     std::expected<void, tovi::Error> result;
     auto keep_first_failure = [&](std::expected<void, tovi::Error> step) {
         if (!step && result)
             result = std::move(step);
     };
-    if (contents.text)
-        keep_first_failure(opened->put_text(*contents.text));
+    if (contents.text) {
+        if (auto promised = promise_text(*opened, *contents.text); !promised)
+            return promised;
+    } else if (auto emptied = opened->empty(); !emptied) {
+        return emptied;
+    }
     if (contents.image && !well_formed(*contents.image)) {
         keep_first_failure(std::unexpected(tovi::Error(malformed_image)));
     } else if (contents.image) {

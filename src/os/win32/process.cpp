@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <fmt/format.h>
+
 namespace os::win32 {
 namespace {
 
@@ -78,6 +80,43 @@ std::expected<void, tovi::Error> Process::replace_with(std::filesystem::path con
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
     ExitProcess(0);
+}
+
+std::expected<void, tovi::Error> Process::check_startable(std::filesystem::path const& program) const
+{
+    auto const attributes = GetFileAttributesW(program.wstring().c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return std::unexpected(error_text(to_utf8(program.wstring()), last_error()));
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return std::unexpected(error_text(to_utf8(program.wstring()), system_error(ERROR_ACCESS_DENIED)));
+    return {};
+}
+
+std::string Process::system_version() const
+{
+    // ntdll is in every process; RtlGetVersion is not in mingw-w64's import libraries for user mode.
+    using RtlGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+    auto const ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto const get_version =
+        ntdll ? reinterpret_cast<RtlGetVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+              : nullptr;
+    OSVERSIONINFOW version{.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW)};
+    if (!get_version || get_version(&version) != 0)
+        return {};
+    return fmt::format("{}.{}.{}", version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber);
+}
+
+std::optional<std::string> Process::host_name() const
+{
+    DWORD size = 0;
+    GetComputerNameExW(ComputerNameDnsHostname, nullptr, &size);
+    if (GetLastError() != ERROR_MORE_DATA || size == 0)
+        return std::nullopt;
+    std::wstring name(size, L'\0');
+    if (!GetComputerNameExW(ComputerNameDnsHostname, name.data(), &size) || size == 0)
+        return std::nullopt;
+    name.resize(size);
+    return to_utf8(name);
 }
 
 }  // namespace os::win32

@@ -12,6 +12,11 @@ public:
     std::optional<std::filesystem::path> executable_path() const override;
     std::expected<void, tovi::Error> replace_with(std::filesystem::path const& program,
                                                   std::vector<std::string> const& arguments) override;
+    std::expected<void, tovi::Error> check_startable(std::filesystem::path const& program) const override;
+    // RtlGetVersion, which unlike GetVersionExW answers the true version to a program without a
+    // manifest naming it.
+    std::string system_version() const override;
+    std::optional<std::string> host_name() const override;
 };
 
 // The command line that gives the program exactly `arguments` as the C runtime and

@@ -10,6 +10,10 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <future>
+#include <thread>
+
 namespace os::win32 {
 namespace {
 
@@ -118,6 +122,141 @@ bool UrlSchemes::is_registered(std::string_view scheme)
         return false;
     auto const command = registry::string_value(classes_key(scheme) + LR"(\shell\open\command)", L"");
     return command && *command && **command == open_command();
+}
+
+// The program's icon in the notification area, owned by a hidden window that a thread of its own
+// serves: the shell sends that window the icon's events, and "TaskbarCreated" when Explorer starts
+// again with an empty notification area.
+class Shell::NotificationIcon {
+public:
+    NotificationIcon()
+    {
+        std::promise<HWND> started;
+        auto window = started.get_future();
+        m_thread = std::thread([&started] {
+            WNDCLASSW window_class{};
+            window_class.lpfnWndProc = procedure;
+            window_class.hInstance = GetModuleHandleW(nullptr);
+            window_class.lpszClassName = class_name;
+            RegisterClassW(&window_class);  // fails harmlessly when another Shell registered it first
+            // A top-level window that is never shown: message-only windows get no "TaskbarCreated".
+            HWND window = CreateWindowExW(0, class_name, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                          window_class.hInstance, nullptr);
+            started.set_value(window);
+            if (!window)
+                return;
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0)
+                DispatchMessageW(&message);
+        });
+        m_window = window.get();
+        if (!m_window) {
+            m_thread.join();
+            return;
+        }
+        m_added = add(m_window);
+    }
+    ~NotificationIcon()
+    {
+        if (!m_window)
+            return;
+        auto data = icon_data(m_window);
+        Shell_NotifyIconW(NIM_DELETE, &data);
+        // WM_CLOSE destroys the window, and its WM_DESTROY ends the thread's loop.
+        PostMessageW(m_window, WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+    NotificationIcon(NotificationIcon const&) = delete;
+    NotificationIcon& operator=(NotificationIcon const&) = delete;
+
+    std::expected<void, tovi::Error> show(std::wstring const& title, std::wstring const& body)
+    {
+        if (!m_window)
+            return std::unexpected(error_text("Cannot show the notification: no window for its icon", last_error()));
+        // The shell may have been away when the icon was first added.
+        if (!m_added)
+            m_added = add(m_window);
+        if (!m_added)
+            return std::unexpected(tovi::Error("Cannot show the notification: the notification area took no icon "
+                                               "(is the desktop's shell running?)"));
+        auto data = icon_data(m_window);
+        data.uFlags = NIF_INFO;
+        data.dwInfoFlags = NIIF_INFO;
+        copy_cut(title, data.szInfoTitle);
+        copy_cut(body, data.szInfo);
+        if (!Shell_NotifyIconW(NIM_MODIFY, &data))
+            return std::unexpected(tovi::Error("Cannot show the notification: the notification area refused it"));
+        return {};
+    }
+
+private:
+    static constexpr wchar_t class_name[] = L"ToviNotificationIcon";
+    static constexpr UINT icon_id = 1;
+
+    static NOTIFYICONDATAW icon_data(HWND window)
+    {
+        NOTIFYICONDATAW data{};
+        data.cbSize = sizeof(data);
+        data.hWnd = window;
+        data.uID = icon_id;
+        return data;
+    }
+
+    static bool add(HWND window)
+    {
+        auto data = icon_data(window);
+        data.uFlags = NIF_ICON | NIF_TIP;
+        // The program's own icon when it has one, else the system's application icon.
+        data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+        if (!data.hIcon)
+            data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+        copy_cut(L"Tovi", data.szTip);
+        if (!Shell_NotifyIconW(NIM_ADD, &data))
+            return false;
+        data.uVersion = NOTIFYICON_VERSION_4;
+        Shell_NotifyIconW(NIM_SETVERSION, &data);
+        return true;
+    }
+
+    // Cut to the field, never between the two halves of a surrogate pair.
+    template <std::size_t size>
+    static void copy_cut(std::wstring_view text, wchar_t (&field)[size])
+    {
+        auto length = std::min(text.size(), size - 1);
+        if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
+            --length;
+        text.copy(field, length);
+        field[length] = L'\0';
+    }
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        static UINT const taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+        if (message == taskbar_created && taskbar_created != 0) {
+            add(window);
+            return 0;
+        }
+        if (message == WM_DESTROY) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    std::thread m_thread;
+    HWND m_window = nullptr;
+    bool m_added = false;
+};
+
+Shell::Shell() = default;
+Shell::~Shell() = default;
+
+std::expected<void, tovi::Error> Shell::show_notification(std::string_view title, std::string_view body)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_icon)
+        m_icon = std::make_unique<NotificationIcon>();
+    return m_icon->show(to_wide(title), to_wide(body));
 }
 
 }  // namespace os::win32

@@ -7,6 +7,8 @@
 #include "os/shell.h"
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace os::win32 {
@@ -17,6 +19,19 @@ public:
     // open a file named by anything else ("calc", "C:\x.exe").
     std::expected<void, tovi::Error> open_url(std::string_view url) override;
     std::expected<void, tovi::Error> open_folder(std::filesystem::path const& folder) override;
+    Shell();
+    ~Shell() override;
+    Shell(Shell const&) = delete;
+    Shell& operator=(Shell const&) = delete;
+    // A balloon of the program's icon in the notification area, which the first notification puts
+    // there (and keeps there, through Explorer restarts, until the Shell goes). The title is cut to
+    // 63 UTF-16 units and the body to 255, what the balloon holds.
+    std::expected<void, tovi::Error> show_notification(std::string_view title, std::string_view body) override;
+
+private:
+    class NotificationIcon;
+    std::mutex m_mutex;
+    std::unique_ptr<NotificationIcon> m_icon;
 };
 
 inline constexpr wchar_t const* run_key = LR"(Software\Microsoft\Windows\CurrentVersion\Run)";

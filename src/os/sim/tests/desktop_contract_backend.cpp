@@ -64,6 +64,11 @@ std::shared_ptr<os::Clipboard> make_clipboard(Scratch const&)
     return of_desktop<os::Clipboard>(desktop, desktop->clipboard());
 }
 
+std::optional<std::string> paste_as_application(os::Clipboard& clipboard)
+{
+    return dynamic_cast<sim::Clipboard&>(clipboard).read_text_as_application();
+}
+
 Keyboard make_keyboard(Scratch const&)
 {
     auto desktop = std::make_shared<sim::Desktop>();

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace os::win32 {
 namespace {
@@ -41,6 +43,24 @@ TEST(Win32Clipboard, AnEnhancedMetafileIsKeptAndPutBack)
     ASSERT_TRUE(clipboard.write_text("someone else's"));
     ASSERT_TRUE(clipboard.write_all(*read));
     EXPECT_EQ(clipboard.read_all(), read);
+}
+
+// The promised text is rendered before the owner window goes, so it outlives the program's clipboard.
+TEST(Win32Clipboard, TheTextStaysWhenTheProgramLetsGo)
+{
+    {
+        Clipboard clipboard;
+        ASSERT_TRUE(clipboard.write_text("kept after exit"));
+    }
+    EXPECT_EQ(Clipboard().read_text().value_or("(none)"), "kept after exit");
+}
+
+TEST(Win32Clipboard, NoWindowHandsOutASelection)
+{
+    Clipboard clipboard;
+    EXPECT_EQ(clipboard.read_window_selection(
+                  static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(GetDesktopWindow()))),
+              std::nullopt);
 }
 
 }  // namespace

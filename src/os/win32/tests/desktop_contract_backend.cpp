@@ -120,6 +120,25 @@ std::optional<std::string> backend_lacks(std::string_view feature)
 }
 
 std::shared_ptr<os::Clipboard> make_clipboard(Scratch const&) { return std::make_shared<win32::Clipboard>(); }
+// From a thread of its own with no window, as another program would: its GetClipboardData sends our
+// owner window WM_RENDERFORMAT for the promised text.
+std::optional<std::string> paste_as_application(os::Clipboard&)
+{
+    std::optional<std::string> text;
+    std::thread([&] {
+        for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (auto const* units = static_cast<wchar_t const*>(GlobalLock(data))) {
+                text = win32::to_utf8(units);
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }).join();
+    return text;
+}
+
 Keyboard make_keyboard(Scratch const&)
 {
     return {std::make_shared<win32::KeyboardHook>(), std::make_shared<win32::Input>()};

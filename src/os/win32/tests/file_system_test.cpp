@@ -1,4 +1,5 @@
-// What the Win32 replace keeps of the file it replaces: its attributes and its access list.
+// What the Win32 replace keeps of the file it replaces (its attributes and its access list), and the
+// access list a private file gets instead.
 
 #include "os/win32/file_system.h"
 #include "os/win32/tests/wine.h"
@@ -9,7 +10,9 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstddef>
 #include <fstream>
+#include <vector>
 
 namespace os::win32 {
 namespace {
@@ -64,6 +67,44 @@ TEST(Win32FileSystem, AReplacedFileKeepsItsAttributesAndAccessList)
     if (auto const wine = test::wine_version())
         GTEST_SKIP() << "Wine " << *wine << " lacks ReplaceFileW's keeping of the replaced file's attributes";
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// The old file was readable by everyone; the private one that takes its place admits its user alone.
+TEST(Win32FileSystem, APrivateFileAdmitsTheCurrentUserAlone)
+{
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("tovi-win32-private-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    auto const path = folder / "settings.json";
+    std::ofstream(path) << "old";
+
+    auto const replaced = FileSystem().replace_private_file(path, "secret");
+    ASSERT_TRUE(replaced) << replaced.error().message();
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL list = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                                    nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(list, nullptr) << "no access list admits everyone";
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    std::vector<std::byte> user(256);
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
+    CloseHandle(token);
+    auto const* user_sid = reinterpret_cast<TOKEN_USER const*>(user.data())->User.Sid;
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        ASSERT_TRUE(GetAce(list, i, &entry));
+        auto const* allowed = static_cast<ACCESS_ALLOWED_ACE const*>(entry);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        EXPECT_TRUE(EqualSid(const_cast<DWORD*>(&allowed->SidStart), const_cast<PSID>(user_sid)))
+            << "entry " << i << " admits someone else";
+    }
+    LocalFree(descriptor);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

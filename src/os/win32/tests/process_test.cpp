@@ -12,8 +12,11 @@
 #include <shellapi.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 #include <thread>
 
 namespace os::win32 {
@@ -100,6 +103,35 @@ TEST(Win32Process, TheProgramInItsPlaceGetsExactlyTheArguments)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
     in.close();
     std::filesystem::remove(out);
+}
+
+TEST(Win32Process, TellsTheSystemsVersionAndTheComputersName)
+{
+    Process const process;
+    // RtlGetVersion's "major.minor.build", with no manifest to make it lie.
+    auto const version = process.system_version();
+    int major = 0, minor = 0, build = 0;
+    char end = 0;
+    EXPECT_EQ(std::sscanf(version.c_str(), "%d.%d.%d%c", &major, &minor, &build, &end), 3) << version;
+    EXPECT_GE(major, 5) << version;
+
+    wchar_t expected[MAX_COMPUTERNAME_LENGTH + 256];
+    DWORD size = std::size(expected);
+    ASSERT_TRUE(GetComputerNameExW(ComputerNameDnsHostname, expected, &size));
+    EXPECT_EQ(process.host_name(), to_utf8(std::wstring_view(expected, size)));
+}
+
+TEST(Win32Process, OnlyAFileIsStartable)
+{
+    Process const process;
+    auto const own = process.executable_path();
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(process.check_startable(*own));
+    for (auto const& path : {own->parent_path(), own->parent_path() / "missing.exe"}) {
+        auto const checked = process.check_startable(path);
+        ASSERT_FALSE(checked) << path.string();
+        EXPECT_NE(checked.error().text().find(to_utf8(path.wstring())), std::string::npos) << checked.error().text();
+    }
 }
 
 }  // namespace

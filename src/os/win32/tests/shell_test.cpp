@@ -3,6 +3,7 @@
 
 #include "os/win32/registry.h"
 #include "os/win32/shell.h"
+#include "os/win32/tests/wine.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -25,6 +26,20 @@ TEST(Win32Shell, WhatWouldRunAProgramIsNoUrl)
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().text(), "Failed to open URL: not a URL");
     }
+}
+
+// Texts longer than the balloon holds are cut, not refused; a second notification reuses the icon.
+TEST(Win32Shell, ANotificationIsABalloonOfTheProgramsIcon)
+{
+    Shell shell;
+    auto const shown = shell.show_notification("Update ready", "Tovi 0.2 is ready: 中文 😀");
+    if (!shown && test::wine_version())
+        GTEST_SKIP() << "Wine " << *test::wine_version()
+                     << " lacks a notification area on this display: " << shown.error().text();
+    ASSERT_TRUE(shown) << shown.error().text();
+    auto const long_text =
+        shell.show_notification(std::string(200, 't'), std::string(254, 'a') + "😀" + std::string(300, 'b'));
+    EXPECT_TRUE(long_text) << long_text.error().text();
 }
 
 TEST(Win32StartAtLogin, TheRunValueIsTheProgramsCommandLineAndTaskManagerCanTurnItOff)
