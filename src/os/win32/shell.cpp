@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <future>
+#include <iterator>
 #include <thread>
 
 namespace os::win32 {
@@ -210,7 +211,7 @@ private:
         data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
         if (!data.hIcon)
             data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
-        copy_cut(L"Tovi", data.szTip);
+        lstrcpynW(data.szTip, L"Tovi", static_cast<int>(std::size(data.szTip)));
         if (!Shell_NotifyIconW(NIM_ADD, &data))
             return false;
         data.uVersion = NOTIFYICON_VERSION_4;
@@ -222,11 +223,11 @@ private:
     template <std::size_t size>
     static void copy_cut(std::wstring_view text, wchar_t (&field)[size])
     {
-        auto length = std::min(text.size(), size - 1);
-        if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
-            --length;
-        text.copy(field, length);
-        field[length] = L'\0';
+        auto cut = text.substr(0, size - 1);
+        if (cut.size() < text.size() && !cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF)
+            cut.remove_suffix(1);
+        std::ranges::copy(cut, field);
+        field[cut.size()] = L'\0';
     }
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)

@@ -3,6 +3,7 @@
 
 #include "os/win32/file_system.h"
 #include "os/win32/tests/wine.h"
+#include "os/win32/wide_text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -94,17 +95,33 @@ TEST(Win32FileSystem, APrivateFileAdmitsTheCurrentUserAlone)
     ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
     CloseHandle(token);
     auto const* user_sid = reinterpret_cast<TOKEN_USER const*>(user.data())->User.Sid;
+    auto const listed = to_utf8(access_list(path));
+    std::vector<std::byte> system(SECURITY_MAX_SID_SIZE);
+    DWORD system_size = static_cast<DWORD>(system.size());
+    ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, system.data(), &system_size));
+    bool system_admitted = false;
     for (DWORD i = 0; i < list->AceCount; ++i) {
         void* entry = nullptr;
         ASSERT_TRUE(GetAce(list, i, &entry));
         auto const* allowed = static_cast<ACCESS_ALLOWED_ACE const*>(entry);
         if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
             continue;
-        EXPECT_TRUE(EqualSid(const_cast<DWORD*>(&allowed->SidStart), const_cast<PSID>(user_sid)))
-            << "entry " << i << " admits someone else";
+        auto* sid = const_cast<DWORD*>(&allowed->SidStart);
+        if (EqualSid(sid, const_cast<PSID>(user_sid)))
+            continue;
+        if (EqualSid(sid, system.data()) && test::wine_version()) {
+            system_admitted = true;
+            continue;
+        }
+        ADD_FAILURE() << "entry " << i << " admits someone else: " << listed;
     }
     LocalFree(descriptor);
     std::filesystem::remove_all(folder);
+    // Wine keeps no access list of a file's own: it shows one made from the Unix permissions, which
+    // admits SYSTEM too. That nobody else is admitted was checked above.
+    if (system_admitted)
+        GTEST_SKIP() << "Wine " << *test::wine_version()
+                     << " lacks a file's own access list (it shows one made from the Unix permissions): " << listed;
 }
 
 }  // namespace
