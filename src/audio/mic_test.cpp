@@ -11,15 +11,14 @@
 #include <thread>
 
 namespace tovi::audio {
+namespace {
 
+// Whether the test's stream opened, for the caller waiting on its start.
 struct MicTestSignal {
     std::mutex mutex;
     std::condition_variable changed;
-    bool stop = false;
     std::optional<std::expected<void, std::string>> started;
 };
-
-namespace {
 
 void signal(MicTestSignal& s, auto&& change)
 {
@@ -73,7 +72,7 @@ open_mic_test_stream(os::AudioEngine& engine, EventEmitter const& emitter, Clock
 }
 
 void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& clock, std::shared_ptr<MicTestSignal> s,
-                          std::stop_token const& stop)
+                          StopSignal const& stop)
 {
     auto stream = open_mic_test_stream(engine, emitter, clock);
     if (!stream) {
@@ -82,13 +81,7 @@ void mic_test_thread_main(os::AudioEngine& engine, EventEmitter emitter, Clock& 
         return;
     }
     signal(*s, [](MicTestSignal& state) { state.started = std::expected<void, std::string>{}; });
-    // The stop token is looked at every slice, not through a std::stop_callback: with mingw-w64's
-    // libstdc++ 12 (no futexes), destroying one whose callback another thread has just run can
-    // wait forever.
-    std::unique_lock lock(s->mutex);
-    while (!s->changed.wait_for(lock, stop_check_slice, [&] { return s->stop || stop.stop_requested(); })) {
-    }
-    lock.unlock();
+    stop.wait();
     stream->reset();  // capture stops here
 }
 
@@ -100,10 +93,7 @@ MicTestStop::~MicTestStop()
         send();
 }
 
-void MicTestStop::send()
-{
-    signal(*m_signal, [](MicTestSignal& state) { state.stop = true; });
-}
+void MicTestStop::send() { m_signal->request_stop(); }
 
 std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThreads& threads, os::AudioEngine& engine,
                                                 EventEmitter emitter, Clock& clock)
@@ -114,7 +104,8 @@ std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThr
     if (**stored)
         return {};
     auto s = std::make_shared<MicTestSignal>();
-    threads.start([&engine, &clock, emitter = std::move(emitter), s](std::stop_token stop) {
+    // The thread's own stop signal is the test's stop: a stop and the exit end it alike.
+    auto test_stop = threads.start([&engine, &clock, emitter = std::move(emitter), s](StopSignal const& stop) {
         try {
             mic_test_thread_main(engine, emitter, clock, s, stop);
         } catch (std::exception const& e) {
@@ -132,7 +123,7 @@ std::expected<void, std::string> start_mic_test(MicTestSlot& slot, BackgroundThr
     lock.unlock();
     if (outcome && !*outcome)
         return std::unexpected(outcome->error());
-    **stored = MicTestStop(s);
+    **stored = MicTestStop(std::move(test_stop));
     return {};
 }
 

@@ -16,19 +16,17 @@
 
 namespace tovi::audio {
 
-struct MicTestSignal;
-
 // The stop side of a running test; dropping it stops the test too.
 class MicTestStop {
 public:
-    explicit MicTestStop(std::shared_ptr<MicTestSignal> signal) : m_signal(std::move(signal)) {}
+    explicit MicTestStop(std::shared_ptr<StopSignal> signal) : m_signal(std::move(signal)) {}
     MicTestStop(MicTestStop&&) noexcept = default;
     MicTestStop& operator=(MicTestStop&&) noexcept = default;
     ~MicTestStop();
     void send();
 
 private:
-    std::shared_ptr<MicTestSignal> m_signal;
+    std::shared_ptr<StopSignal> m_signal;
 };
 
 using MicTestSlot = Guarded<std::optional<MicTestStop>>;

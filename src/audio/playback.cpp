@@ -75,7 +75,7 @@ std::expected<void, PlayerError> play_recording(os::AudioEngine& engine, Recordi
 void spawn_playback(BackgroundThreads& threads, os::AudioEngine& engine,
                     std::shared_ptr<RecordingResult const> recording)
 {
-    threads.start([&engine, recording = std::move(recording)](std::stop_token) {
+    threads.start([&engine, recording = std::move(recording)](StopSignal const&) {
         try {
             if (auto played = play_recording(engine, *recording); !played)
                 print_player_line(stderr, fmt::format("[Player] Failed to play audio: {}", played.error().display()));

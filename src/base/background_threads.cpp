@@ -6,14 +6,15 @@
 
 namespace tovi {
 
-void BackgroundThreads::start(std::function<void(std::stop_token)> body)
+std::shared_ptr<StopSignal> BackgroundThreads::start(std::function<void(StopSignal const&)> body)
 {
     reap_ended();
     auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto stop = std::make_shared<StopSignal>();
     std::lock_guard lock(m_mutex);
-    std::jthread thread([body = std::move(body), ended, report = m_report_failure](std::stop_token stop) {
+    std::jthread thread([body = std::move(body), ended, stop, report = m_report_failure] {
         try {
-            body(stop);
+            body(*stop);
         } catch (std::exception const& failure) {
             if (report)
                 report(std::string("Background thread failed: ") + failure.what());
@@ -23,7 +24,8 @@ void BackgroundThreads::start(std::function<void(std::stop_token)> body)
         }
         ended->store(true);
     });
-    m_threads.push_back(Entry{std::move(thread), std::move(ended)});
+    m_threads.push_back(Entry{std::move(thread), std::move(ended), stop});
+    return stop;
 }
 
 void BackgroundThreads::reap_ended()
@@ -47,7 +49,7 @@ std::vector<BackgroundThreads::Entry> BackgroundThreads::take_all_asking_to_stop
         threads.swap(m_threads);
     }
     for (auto& entry : threads)
-        entry.thread.request_stop();
+        entry.stop->request_stop();
     return threads;
 }
 

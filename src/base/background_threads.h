@@ -5,12 +5,12 @@
 // they touch goes away. Any thread.
 
 #include "base/abandoned_threads.h"
+#include "base/stop_signal.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -27,7 +27,9 @@ public:
     BackgroundThreads(BackgroundThreads const&) = delete;
     BackgroundThreads& operator=(BackgroundThreads const&) = delete;
 
-    void start(std::function<void(std::stop_token)> body);
+    // Runs `body` on a new thread; `body` ends when its signal asks it to. Answers that signal, so
+    // the caller can stop this one thread early.
+    std::shared_ptr<StopSignal> start(std::function<void(StopSignal const&)> body);
     // Asks every thread to stop and waits for them.
     void stop_all();
     // For the exit: as stop_all, but a thread still running at `deadline` (the audio pre-warm on an
@@ -38,6 +40,7 @@ private:
     struct Entry {
         std::jthread thread;
         std::shared_ptr<std::atomic<bool>> ended;
+        std::shared_ptr<StopSignal> stop;
     };
     std::vector<Entry> take_all_asking_to_stop();
     // Joins the threads that have ended, so one-off threads do not pile up.

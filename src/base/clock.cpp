@@ -1,6 +1,5 @@
 #include "base/clock.h"
 
-#include <algorithm>
 #include <thread>
 
 namespace tovi {
@@ -29,22 +28,6 @@ Clock& system_clock()
 {
     static SystemClock clock;
     return clock;
-}
-
-bool sleep_unless_stopped(Clock& clock, Clock::Duration duration, std::stop_token const& stop)
-{
-    // No std::stop_callback: with mingw-w64's libstdc++ 12 (no futexes), destroying one whose callback
-    // another thread has just run can wait forever. Looking at the token every slice needs none.
-    std::mutex mutex;
-    std::condition_variable never_notified;
-    std::unique_lock lock(mutex);
-    auto const deadline = clock.steady_now() + duration;
-    for (auto now = clock.steady_now(); now < deadline; now = clock.steady_now()) {
-        auto const slice = std::min<Clock::Duration>(deadline - now, stop_check_slice);
-        if (clock.wait_for(never_notified, lock, slice, [&] { return stop.stop_requested(); }))
-            return true;
-    }
-    return stop.stop_requested();
 }
 
 ManualClock::ManualClock()

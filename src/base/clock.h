@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 
 namespace tovi {
 
@@ -37,13 +36,6 @@ public:
 
 // The real clocks. One instance serves the whole process.
 Clock& system_clock();
-
-// How late a polling thread may notice that it was asked to end.
-inline constexpr auto stop_check_slice = std::chrono::milliseconds(50);
-
-// Sleeps `duration` on `clock`, waking within 50 ms when `stop` is requested; answers whether it was.
-// For threads that poll until they are asked to end.
-bool sleep_unless_stopped(Clock& clock, Clock::Duration duration, std::stop_token const& stop);
 
 // A clock that stands still until a test advances it. Threads sleeping or waiting on it wake when
 // the time they wait for is reached.

@@ -173,7 +173,7 @@ void Dictation::setup_hotkey()
     auto receiver = std::make_shared<hook::HookEventReceiver>(hook::start_hook(m_os, m_clock));
     // NOTE: kept with the program's threads rather than detached, so that exit waits for it and it
     // never outlives the state it touches; it ends when stop_hotkey closes the channel.
-    m_threads.start([self = shared_from_this(), receiver](std::stop_token) {
+    m_threads.start([self = shared_from_this(), receiver](StopSignal const&) {
         try {
             HookEventHandler(*self, self->m_clock).run(*receiver);
         } catch (std::exception const& failure) {

@@ -56,4 +56,6 @@ std::expected<std::optional<bool>, std::string> optional_bool(Json const& object
     return value->get<bool>();
 }
 
+std::string invalid_rid(std::uint64_t rid) { return fmt::format("resource id {} is invalid", rid); }
+
 }  // namespace tovi::framework

@@ -4,6 +4,7 @@
 
 #include "framework/app.h"
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -19,5 +20,8 @@ std::expected<std::optional<std::string>, std::string> optional_text(Json const&
                                                                      std::string_view key);
 std::expected<std::optional<bool>, std::string> optional_bool(Json const& object, Invoke const& call,
                                                               std::string_view key);
+
+// The answer to a resource id (rid) the plugin does not hold, or no longer.
+std::string invalid_rid(std::uint64_t rid);
 
 }  // namespace tovi::framework

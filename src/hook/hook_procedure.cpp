@@ -10,7 +10,6 @@
 namespace tovi::hook {
 namespace {
 
-using namespace detail;
 using log::debug_log_deferred;
 
 constexpr std::uint64_t short_press_ms = 200;
@@ -24,7 +23,7 @@ std::uint64_t held_ms(Clock& clock, std::int64_t press_us)
 {
     if (press_us <= 0)
         return 0;
-    auto const held = (now_us(clock) - press_us) / 1000;
+    auto const held = (detail::now_us(clock) - press_us) / 1000;
     return held < 0 ? 0 : static_cast<std::uint64_t>(held);
 }
 
@@ -46,7 +45,7 @@ void inject_tap(os::Input& input, VirtualKey vk)
 {
     std::uint32_t const extended =
         (vk == os::vk::right_control || vk == os::vk::right_win) ? os::keyeventf::extended_key : 0;
-    os::KeyInput const tap[] = {marked(vk, extended), marked(vk, extended | os::keyeventf::key_up)};
+    os::KeyInput const tap[] = {detail::marked(vk, extended), detail::marked(vk, extended | os::keyeventf::key_up)};
     auto const sent = input.send_input(tap);
     if (sent.inserted < 2)
         debug_log_deferred(
@@ -68,7 +67,7 @@ os::HookVerdict legacy_key_up(HookServices const& services, VirtualKey vk)
     debug_log_deferred(fmt::format(
         "[HookWindows] Hotkey UP: vk=0x{:X}, held={}ms, by_frontend={}, state: ACTIVE -> IDLE", vk, held, by_frontend));
     send_event(HookEvent::hotkey_up(held, by_frontend));
-    if (held < short_press_ms && !by_frontend && !is_alt(vk))
+    if (held < short_press_ms && !by_frontend && !detail::is_alt(vk))
         inject_tap(services.input, vk);
     if (by_frontend) {
         debug_log_deferred("[HookWindows] -> PASS THROUGH keyup (frontend-started)");
@@ -94,7 +93,7 @@ os::HookVerdict legacy_event(HookServices const& services, os::KeyEvent const& e
                 return legacy_key_up(services, vk);
             debug_log_deferred(fmt::format(
                 "[HookWindows] Hotkey vk=0x{:X} UP in our window — resetting ACTIVE state and passing through", vk));
-            reset_press(globals);
+            detail::reset_press(globals);
         }
         if (up)
             swallowed_down(vk) = false;
@@ -104,7 +103,7 @@ os::HookVerdict legacy_event(HookServices const& services, os::KeyEvent const& e
         swallowed_down(vk) = true;
         if (globals.hook_state != HookState::Idle)
             return os::HookVerdict::Swallow;  // auto-repeat
-        globals.press_time_us = now_us(services.clock);
+        globals.press_time_us = detail::now_us(services.clock);
         globals.by_frontend = false;
         globals.hook_state = HookState::Active;
         debug_log_deferred(
@@ -131,7 +130,7 @@ os::HookVerdict combo_key_up(HookServices const& services, VirtualKey vk)
     auto& globals = hook_globals();
     auto& keys = hotkey_globals();
     auto const state = globals.hook_state.load();
-    unless_poisoned(keys.pressed_keys, [&](auto& pressed) { std::erase(pressed, vk); });
+    detail::unless_poisoned(keys.pressed_keys, [&](auto& pressed) { std::erase(pressed, vk); });
     bool const down_was_swallowed = std::exchange(swallowed_down(vk), false);
     if (state != HookState::Active)
         return down_was_swallowed ? os::HookVerdict::Swallow : os::HookVerdict::Pass;  // NOTE: as for presets
@@ -142,8 +141,8 @@ os::HookVerdict combo_key_up(HookServices const& services, VirtualKey vk)
     debug_log_deferred(
         fmt::format("[HookWindows] Combo RELEASED: vk=0x{:X}, held={}ms, by_frontend={}, state: ACTIVE -> IDLE", vk,
                     held, by_frontend));
-    unless_poisoned(keys.combo_held_modifiers, [&](auto& held_keys) {
-        if (std::ranges::any_of(held_keys, is_alt))
+    detail::unless_poisoned(keys.combo_held_modifiers, [&](auto& held_keys) {
+        if (std::ranges::any_of(held_keys, detail::is_alt))
             inject_cancel_alt_menu(services.input);
         for (auto key : held_keys)
             send_synthetic_keyup(services.input, key);
@@ -180,12 +179,12 @@ os::HookVerdict combo_event(HookServices const& services, os::KeyEvent const& ev
         if (up && globals.hook_state == HookState::Active) {
             debug_log_deferred(fmt::format(
                 "[HookWindows] Combo key vk=0x{:X} UP in our window — resetting ACTIVE state and passing through", vk));
-            reset_press(globals);
-            empty_key_lists();
+            detail::reset_press(globals);
+            detail::empty_key_lists();
         }
         if (up) {
             // NOTE: a key that went down elsewhere and up here must not stay in the pressed list.
-            unless_poisoned(keys.pressed_keys, [&](auto& pressed) { std::erase(pressed, vk); });
+            detail::unless_poisoned(keys.pressed_keys, [&](auto& pressed) { std::erase(pressed, vk); });
             swallowed_down(vk) = false;
         }
         return os::HookVerdict::Pass;
@@ -206,10 +205,10 @@ os::HookVerdict combo_event(HookServices const& services, os::KeyEvent const& ev
     if (!combo_complete(**pressed, pairs, trigger))
         return os::HookVerdict::Pass;
 
-    globals.press_time_us = now_us(services.clock);
+    globals.press_time_us = detail::now_us(services.clock);
     globals.by_frontend = false;
     globals.hook_state = HookState::Active;
-    unless_poisoned(keys.combo_held_modifiers, [&](auto& held_keys) {
+    detail::unless_poisoned(keys.combo_held_modifiers, [&](auto& held_keys) {
         held_keys.clear();
         for (auto key : **pressed)
             if (is_modifier(key) && key != vk)

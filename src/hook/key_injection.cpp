@@ -9,7 +9,6 @@
 
 namespace tovi::hook {
 
-using namespace detail;
 using log::debug_log_deferred;
 
 namespace {
@@ -35,10 +34,10 @@ void force_release_hotkey(os::Input& input)
         if (vk != 0)
             send_synthetic_keyup(input, vk);
     std::vector<VirtualKey> held;  // taken out first: the hook procedure never waits for the injections
-    unless_poisoned(keys.combo_held_modifiers, [&](auto& list) { held.swap(list); });
+    detail::unless_poisoned(keys.combo_held_modifiers, [&](auto& list) { held.swap(list); });
     for (auto vk : held)
         send_synthetic_keyup(input, vk);
-    unless_poisoned(keys.pressed_keys, [](auto& pressed) { pressed.clear(); });
+    detail::unless_poisoned(keys.pressed_keys, [](auto& pressed) { pressed.clear(); });
     debug_log("[HookWindows] force_release_hotkey completed");
 }
 
@@ -70,7 +69,7 @@ bool ensure_hotkey_released(os::Input& input, Clock& clock)
                 debug_log(fmt::format(
                     "[HookWindows] ensure_hotkey_released: combo modifier VK 0x{:X} stuck, sending synthetic keyup",
                     vk));
-                if (is_alt(vk))
+                if (detail::is_alt(vk))
                     inject_cancel_alt_menu(input);
                 send_synthetic_keyup(input, vk);
                 released = true;
@@ -89,7 +88,8 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
     if (vk == 0)
         return;
     bool const extended = vk == os::vk::right_win || vk == os::vk::right_control || vk == os::vk::right_menu;
-    os::KeyInput const up[] = {marked(vk, os::keyeventf::key_up | (extended ? os::keyeventf::extended_key : 0))};
+    os::KeyInput const up[] = {
+        detail::marked(vk, os::keyeventf::key_up | (extended ? os::keyeventf::extended_key : 0))};
     auto const sent = input.send_input(up);
     debug_log_deferred(fmt::format("[HookWindows] send_synthetic_keyup: vk=0x{:X}, extended={}, SendInput returned {}",
                                    vk, extended, sent.inserted));
@@ -97,7 +97,8 @@ void send_synthetic_keyup(os::Input& input, VirtualKey vk)
 
 void inject_cancel_alt_menu(os::Input& input)
 {
-    os::KeyInput const tap[] = {marked(os::vk::control, 0), marked(os::vk::control, os::keyeventf::key_up)};
+    os::KeyInput const tap[] = {detail::marked(os::vk::control, 0),
+                                detail::marked(os::vk::control, os::keyeventf::key_up)};
     auto const sent = input.send_input(tap);
     debug_log_deferred(
         fmt::format("[HookWindows] inject_cancel_alt_menu: Ctrl tap injected (SendInput returned {})", sent.inserted));

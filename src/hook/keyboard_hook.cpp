@@ -13,7 +13,6 @@
 
 namespace tovi::hook {
 
-using namespace detail;
 using log::debug_log_deferred;
 
 namespace {
@@ -64,7 +63,7 @@ void hook_thread_main(os::Services& services, Clock& clock, std::promise<void>& 
                           static_cast<std::uintptr_t>(*installed)));
     send_event(HookEvent::hook_installed());
     running_hook = &hook;
-    update_swallowable_keys();
+    detail::update_swallowable_keys();
     debug_log("[HookWindows] Entering message loop...");
     hook.run_message_loop();
     debug_log("[HookWindows] Message loop exited");
@@ -101,8 +100,8 @@ void detail::reset_press(HookGlobals& globals)
 void detail::empty_key_lists()
 {
     auto& keys = hotkey_globals();
-    unless_poisoned(keys.pressed_keys, [](auto& list) { list.clear(); });
-    unless_poisoned(keys.combo_held_modifiers, [](auto& list) { list.clear(); });
+    detail::unless_poisoned(keys.pressed_keys, [](auto& list) { list.clear(); });
+    detail::unless_poisoned(keys.combo_held_modifiers, [](auto& list) { list.clear(); });
 }
 
 HookGlobals& hook_globals()
@@ -114,7 +113,7 @@ HookGlobals& hook_globals()
 void reset_hook_globals()
 {
     auto& globals = hook_globals();
-    reset_press(globals);
+    detail::reset_press(globals);
     globals.event_sender.clear_poison();
     (*globals.event_sender.lock())->reset();
     globals.hook_thread_id = 0;
@@ -177,7 +176,7 @@ void stop_hook(os::KeyboardHook& hook)
     debug_log("[HookWindows] stop_hook called, starting cleanup...");
     debug_log("[HookWindows] Resetting all state variables");
     auto& globals = hook_globals();
-    reset_press(globals);
+    detail::reset_press(globals);
     auto const thread = globals.hook_thread_id.load();
     if (thread == 0) {
         debug_log("[HookWindows] No hook thread running");
@@ -211,16 +210,16 @@ void set_state_recording_by_frontend(Clock& clock)
     auto& globals = hook_globals();
     globals.hook_state = HookState::Active;
     globals.by_frontend = true;
-    globals.press_time_us = now_us(clock);
+    globals.press_time_us = detail::now_us(clock);
 }
 
 void reset_all_state()
 {
     debug_log("[HookWindows] Resetting all state");
     auto& globals = hook_globals();
-    reset_press(globals);
+    detail::reset_press(globals);
     globals.hook_failed = false;
-    empty_key_lists();
+    detail::empty_key_lists();
 }
 
 }  // namespace tovi::hook

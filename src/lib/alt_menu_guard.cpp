@@ -93,10 +93,10 @@ void reset_alt_menu_guard()
     guarded_window_system.store(nullptr);
 }
 
-void keymenu_blocker_poll_thread(framework::AppHandle const& app, Clock& clock, std::stop_token stop)
+void keymenu_blocker_poll_thread(framework::AppHandle const& app, Clock& clock, StopSignal const& stop)
 {
     for (int poll = 0; poll < guard_polls; ++poll) {
-        if (sleep_unless_stopped(clock, guard_poll_interval, stop))
+        if (stop.sleep_for(clock, guard_poll_interval))
             return;
         auto const main = app.get_window("main");
         if (main && main->is_visible().value_or(false)) {

@@ -5,10 +5,9 @@
 // other message to the window's previous procedure. Installing it twice on a window does nothing.
 
 #include "base/clock.h"
+#include "base/stop_signal.h"
 #include "framework/app.h"
 #include "os/window_system.h"
-
-#include <stop_token>
 
 namespace tovi {
 
@@ -18,7 +17,7 @@ void guard_window(framework::AppHandle const& app, std::string_view label);
 
 // Waits (up to 40 times, 250 ms apart) for the main window to become visible, then guards the main,
 // result and toast windows.
-void keymenu_blocker_poll_thread(framework::AppHandle const& app, Clock& clock, std::stop_token stop);
+void keymenu_blocker_poll_thread(framework::AppHandle const& app, Clock& clock, StopSignal const& stop);
 
 // Forgets every guarded window (tests only: each test's desktop has windows of its own).
 void reset_alt_menu_guard();

@@ -8,6 +8,7 @@
 #include "log/debug_log.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tovi {
 namespace {
@@ -27,6 +28,7 @@ std::vector<std::string> device_names(os::AudioEngine& engine)
 
 void DeviceWatcher::pass()
 {
+    std::lock_guard passing(m_passing);
     auto& engine = platform_of(m_app).os.audio_engine();
     auto default_name = audio::default_input_device_name(engine);
     auto names = device_names(engine);
@@ -53,14 +55,19 @@ void DeviceWatcher::pass()
     m_app.run_on_main_thread([app = m_app] { refresh_tray_menu(app); });
 }
 
-void tray_device_watcher(framework::AppHandle const& app, std::stop_token stop)
+void tray_device_watcher(framework::AppHandle const& app, StopSignal const& stop)
 {
-    DeviceWatcher watcher(app);
-    auto& clock = platform_of(app).clock;
+    auto watcher = std::make_shared<DeviceWatcher>(app);
+    auto& platform = platform_of(app);
+    auto& engine = platform.os.audio_engine();
+    bool const reported = engine.watch_input_devices(
+        [watcher, &executor = platform.executor] { executor.spawn([watcher] { watcher->pass(); }); });
+    auto const interval = reported ? device_recheck_interval : device_poll_interval;
     while (!stop.stop_requested()) {
-        watcher.pass();
-        sleep_unless_stopped(clock, device_poll_interval, stop);
+        watcher->pass();
+        stop.sleep_for(platform.clock, interval);
     }
+    engine.watch_input_devices({});
 }
 
 }  // namespace tovi

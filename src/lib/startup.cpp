@@ -215,10 +215,10 @@ std::expected<void, Error> setup(AppHandle const& app)
         return tray;
 
     debug_log("[App] Pre-warming audio device (background)...");
-    background_threads(app).start([app](std::stop_token) { audio_prewarm_thread(app); });
+    background_threads(app).start([app](StopSignal const&) { audio_prewarm_thread(app); });
     dictation_of(app).setup_hotkey();
     background_threads(app).start(
-        [app](std::stop_token stop) { keymenu_blocker_poll_thread(app, platform_of(app).clock, stop); });
+        [app](StopSignal const& stop) { keymenu_blocker_poll_thread(app, platform_of(app).clock, stop); });
     register_schemes(app);
     size_onboarding_window(app);
     handle_update_marker(app);

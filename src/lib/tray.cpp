@@ -78,7 +78,7 @@ std::expected<framework::Menu, Error> build_tray_menu(framework::AppHandle const
 std::expected<void, Error> create_system_tray(framework::AppHandle const& app)
 {
     // The watcher runs even if the icon cannot be created.
-    background_threads(app).start([app](std::stop_token stop) { tray_device_watcher(app, stop); });
+    background_threads(app).start([app](StopSignal const& stop) { tray_device_watcher(app, stop); });
 
     auto menu = build_tray_menu(app);
     if (!menu)

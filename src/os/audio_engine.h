@@ -98,6 +98,14 @@ public:
     virtual std::expected<std::vector<std::shared_ptr<InputDevice>>, tovi::Error> input_devices() = 0;
     virtual std::expected<std::unique_ptr<OutputStream>, tovi::Error> open_default_output(std::uint32_t sample_rate,
                                                                                           std::uint16_t channels) = 0;
+    // Calls `changed` whenever the capture devices or the default one may have changed, on a thread
+    // of the engine's own; `changed` must not call the engine, only pass the news on. Answers false
+    // when this engine cannot tell (its callers poll instead). An empty function stops the reports.
+    virtual bool watch_input_devices(std::function<void()> changed)
+    {
+        (void)changed;
+        return false;
+    }
 };
 
 }  // namespace os

@@ -29,6 +29,9 @@ struct GuiThreadInfo {
 using WindowProcedure = std::intptr_t (*)(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                                           std::intptr_t lparam);
 
+// A window class's name is at most 256 UTF-16 units: a buffer this size never cuts one.
+constexpr std::size_t class_name_capacity = 256;
+
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;

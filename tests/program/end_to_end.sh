@@ -14,7 +14,8 @@
 # Every window in each state is captured alone into <artifact folder>/end-to-end/; a capture of one
 # colour, a window not mapped when it should be, a microphone test whose meter never turns green or a
 # result window left at its configured height fails the test. Prints figures: launch -> main window
-# painted, the process tree's memory idle and after a dictation, the embedded web UI's size.
+# painted, the process tree's memory idle, after a dictation and after twenty more, the bytes each
+# window's page loaded, the embedded web UI's size.
 # Usage: end_to_end.sh <tovi> <tovi-fake-service> <embed tool> <web UI folder> <artifact folder>
 set -euo pipefail
 program="$1" service="$2" embed_tool="$3" web_ui="$4"
@@ -30,11 +31,14 @@ rm -rf "$shots" && mkdir -p "$shots"
 # Recognition takes a while, so the toast's thinking state can be captured. The onboarding's
 # shortcut test dictates first; the main window's dictation gets the table.
 table=$'Plan for **Friday**:\n\n| Task | Owner |\n| --- | --- |\n| Slides | Ana |\n| Budget | Li |\n\nQuestions by noon.'
-start_fake_service "$service" --delay 1500 --answer "The key works." --answer "$table"
+# The twenty dictations that follow are answered at once.
+start_fake_service "$service" --delay 1500 --answer "The key works." --answer "$table" --delay 0 --answer "$table"
 espeak-ng -w "$home/speech.wav" "Hello world, this is a dictation test." || fail "espeak-ng made no speech"
 export PATH="$here/browser:$PATH" TOVI_TEST_BROWSER_LOG="$home/browser" TOVI_TEST_PROGRAM="$program"
 settings_file="$XDG_DATA_HOME/com.tovi.client/settings.json"
 right_alt=108   # by the keycode: asked for Alt_R, xdotool holds Alt_L too
+recorder_started="[start_recording_core] recorder.start() returned OK"
+session_end="========== Recording Session End =========="
 
 main_title='Palvex Tovi - 语音输入'
 onboarding_title='欢迎使用Palvex Tovi'
@@ -65,6 +69,35 @@ reported_events() { jq -c --arg e "$1" 'select(.path == "/admin/user/event_repor
 # dictation: its table's "Budget".
 history_on_disk() {
   grep -qaP 'Budget|B\x00u\x00d\x00g\x00e\x00t' "$XDG_DATA_HOME"/com.tovi.client/webview/localstorage/*.localstorage*
+}
+
+# Dictations in the main window, each answered in the result window, one after another: what the
+# process tree holds after them shows whether memory grows with use.
+repeat_dictations() {   # repeat_dictations <count>
+  local _ ended started
+  for _ in $(seq 1 "$1"); do
+    ended=$(grep -cF "$session_end" "$log")
+    if [ "$(xdotool getwindowfocus)" != "$main" ]; then
+      xdotool windowfocus --sync "$main"
+      sleep 0.5   # the page hears the focus
+    fi
+    started=$(grep -cF "$recorder_started" "$log")
+    xdotool keydown "$right_alt"
+    wait_for_count "$recorder_started" $((started + 1)) 5
+    sleep 0.5   # longer than the shortest recording kept
+    xdotool keyup "$right_alt"
+    wait_for_count "$session_end" $((ended + 1)) 15
+  done
+}
+
+# The bytes each window's page loaded in this run, as the program served them. The pages share one
+# web process: a file one page loaded is served again to no other (the shared code goes to the
+# window that starts first).
+loaded_figures() {
+  echo "FIGURE bytes served to each window's page:" $(awk '/\[Assets\] .* loaded / {
+      label = $0; sub(/.*\[Assets\] /, "", label); sub(/ .*/, "", label)
+      bytes = $0; sub(/.*\(/, "", bytes); sub(/ bytes\).*/, "", bytes)
+      total[label] += bytes } END { for (l in total) printf "%s %d KB;\n", l, total[l] / 1024 }' "$log" | sort)
 }
 
 # --- the onboarding
@@ -220,8 +253,9 @@ must_be_hidden "$onboarding_title" "the onboarding, after it was completed"
 capture home-before "$main"
 echo "FIGURE launch -> main window's first paint (its first screen): $(( (painted - started) / 1000000 )) ms;" \
   "-> the page's \"Window init: label=main\": $(( (window_init - started) / 1000000 )) ms;" \
-  "-> the home page drawn and still: $(( ($(date +%s%N) - started) / 1000000 )) ms"
-memory_figures "idle after start"
+  "-> the home page drawn and still: $(( ($(date +%s%N) - started) / 1000000 )) ms" \
+  "(goals: first paint 500 ms, home drawn 1000 ms)"
+memory_figures "idle after start" "goal: PSS at most 200 MB"
 
 xdotool windowfocus --sync "$main"
 sleep 0.5   # the page hears the focus
@@ -265,6 +299,9 @@ unpainted="$(convert "$last_screenshot" -gravity south -crop x48+0+0 +repage -fi
 awk -v f="$unpainted" 'BEGIN { exit !(f < 0.5) }' ||
   fail "the bottom of main is the window background where other windows covered it (home-after.png)"
 memory_figures "after a dictation"
+repeat_dictations 20
+memory_figures "after 20 more dictations" "goal: PSS at most 250 MB"
+loaded_figures
 stop_program
 history_on_disk || fail "the dictation is not in the pages' stored history"
 

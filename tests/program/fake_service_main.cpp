@@ -5,8 +5,9 @@
 // authorize page decrypts the client's description with the payload key and checks it, and only
 // then does the ticket's status turn to "success".
 //
-// Usage: tovi-fake-service [--requests FILE] [--delay MS] [--payload-key KEY]
-//                          [--answer TEXT | --replace TEXT | --popup TEXT]...
+// Usage: tovi-fake-service [--requests FILE] [--payload-key KEY]
+//                          [--delay MS | --answer TEXT | --replace TEXT | --popup TEXT]...
+// An answer comes after the delay given last before it (none before the first --delay).
 // The first line on stdout is the base URL. Each request is then written as one JSON line, to FILE
 // when given, else to stdout: {"method", "path", "query", "origin", "session" (whether the Cookie
 // carries the session id), "body" (parsed when JSON), "parts": [{"name", "type", "bytes",
@@ -178,8 +179,8 @@ void answer_as_the_site(FakeService& service, SignInTicket& ticket, std::string 
 [[noreturn]] void usage(char const* program)
 {
     std::fprintf(stderr,
-                 "usage: %s [--requests FILE] [--delay MS] [--payload-key KEY] "
-                 "[--answer TEXT | --replace TEXT | --popup TEXT]...\n",
+                 "usage: %s [--requests FILE] [--payload-key KEY] "
+                 "[--delay MS | --answer TEXT | --replace TEXT | --popup TEXT]...\n",
                  program);
     std::exit(2);
 }
@@ -203,15 +204,16 @@ int main(int argc, char** argv)
             delay_ms = std::atoi(value);
         else if (option == "--payload-key")
             payload_key = value;
-        else if (option == "--answer" || option == "--replace" || option == "--popup")
+        else if (option == "--answer" || option == "--replace" || option == "--popup") {
             answers.push_back(Reply::json(200, recognition_answer(value, option == "--replace", option == "--popup")));
-        else
+            answers.back().delay = std::chrono::milliseconds(delay_ms);
+        } else
             usage(argv[0]);
     }
-    if (answers.empty())
+    if (answers.empty()) {
         answers.push_back(Reply::json(200, recognition_answer(default_answer, false, false)));
-    for (auto& answer : answers)
-        answer.delay = std::chrono::milliseconds(delay_ms);
+        answers.back().delay = std::chrono::milliseconds(delay_ms);
+    }
 
     tovi::api::test::clear_proxy_environment();
     SignInTicket ticket;  // outlives the service, whose answers use it

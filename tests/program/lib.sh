@@ -8,11 +8,11 @@
 #                                request it gets becomes a JSON line of $requests
 #   start_program <exe> <args>...  the program against $site (the fake service, else an unused port); sets $pid
 #   wait_for <line> <seconds>    waits for a debug-log line; fails if the program ends first
+#   wait_for_count <line> <count> <seconds>  waits until the debug log holds the line that many times
 #   fail <message>               ends the test with the message and the program's output and log tail
 #   track <pid>                  a process the test started, ended when the test ends
 #   request_count <method> <path>  how many such requests the fake service got so far
 #   use_test_services            scripts/test-services.sh's start_* functions, their services kept in $home
-#   memory_figures <state>       prints RSS and PSS of the program's whole process tree (web processes too)
 #   dictate <keys> <seconds>     Right Alt held on the display's own keyboard (tovi-test-keys) while the test
 #                                microphone speaks $home/speech.wav; sets $released (microseconds)
 #   wait_for_sessions <count>    waits until that many dictations have ended
@@ -20,6 +20,7 @@
 #   wait_for_reports <actions>   waits until those are the reported actions (space-separated)
 #   hold_user_clipboard          another X client holds "clipboard before" on the clipboard
 #   clipboard_back               waits until the clipboard holds "clipboard before" again
+#   memory_figures <state> [goal] prints RSS and PSS of the program's whole process tree (web processes too)
 
 _tracked_pids=()
 track() { _tracked_pids+=("$1"); }
@@ -109,6 +110,17 @@ wait_for() {   # wait_for <line> <seconds>
   fail "no \"$1\" within $2 s"
 }
 
+wait_for_count() {   # wait_for_count <line> <count> <seconds>
+  local _ found
+  for _ in $(seq 1 $(( $3 * 10 ))); do
+    found=$(grep -cF "$1" "$log" 2>/dev/null) || true
+    [ "${found:-0}" -ge "$2" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+    sleep 0.1
+  done
+  fail "\"$1\" not $2 times within $3 s"
+}
+
 request_count() { jq -c --arg m "$1" --arg p "$2" 'select(.method == $m and .path == $p)' "$requests" | wc -l; }
 
 use_test_services() {
@@ -123,15 +135,16 @@ process_tree() {
   echo "$p"
   for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do process_tree "$child"; done
 }
-memory_figures() {   # memory_figures <state>
-  local rss=0 pss=0 count=0 web=0 p r s
+memory_figures() {   # memory_figures <state> [goal]
+  local rss=0 pss=0 count=0 web=0 each="" p r s
   for p in $(process_tree "$pid"); do
     [ -r /proc/"$p"/smaps_rollup ] || continue
     read -r r s < <(awk '/^Rss:/ {r=$2} /^Pss:/ {s=$2} END {print r+0, s+0}' /proc/"$p"/smaps_rollup)
     rss=$((rss + r)); pss=$((pss + s)); count=$((count + 1))
     grep -q '^WebKitWebProces' /proc/"$p"/comm 2>/dev/null && web=$((web + 1))
+    each="$each, $(cat /proc/"$p"/comm 2>/dev/null) $((s / 1024))"
   done
-  echo "FIGURE process tree $1: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB"
+  echo "FIGURE process tree $1: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB (PSS by process:${each#,} MiB)${2:+ ($2)}"
 }
 
 dictate() {   # dictate <tovi-test-keys> <seconds held>

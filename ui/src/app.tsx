@@ -9,7 +9,7 @@ import { NavigationListeners } from './shell/navigation-listeners';
 import { checkOnboarding } from './shell/onboarding-check';
 import { PageBoundary } from './shell/page-boundary';
 import { revealOnceDrawn } from './bridge/reveal';
-import { AppRoutes } from './shell/routes';
+import { AppRoutes, type StartPage } from './shell/routes';
 import {
   DevModeNotices,
   NoticeBanner,
@@ -33,10 +33,11 @@ function OnboardingCheck({ isMain }: { isMain: boolean }) {
   return null;
 }
 
-// The root of every window's page. React runs effects children first, so the work of the
+// The root of every window's page. Moving to a page not loaded yet keeps the one shown until it
+// has loaded (a transition). React runs effects children first, so the work of the
 // components inside the router starts first (the page last), then the listeners below in their
 // order, then the start-up steps.
-export function App({ translations }: { translations: i18n }) {
+export function App({ translations, startPage }: { translations: i18n; startPage: StartPage | null }) {
   const label = currentLabel();
   const isMain = isMainWindow();
 
@@ -61,14 +62,14 @@ export function App({ translations }: { translations: i18n }) {
   );
 
   return (
-    <BrowserRouter>
+    <BrowserRouter future={{ v7_startTransition: true }}>
       <OnboardingCheck isMain={isMain} />
       <NavigationListeners isMain={isMain} />
       <UpdateChecker />
       <NoticeBanner />
       <DevModeNotices />
       <PageBoundary>
-        <AppRoutes />
+        <AppRoutes startPage={startPage} />
       </PageBoundary>
     </BrowserRouter>
   );

@@ -2,13 +2,13 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { I18nextProvider } from 'react-i18next';
 
-import 'katex/dist/katex.min.css';
 import './styles.css';
 
 import { App } from './app';
 import { installDragRegions } from './bridge';
 import { regionConfig } from './config/region';
 import { createTranslations, startLanguage } from './i18n/setup';
+import { loadStartPage } from './shell/routes';
 import { history, installStorageSync, settings } from './stores';
 
 // Elements marked as drag regions move their window in every page.
@@ -18,18 +18,19 @@ installDragRegions();
 if (window.location.pathname === '/index.html') window.history.replaceState(null, '', '/');
 
 // The stores loaded when ./stores was imported (settings, then history); the texts start in the
-// stored language.
+// stored language. The first render waits for the language's tables and the window's page, which
+// load side by side.
 installStorageSync(window, { settings, history });
 const { fallbackLanguage } = regionConfig();
-const translations = createTranslations(
-  startLanguage(() => settings.store.getState().language, fallbackLanguage),
-  fallbackLanguage,
-);
+const [translations, startPage] = await Promise.all([
+  createTranslations(startLanguage(() => settings.store.getState().language, fallbackLanguage), fallbackLanguage),
+  loadStartPage(window.location.pathname),
+]);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <I18nextProvider i18n={translations}>
-      <App translations={translations} />
+      <App translations={translations} startPage={startPage} />
     </I18nextProvider>
   </StrictMode>,
 );

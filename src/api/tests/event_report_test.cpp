@@ -8,7 +8,7 @@ namespace {
 
 class EventReportTest : public ServiceTest {};
 
-constexpr std::string_view path = "/admin/user/event_report";
+constexpr std::string_view event_report_path = "/admin/user/event_report";
 
 UsageEvent event(std::optional<std::string> user_id, std::optional<std::string> sid)
 {
@@ -36,7 +36,7 @@ TEST_F(EventReportTest, CookieAndBodyFromTheArguments)
         {"sid only", event({}, "S-9"), "tid=T-1; sid=S-9;", R"("S-9")", "null"},
         {"both", event("U-9", "S-9"), "tid=T-1; uid=U-9; sid=S-9;", R"("S-9")", R"("U-9")"},
     };
-    service.script(std::string(path), {Reply::json(204, "")});
+    service.script(std::string(event_report_path), {Reply::json(204, "")});
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto const before = service.requests().size();
@@ -58,7 +58,7 @@ TEST_F(EventReportTest, CookieAndBodyFromTheArguments)
 
 TEST_F(EventReportTest, FailuresAreLoggedAndAnswered)
 {
-    service.script(std::string(path), {Reply::json(500, "oops")});
+    service.script(std::string(event_report_path), {Reply::json(500, "oops")});
     EXPECT_EQ(answered(report_event(client, service.base_url(), event({}, {}))),
               "error: HTTP error 500 Internal Server Error: oops");
     EXPECT_TRUE(log.logged("[API] report_event: HTTP error 500 Internal Server Error: oops"));

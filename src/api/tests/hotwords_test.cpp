@@ -14,7 +14,6 @@ class HotwordsTest : public ServiceTest {};
 constexpr std::string_view list_path = "/api/voice/hotword";
 std::string const entry = R"({"id":"h1","word":"Tovi","createTime":"2026-12-01 10:00","extra":true})";
 std::string const entry_json = R"({"id":"h1","word":"Tovi","createTime":"2026-12-01 10:00"})";
-constexpr std::string_view decode = "error: Failed to parse response: error decoding response body: ";
 
 TEST_F(HotwordsTest, ListAnswersAndFailures)
 {
@@ -31,11 +30,11 @@ TEST_F(HotwordsTest, ListAnswersAndFailures)
         {"data null", Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"), "[]"},
         {"one entry without createTime hides all",
          Reply::json(200, R"({"errCode":0,"errMsg":"","data":[)" + entry + R"(,{"id":"2","word":"w"}]})"),
-         std::string(decode) + "missing field `createTime` at line 1 column 125"},
+         std::string(decode_failure) + "missing field `createTime` at line 1 column 125"},
         {"numeric id", Reply::json(200, R"({"errCode":0,"errMsg":"","data":[{"id":2,"word":"w","createTime":""}]})"),
-         std::string(decode) + "invalid type: integer `2`, expected a string at line 1 column 40"},
+         std::string(decode_failure) + "invalid type: integer `2`, expected a string at line 1 column 40"},
         {"null entry", Reply::json(200, R"({"errCode":0,"errMsg":"","data":[null]})"),
-         std::string(decode) + "invalid type: null, expected struct HotwordItem at line 1 column 37"},
+         std::string(decode_failure) + "invalid type: null, expected struct HotwordItem at line 1 column 37"},
         {"API error with empty message", Reply::json(200, R"({"errCode":3,"errMsg":""})"), "error: API error 3: "},
         {"envelope inside an HTTP error", Reply::json(401, R"({"errCode":401,"errMsg":"login"})"),
          R"(error: HTTP error 401 Unauthorized: {"errCode":401,"errMsg":"login"})"},
@@ -132,7 +131,7 @@ TEST_F(HotwordsTest, ChangeCommandFailures)
         Outcome entry, removal;  // add and update; delete and clear
     };
     std::string const parse_line = "parse error: Failed to parse response: ";
-    std::string const empty_body = std::string(decode) + "EOF while parsing a value at line 1 column 0";
+    std::string const empty_body = std::string(decode_failure) + "EOF while parsing a value at line 1 column 0";
     std::string const status = R"(error: HTTP error 500 Internal Server Error: {"errCode":1,"errMsg":"m"})";
     std::string const status_line = R"(HTTP error: 500 Internal Server Error {"errCode":1,"errMsg":"m"})";
     Case const cases[] = {
@@ -151,7 +150,7 @@ TEST_F(HotwordsTest, ChangeCommandFailures)
         {"empty body", Reply::json(200, ""), {empty_body, parse_line}, {empty_body, parse_line}},
         {"bad entry beats errCode",
          Reply::json(200, R"({"errCode":9,"errMsg":"x","data":{"word":"w","createTime":""}})"),
-         {std::string(decode) + "missing field `id` at line 1 column 61", parse_line},
+         {std::string(decode_failure) + "missing field `id` at line 1 column 61", parse_line},
          {"error: x", "API error: code=9, msg=x"}},
         {"status", Reply::json(500, R"({"errCode":1,"errMsg":"m"})"), {status, status_line}, {status, status_line}},
     };

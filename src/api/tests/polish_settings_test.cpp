@@ -9,8 +9,7 @@ namespace {
 
 class PolishSettingsTest : public ServiceTest {};
 
-constexpr std::string_view path = "/api/voice/tovi-setting";
-constexpr std::string_view decode = "error: Failed to parse response: error decoding response body: ";
+constexpr std::string_view setting_path = "/api/voice/tovi-setting";
 
 std::string ok(std::string_view data) { return fmt::format(R"({{"errCode":0,"errMsg":"","data":{}}})", data); }
 
@@ -43,7 +42,7 @@ TEST_F(PolishSettingsTest, SettingsReachTheWebUiInDeclaredOrder)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         FakeService local;
-        local.script(std::string(path), {Reply::json(200, c.body)});
+        local.script(std::string(setting_path), {Reply::json(200, c.body)});
         EXPECT_EQ(answered(get_tovi_setting(client, configured_for(local), local.base_url())), c.answer);
         auto const request = local.requests().at(0);
         EXPECT_EQ(request.method, "GET");
@@ -63,36 +62,37 @@ TEST_F(PolishSettingsTest, FailuresOfBothCommands)
     std::string const deep = std::string(130, '[') + std::string(130, ']');
     Case const cases[] = {
         {"null options", Reply::json(200, ok(R"({"polishMode":"m","polishModeOptions":null})")),
-         std::string(decode) + "invalid type: null, expected a sequence at line 1 column 74", "null"},
+         std::string(decode_failure) + "invalid type: null, expected a sequence at line 1 column 74", "null"},
         {"options missing", Reply::json(200, ok(R"({"polishMode":"m"})")),
-         std::string(decode) + "missing field `polishModeOptions` at line 1 column 50", "null"},
+         std::string(decode_failure) + "missing field `polishModeOptions` at line 1 column 50", "null"},
         {"numeric option id", Reply::json(200, ok(R"({"polishMode":"m","polishModeOptions":[{"id":1}]})")),
-         std::string(decode) + "invalid type: integer `1`, expected a string at line 1 column 78", "null"},
+         std::string(decode_failure) + "invalid type: integer `1`, expected a string at line 1 column 78", "null"},
         {"null defaultSelect",
          Reply::json(
              200, ok(R"({"polishMode":"m","polishModeOptions":[)" + option.substr(0, option.size() - 4) + "null}]}")),
-         std::string(decode) + "invalid type: null, expected a boolean at line 1 column 174", "null"},
+         std::string(decode_failure) + "invalid type: null, expected a boolean at line 1 column 174", "null"},
         {"malformed data beats errCode", Reply::json(200, R"({"errCode":500,"errMsg":"x","data":{"polishMode":null}})"),
-         std::string(decode) + "invalid type: null, expected a string at line 1 column 53",
-         std::string(decode) + "invalid type: null, expected a string at line 1 column 53"},
+         std::string(decode_failure) + "invalid type: null, expected a string at line 1 column 53",
+         std::string(decode_failure) + "invalid type: null, expected a string at line 1 column 53"},
         {"API error", Reply::json(200, R"({"errCode":401,"errMsg":"login"})"), "error: API error 401: login",
          "error: API error 401: login"},
         {"no data", Reply::json(200, R"({"errCode":0,"errMsg":"","data":null})"),
          "error: API returned success but data is null", "error: API returned success but data is null"},
-        {"empty body", Reply::json(200, ""), std::string(decode) + "EOF while parsing a value at line 1 column 0",
-         std::string(decode) + "EOF while parsing a value at line 1 column 0"},
+        {"empty body", Reply::json(200, ""),
+         std::string(decode_failure) + "EOF while parsing a value at line 1 column 0",
+         std::string(decode_failure) + "EOF while parsing a value at line 1 column 0"},
         {"trailing characters", Reply::json(200, ok(R"({"polishMode":"m"})") + "x"), "null",
-         std::string(decode) + "trailing characters at line 1 column 52"},
+         std::string(decode_failure) + "trailing characters at line 1 column 52"},
         {"too deep",
          Reply::json(200, ok(R"({"polishMode":"m","polishModeOptions":[)" + option + R"(,"children":)" + deep + "}]}")),
-         std::string(decode) + "recursion limit exceeded at line 1 column 310", "null"},
+         std::string(decode_failure) + "recursion limit exceeded at line 1 column 310", "null"},
         {"bad gateway", Reply::json(502, "upstream"), "error: HTTP error 502 Bad Gateway: upstream",
          "error: HTTP error 502 Bad Gateway: upstream"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         FakeService local;
-        local.script(std::string(path), {c.reply});
+        local.script(std::string(setting_path), {c.reply});
         log::test::LogCapture lines;
         auto const got = get_tovi_setting(client, configured_for(local), local.base_url());
         auto const updated = update_tovi_setting(client, configured_for(local), local.base_url(), std::nullopt, true);
@@ -125,7 +125,7 @@ TEST_F(PolishSettingsTest, UpdateSendsOnlyTheGivenSettingsSorted)
         {"empty mode", "", true, R"({"enableSearch":true,"polishMode":""})",
          R"(polish_mode=Some(""), enable_search=Some(true))"},
     };
-    service.script(std::string(path), {Reply::json(200, ok(R"({"polishMode":"from service","x":1})"))});
+    service.script(std::string(setting_path), {Reply::json(200, ok(R"({"polishMode":"from service","x":1})"))});
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto const before = service.requests().size();

@@ -15,12 +15,16 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovi::api::test {
 
 using test::FakeService;
 using test::RecordedRequest;
 using test::Reply;
+
+// How a command reports an answer the strict reader refused; the reader's own words follow.
+constexpr std::string_view decode_failure = "error: Failed to parse response: error decoding response body: ";
 
 class ServiceTest : public ::testing::Test {
 protected:

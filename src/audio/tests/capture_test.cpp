@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Fixture {
+struct CaptureFixture {
     ManualClock clock;
     std::shared_ptr<CaptureShared> shared =
         std::make_shared<CaptureShared>(std::make_shared<std::atomic<bool>>(false), clock);
@@ -56,7 +56,7 @@ TEST(JsonNumber, WritesTheShortestForm)
 
 TEST(AudioCallback, EmitsTheLevelAtMostEvery30Ms)
 {
-    Fixture f;
+    CaptureFixture f;
     f.record();
     std::vector<float> const buffer(480, 0.1f);
     f.clock.advance(30ms);
@@ -80,7 +80,7 @@ TEST(AudioCallback, EmitsTheLevelAtMostEvery30Ms)
 TEST(AudioCallback, RecordingFeedsTheEncoderAndLogsTheFirstBuffer)
 {
     log::test::LogCapture capture;
-    Fixture f;
+    CaptureFixture f;
     {
         auto state = f.shared->state.lock();
         (*state)->encoder = std::move(*StreamingOpusEncoder::create(48000, 2, 32000));
@@ -101,7 +101,7 @@ TEST(AudioCallback, IdleKeepsTheNewest48000Samples)
         std::size_t queued, buffer, after;
     };
     for (auto const& c : {Case{47000, 2000, 48000}, Case{10000, 2000, 12000}, Case{0, 60000, 48000}}) {
-        Fixture f;
+        CaptureFixture f;
         std::vector<float> old(c.queued);
         std::iota(old.begin(), old.end(), 0.0f);
         (*f.shared->ring_buffer.lock())->assign(old.begin(), old.end());
@@ -119,7 +119,7 @@ TEST(AudioCallback, IdleKeepsTheNewest48000Samples)
 
 TEST(AudioCallback, PoisonedLocksDropTheBuffer)
 {
-    Fixture f;
+    CaptureFixture f;
     f.shared->ring_buffer.poison();
     f.feed({0.5f});
     f.record();

@@ -10,7 +10,7 @@ namespace {
 
 using os::SampleFormat;
 
-struct Fixture {
+struct StreamSetupFixture {
     sim::AudioEngine engine;
     std::shared_ptr<CaptureShared> shared =
         std::make_shared<CaptureShared>(std::make_shared<std::atomic<bool>>(false), system_clock());
@@ -92,7 +92,7 @@ TEST(InitAudioStream, ChoosesTheConfiguration)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         log::test::LogCapture capture;
-        Fixture f;
+        StreamSetupFixture f;
         auto device = f.engine.add_input_device(c.blueprint);
         device->fail_builds(fail_all_but(c.buildable));
         auto const result = init_audio_stream(f.engine, f.shared);
@@ -109,7 +109,7 @@ TEST(InitAudioStream, ChoosesTheConfiguration)
 TEST(InitAudioStream, NoDefaultDevice)
 {
     log::test::LogCapture capture;
-    Fixture f;
+    StreamSetupFixture f;
     auto const result = init_audio_stream(f.engine, f.shared);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().display(), "No input device found");
@@ -119,7 +119,7 @@ TEST(InitAudioStream, NoDefaultDevice)
 TEST(BuildInputStream, FeedsFloatsToTheCaptureCallback)
 {
     log::test::LogCapture capture;
-    Fixture f;
+    StreamSetupFixture f;
     auto device = f.engine.add_input_device({"Mic", os::InputConfig{48000, 2, SampleFormat::U8}});
     device->set_source({1.0f, -1.0f});
     auto built = init_audio_stream(f.engine, f.shared);
@@ -137,7 +137,7 @@ TEST(BuildInputStream, FeedsFloatsToTheCaptureCallback)
 TEST(BuildInputStream, StreamErrorsAreOnlyLogged)
 {
     log::test::LogCapture capture;
-    Fixture f;
+    StreamSetupFixture f;
     auto device = f.engine.add_input_device();
     auto built = init_audio_stream(f.engine, f.shared);
     ASSERT_TRUE(built->stream->play());
@@ -147,7 +147,7 @@ TEST(BuildInputStream, StreamErrorsAreOnlyLogged)
 
 TEST(ListAudioInputDevices, ListsUsableDevicesAndMarksTheDefault)
 {
-    Fixture f;
+    StreamSetupFixture f;
     f.engine.add_input_device({"USB Mic"});
     f.engine.add_input_device(
         {"Line In", os::InputConfig{48000, 1, SampleFormat::F32}, std::vector<os::SupportedInputRange>{}});

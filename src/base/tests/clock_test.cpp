@@ -54,24 +54,6 @@ TEST(ManualClock, WaitEndsByConditionOrByDeadline)
     by_deadline.join();
 }
 
-TEST(SleepUnlessStopped, EndsByTimeOrByAStopRequestedBeforeOrDuring)
-{
-    ManualClock clock;
-    std::stop_source stopped_before;
-    stopped_before.request_stop();
-    EXPECT_TRUE(sleep_unless_stopped(clock, 2s, stopped_before.get_token()));
-
-    std::jthread by_time([&](std::stop_token stop) { EXPECT_FALSE(sleep_unless_stopped(clock, 2s, stop)); });
-    ASSERT_TRUE(clock.await_waiters(1));
-    clock.advance(2s);
-    by_time.join();
-
-    std::jthread by_stop([&](std::stop_token stop) { EXPECT_TRUE(sleep_unless_stopped(clock, 2s, stop)); });
-    ASSERT_TRUE(clock.await_waiters(1));
-    by_stop.request_stop();
-    by_stop.join();  // no time passed: the request woke it
-}
-
 TEST(ManualClock, WallClockMovesWithSteadyClock)
 {
     ManualClock clock;

@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-namespace tovi::focus {
+namespace tovi::focus::test {
 namespace {
 
-using namespace test;
 using platform::test::run_on_clock;
 using sim::UiaNode;
 
-struct Scene {
-    Scene() { reset_selection_stores(); }
-    ~Scene()
+struct FocusCheckScene {
+    FocusCheckScene() { reset_selection_stores(); }
+    ~FocusCheckScene()
     {
         desk.ui_automation().release_hangs();
         wait_for_focus_threads();
@@ -107,7 +106,7 @@ TEST(CheckFocusBeforePaste, JudgesTheFocusedElement)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        FocusCheckScene scene;
         auto blueprint = app_with(c.focused);
         blueprint.caret = c.caret;
         blueprint.cursor = c.cursor;
@@ -126,7 +125,7 @@ TEST(CheckFocusBeforePaste, JudgesTheFocusedElement)
 
 TEST(CheckFocusBeforePaste, WindowChangedIsRefused)
 {
-    Scene scene;
+    FocusCheckScene scene;
     scene.desk.launch_focused(sim::edit_box());
     record_foreground_window(scene.desk.windows());
     scene.desk.launch_focused(sim::edit_box());
@@ -139,7 +138,7 @@ TEST(CheckFocusBeforePaste, WindowChangedIsRefused)
 
 TEST(CheckFocusBeforePaste, NeverRecordedWindowDiffersFromAnyWindow)
 {
-    Scene scene;
+    FocusCheckScene scene;
     scene.desk.launch_focused(sim::edit_box());
     EXPECT_EQ(scene.check().reason, "Window changed");
 }
@@ -169,7 +168,7 @@ TEST(CheckFocusBeforePaste, AllowsWhateverLayerTwoCannotTell)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        FocusCheckScene scene;
         scene.desk.launch_focused(app_with({.control_type = custom_control, .enabled = false}));
         record_foreground_window(scene.desk.windows());
         c.fault(scene.desk);
@@ -187,7 +186,7 @@ TEST(CheckFocusBeforePaste, AllowsWhateverLayerTwoCannotTell)
 
 TEST(CheckFocusBeforePaste, LogsTheFactsGathered)
 {
-    Scene scene;
+    FocusCheckScene scene;
     auto blueprint = app_with({.control_type = os::uia::edit_control_type_id,
                                .aria_role = "textbox",
                                .aria_properties = "multiline=true",
@@ -214,4 +213,4 @@ TEST(ControlTypeName, NamesTheStandardRange)
 }
 
 }  // namespace
-}  // namespace tovi::focus
+}  // namespace tovi::focus::test

@@ -11,10 +11,9 @@
 
 #include <future>
 
-namespace tovi::focus {
+namespace tovi::focus::test {
 namespace {
 
-using namespace test;
 using platform::test::run_on_clock;
 using sim::UiaNode;
 
@@ -25,9 +24,9 @@ UiaNode const empty_selection_edit{.control_type = os::uia::edit_control_type_id
                                    .text_pattern = present,
                                    .selection = std::vector<std::string>{}};
 
-struct Scene {
-    Scene() { reset_selection_stores(); }
-    ~Scene()
+struct SelectionProbeScene {
+    SelectionProbeScene() { reset_selection_stores(); }
+    ~SelectionProbeScene()
     {
         desk.ui_automation().release_hangs();
         wait_for_focus_threads();
@@ -69,7 +68,7 @@ TEST(SelectionProbe, FillsTheStoresThenSetsTheFlag)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        SelectionProbeScene scene;
         scene.desk.launch_focused(app_with(c.focused));
         scene.probe(c.fallback);
         auto& stores = selection_stores();
@@ -83,7 +82,7 @@ TEST(SelectionProbe, FillsTheStoresThenSetsTheFlag)
 
 TEST(SelectionProbe, PreRecordedTextIsTakenOnce)
 {
-    Scene scene;
+    SelectionProbeScene scene;
     scene.desk.launch_focused(app_with(selected_edit));
     scene.probe();
     EXPECT_EQ(get_pre_recorded_selected_text(), "pick");
@@ -94,7 +93,7 @@ TEST(SelectionProbe, PreRecordedTextIsTakenOnce)
 
 TEST(SelectionProbe, PoisonedTextStoreKeepsItsContentButTheFlagIsSet)
 {
-    Scene scene;
+    SelectionProbeScene scene;
     scene.desk.launch_focused(app_with(selected_edit));
     **selection_stores().pre_recorded_selected_text.lock() = "old";
     selection_stores().pre_recorded_selected_text.poison();
@@ -108,7 +107,7 @@ TEST(SelectionProbe, PoisonedTextStoreKeepsItsContentButTheFlagIsSet)
 
 TEST(SelectionProbe, ALateProbeNeverWritesIntoTheNextDictation)
 {
-    Scene scene;
+    SelectionProbeScene scene;
     auto& desk = scene.desk;
     desk.launch_focused(app_with(selected_edit));
     desk.ui_automation().hang_next(sim::UiaCall::FocusedElement);
@@ -130,7 +129,7 @@ TEST(SelectionProbe, ALateProbeNeverWritesIntoTheNextDictation)
 
 TEST(SelectionProbe, ProbeAndPasteNeverShareTheClipboard)
 {
-    Scene scene;
+    SelectionProbeScene scene;
     auto& desk = scene.desk;
     // No UI Automation selection, so the Ctrl+C probe runs; a slow copy stretches it into the time
     // the paste writes the clipboard and sends Ctrl+V. The same window takes the paste.
@@ -159,7 +158,7 @@ TEST(SelectionProbe, ProbeAndPasteNeverShareTheClipboard)
 
 TEST(RecordForegroundWindow, StoresAndLogsTheHandle)
 {
-    Scene scene;
+    SelectionProbeScene scene;
     auto& app = scene.desk.launch_focused(sim::edit_box());
     record_foreground_window(scene.desk.windows());
     EXPECT_EQ(selection_stores().recorded_foreground_window, app.window());
@@ -167,4 +166,4 @@ TEST(RecordForegroundWindow, StoresAndLogsTheHandle)
 }
 
 }  // namespace
-}  // namespace tovi::focus
+}  // namespace tovi::focus::test

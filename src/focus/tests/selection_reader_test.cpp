@@ -8,10 +8,9 @@
 
 #include <functional>
 
-namespace tovi::focus {
+namespace tovi::focus::test {
 namespace {
 
-using namespace test;
 using platform::test::run_on_clock;
 using sim::UiaNode;
 
@@ -172,4 +171,4 @@ TEST(GetSelectedText, AnswersTheTextOrNothing)
 }
 
 }  // namespace
-}  // namespace tovi::focus
+}  // namespace tovi::focus::test

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-namespace tovi::focus {
+namespace tovi::focus::test {
 namespace {
 
-using namespace test;
 using sim::UiaNode;
 
 TEST(ProbeUiaSelection, JudgesEditabilityAcrossControlsAndApplications)
@@ -189,4 +188,4 @@ TEST(WarmupUia, LogsAndBalancesCom)
 }
 
 }  // namespace
-}  // namespace tovi::focus
+}  // namespace tovi::focus::test

@@ -3,6 +3,7 @@
 #include "framework/gtk/bridge_script.h"
 #include "framework/gtk/dialogs.h"
 #include "framework/gtk/tray.h"
+#include "log/debug_log.h"
 
 #include <X11/Xlib.h>
 #include <fmt/format.h>
@@ -20,24 +21,6 @@ namespace tovi::framework::gtk {
 
 namespace {
 
-struct Window {
-    GtkHost::State* state = nullptr;
-    std::shared_ptr<WindowModel> model;
-    GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
-    // The size (GTK units) that a window the user may not resize holds; none for the others.
-    std::optional<std::pair<int, int>> fixed_size;
-    // Mapped with an empty shape until its page has drawn (op::Show::held); the source that lets
-    // it be seen all the same if the page never says so.
-    bool held = false;
-    guint held_timeout = 0;
-};
-
-struct PendingReply {
-    WebKitScriptMessageReply* reply = nullptr;
-    JSCContext* context = nullptr;
-};
-
 int to_gtk_units(std::int64_t physical, int scale) { return static_cast<int>(physical / std::max(scale, 1)); }
 
 bool is_app_uri(char const* uri)
@@ -47,7 +30,27 @@ bool is_app_uri(char const* uri)
 
 }  // namespace
 
+// Window and PendingReply nest here, not in an anonymous namespace: in a batch this file is an
+// included one, and there g++ warns (-Wsubobject-linkage) when a type with linkage holds one that has none.
 struct GtkHost::State {
+    struct Window {
+        State* state = nullptr;
+        std::shared_ptr<WindowModel> model;
+        GtkWidget* window = nullptr;
+        WebKitWebView* view = nullptr;
+        // The size (GTK units) that a window the user may not resize holds; none for the others.
+        std::optional<std::pair<int, int>> fixed_size;
+        // Mapped with an empty shape until its page has drawn (op::Show::held); the source that lets
+        // it be seen all the same if the page never says so.
+        bool held = false;
+        guint held_timeout = 0;
+    };
+
+    struct PendingReply {
+        WebKitScriptMessageReply* reply = nullptr;
+        JSCContext* context = nullptr;
+    };
+
     GtkHostOptions options;
     std::thread::id main_thread = std::this_thread::get_id();
     HostEvents* events = nullptr;
@@ -78,6 +81,9 @@ struct GtkHost::State {
 };
 
 namespace {
+
+using Window = GtkHost::State::Window;
+using PendingReply = GtkHost::State::PendingReply;
 
 void refresh_monitors(GtkHost::State& state)
 {
@@ -122,6 +128,14 @@ void send_reply(GtkHost::State& state, ReplyId id, OrderedJson const& envelope)
     g_object_unref(pending.context);
 }
 
+std::string_view label_of(GtkHost::State const& state, WebKitWebView const* view)
+{
+    for (auto const& [label, window] : state.windows)
+        if (window->view == view)
+            return label;
+    return "?";
+}
+
 void serve_asset(WebKitURISchemeRequest* request, gpointer data)
 {
     auto& state = *static_cast<GtkHost::State*>(data);
@@ -151,6 +165,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data)
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+    // What each window's page loads, so that a window that loads more than it shows is seen.
+    debug_log(fmt::format("[Assets] {} loaded {} ({} bytes)",
+                          label_of(state, webkit_uri_scheme_request_get_web_view(request)),
+                          webkit_uri_scheme_request_get_path(request), asset->bytes.size()));
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
@@ -373,6 +391,8 @@ std::expected<std::unique_ptr<GtkHost>, Error> GtkHost::create(GtkHostOptions op
                                               "base-cache-directory", state->options.data_folder.c_str(), nullptr);
     state->web_context = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
+    // The pages come from memory and never go back in history: caches for browsing buy nothing.
+    webkit_web_context_set_cache_model(state->web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(state->web_context, "app", serve_asset, state.get(), nullptr);
     auto* security = webkit_web_context_get_security_manager(state->web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
@@ -548,6 +568,10 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     auto* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Small pages with CSS animations only: composited in software they draw the same, and the web
+    // process keeps no GL context and layer textures for six views (measured: 226 -> 150 MiB PSS idle).
+    webkit_settings_set_enable_webgl(settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (config.transparent) {
         GdkRGBA const clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view, &clear);

@@ -47,8 +47,6 @@ std::expected<std::uint64_t, std::string> rid_argument(Invoke const& call)
     return found->get<std::uint64_t>();
 }
 
-std::string invalid_rid(std::uint64_t rid) { return fmt::format("resource id {} is invalid", rid); }
-
 std::expected<FetchRequest, std::string> read_config(Invoke const& call)
 {
     auto const config = call.args.is_object() ? call.args.value("clientConfig", Json()) : Json();

@@ -72,8 +72,6 @@ std::expected<std::uint64_t, std::string> rid_argument(Invoke const& call, std::
     return found->get<std::uint64_t>();
 }
 
-std::string invalid_rid(std::uint64_t rid) { return fmt::format("resource id {} is invalid", rid); }
-
 OrderedJson optional_json(std::optional<std::string> const& text) { return text ? OrderedJson(*text) : OrderedJson(); }
 
 std::string size_text(std::uint64_t bytes)

@@ -12,6 +12,7 @@
 namespace tovi::framework {
 namespace {
 
+using test::dumped;
 using test::TestApp;
 constexpr std::string_view logs_folder = "/home/u/.local/share/com.tovi.app/logs";
 
@@ -64,8 +65,6 @@ struct FakeUrlSchemes final : os::UrlSchemes {
         return std::ranges::find(registered, scheme) != registered.end();
     }
 };
-
-std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope ? dump_json(*envelope) : "<none>"; }
 
 struct PluginsTest : ::testing::Test {
     void SetUp() override

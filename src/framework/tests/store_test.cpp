@@ -16,9 +16,8 @@ namespace tovi::framework {
 namespace {
 
 namespace fs = std::filesystem;
+using test::dumped;
 using test::TestApp;
-
-std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope ? dump_json(*envelope) : "<none>"; }
 
 std::string contents(fs::path const& path)
 {

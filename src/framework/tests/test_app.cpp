@@ -87,4 +87,6 @@ std::string absolute_path(std::string_view from_root)
 #endif
 }
 
+std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope ? dump_json(*envelope) : "<none>"; }
+
 }  // namespace tovi::framework::test

@@ -4,6 +4,7 @@
 
 #include "framework/app.h"
 #include "framework/headless/headless_host.h"
+#include "framework/json.h"
 
 #include <chrono>
 #include <functional>
@@ -36,5 +37,8 @@ bool finishes_within(std::function<void()> work, std::chrono::milliseconds limit
 // A path written from the root ("/data/x") as an absolute path on this system: Windows needs a
 // drive before the root, else the path is relative to the current drive.
 std::string absolute_path(std::string_view from_root);
+
+// A page's invoke answer as JSON text, "<none>" when there was none, for comparing in a test.
+std::string dumped(std::optional<OrderedJson> const& envelope);
 
 }  // namespace tovi::framework::test

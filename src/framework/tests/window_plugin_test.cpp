@@ -10,9 +10,8 @@
 namespace tovi::framework {
 namespace {
 
+using test::dumped;
 using test::TestApp;
-
-std::string dumped(std::optional<OrderedJson> const& envelope) { return envelope ? dump_json(*envelope) : "<none>"; }
 
 struct WindowPluginTest : ::testing::Test {
     void SetUp() override

@@ -85,7 +85,8 @@ TEST(AltMenuGuard, PollGivesUpAfterTenSecondsWhenMainStaysHidden)
 {
     ShellFixture shell(test::ShellOptions{.start = false});  // no start-up poll of its own
     ManualClock clock;
-    std::jthread poll([&](std::stop_token stop) { keymenu_blocker_poll_thread(shell.app(), clock, stop); });
+    StopSignal stop;
+    std::jthread poll([&] { keymenu_blocker_poll_thread(shell.app(), clock, stop); });
     // Nine and a half seconds pass: still waiting.
     for (int tick = 0; tick < 38; ++tick) {
         ASSERT_TRUE(clock.await_waiters(1));
@@ -98,7 +99,7 @@ TEST(AltMenuGuard, PollGivesUpAfterTenSecondsWhenMainStaysHidden)
         clock.advance(std::chrono::milliseconds(250));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    poll.request_stop();
+    stop.request_stop();
     poll.join();
     EXPECT_TRUE(shell.log.logged(
         "[WndProc] Timeout: main window never became visible, SC_KEYMENU blocker not installed via poll"));

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace tovi {
 namespace {
 
@@ -143,6 +147,36 @@ TEST(DeviceWatcher, ActsOnlyOnChangesAndReopensTheRecorderWhenNeeded)
     watcher.pass();
     EXPECT_EQ(count("[Tray] Audio devices changed"), 4u);
     EXPECT_EQ(count("[Tray] Default audio input device changed, triggering recorder reinit"), 1u);
+}
+
+// With an engine that reports changes, a change is looked at when reported: the clock stands still,
+// so no poll can be what found it. Once the watcher has ended, nothing reports to it any more.
+TEST(DeviceWatcher, LooksWhenTheEngineReportsAChange)
+{
+    ManualClock clock;
+    std::optional<ShellFixture> fixture(std::in_place, test::ShellOptions{.start = false, .clock = &clock});
+    auto& shell = *fixture;
+    shell.audio.report_device_changes(true);
+    auto logged_soon = [&](std::string_view line) {
+        auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!shell.log.logged(line) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return shell.log.logged(line);
+    };
+    StopSignal stop;
+    std::jthread watching([&] { tray_device_watcher(shell.app(), stop); });
+    ASSERT_TRUE(logged_soon("[Tray] Audio devices changed"));
+
+    shell.audio.add_input_device({.name = "USB Mic"});
+    EXPECT_TRUE(logged_soon("[Tray] New audio input device detected, triggering recorder reinit"));
+    stop.request_stop();
+    watching.join();
+
+    shell.audio.add_input_device({.name = "Headset"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(shell.log.lines_containing("[Tray] New audio input device detected").size(), 1u);
+    // The recorder's re-open waits on this clock; it has to move for the recorder to end.
+    test::with_clock_moving(clock, [&] { fixture.reset(); });
 }
 
 }  // namespace

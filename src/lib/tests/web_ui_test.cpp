@@ -1,5 +1,5 @@
 // The web UI as the program embeds it (ui/dist): every window's path gets the page, the page's own
-// script and stylesheet are in the table, and only woff2 fonts were packed.
+// script and stylesheets are in the table, and only woff2 fonts were packed.
 #include "framework/assets.h"
 
 #include <gtest/gtest.h>
@@ -45,23 +45,27 @@ TEST(WebUi, EveryWindowPathAndUnknownPathAnswersThePage)
     }
 }
 
-TEST(WebUi, ThePageNamesOneScriptAndOneStylesheetAndBothAreEmbedded)
+TEST(WebUi, ThePageNamesOneScriptAndEveryScriptAndStylesheetItNamesIsEmbedded)
 {
     auto const& table = embedded_assets();
     auto const page = text_of(table.resolve("/"));
     auto const scripts = references(page, "script", "src");
-    auto const stylesheets = references(page, "link", "href");
     ASSERT_EQ(scripts.size(), 1u);
-    ASSERT_EQ(stylesheets.size(), 1u);
+    auto const stylesheets = references(page, "link", "href");
+    ASSERT_FALSE(stylesheets.empty());
 
-    auto const script = table.resolve(scripts[0]);
-    ASSERT_TRUE(script);
-    EXPECT_EQ(script->path, scripts[0]);  // the bundle itself, not the page
-    EXPECT_EQ(script->content_type, "text/javascript");
-    auto const stylesheet = table.resolve(stylesheets[0]);
-    ASSERT_TRUE(stylesheet);
-    EXPECT_EQ(stylesheet->path, stylesheets[0]);
-    EXPECT_EQ(stylesheet->content_type, "text/css");
+    struct Named {
+        std::vector<std::string> paths;
+        std::string_view content_type;
+    };
+    for (auto const& [paths, content_type] : {Named{scripts, "text/javascript"}, Named{stylesheets, "text/css"}}) {
+        for (auto const& path : paths) {
+            auto const asset = table.resolve(path);
+            ASSERT_TRUE(asset) << path;
+            EXPECT_EQ(asset->path, path);  // the file itself, not the page
+            EXPECT_EQ(asset->content_type, content_type) << path;
+        }
+    }
 }
 
 TEST(WebUi, EveryEntryDecompressesAndFontsAreWoff2Only)
@@ -77,9 +81,11 @@ TEST(WebUi, EveryEntryDecompressesAndFontsAreWoff2Only)
         fonts += entry.path.ends_with(".woff2");
     }
     EXPECT_GT(fonts, 0u);
-    auto const stylesheet = text_of(table.resolve(references(text_of(table.resolve("/")), "link", "href").at(0)));
-    EXPECT_EQ(stylesheet.find(".woff\""), std::string::npos);
-    EXPECT_EQ(stylesheet.find(".ttf"), std::string::npos);
+    for (auto const& path : references(text_of(table.resolve("/")), "link", "href")) {
+        auto const stylesheet = text_of(table.resolve(path));
+        EXPECT_EQ(stylesheet.find(".woff\""), std::string::npos) << path;
+        EXPECT_EQ(stylesheet.find(".ttf"), std::string::npos) << path;
+    }
 }
 
 }  // namespace

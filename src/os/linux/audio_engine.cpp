@@ -344,8 +344,34 @@ std::expected<void, Error> PulseConnection::connect_locked()
             pa_threaded_mainloop_wait(m_loop);
         }
     }
+    if (result) {
+        pa_context_set_subscribe_callback(
+            m_context,
+            [](pa_context*, pa_subscription_event_type_t, std::uint32_t, void* connection) {
+                static_cast<PulseConnection*>(connection)->report_change();
+            },
+            this);
+        if (auto* subscribing = pa_context_subscribe(
+                m_context,
+                static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
+                nullptr))
+            pa_operation_unref(subscribing);
+    }
     pa_threaded_mainloop_unlock(m_loop);
     return result;
+}
+
+void PulseConnection::watch(std::function<void()> changed)
+{
+    std::lock_guard lock(m_watch_mutex);
+    m_on_change = std::move(changed);
+}
+
+void PulseConnection::report_change()
+{
+    std::lock_guard lock(m_watch_mutex);
+    if (m_on_change)
+        m_on_change();
 }
 
 std::expected<void, Error>
@@ -377,6 +403,14 @@ std::shared_ptr<os::InputDevice> AudioEngine::default_input_device()
         if (source.name == *name)
             return std::make_shared<PulseSource>(m_connection, source);
     return nullptr;  // the default source is a monitor, or there is none
+}
+
+bool AudioEngine::watch_input_devices(std::function<void()> changed)
+{
+    bool const watching = static_cast<bool>(changed);
+    m_connection->watch(std::move(changed));
+    // Connecting subscribes to the server's reports: without a server there are none to be had.
+    return watching && m_connection->with_context([](pa_threaded_mainloop*, pa_context*) {}).has_value();
 }
 
 std::expected<std::vector<std::shared_ptr<os::InputDevice>>, Error> AudioEngine::input_devices()

@@ -33,14 +33,20 @@ public:
     static tovi::Error last_error(pa_context* context);
     // Waits, with the loop locked, until the operation has run its callback; then releases it.
     static void finish(pa_threaded_mainloop* loop, pa_operation* operation);
+    // `changed` runs on the loop's thread whenever the server reports a change of its sources or of
+    // its defaults, from the next connection on (each connection subscribes to the reports).
+    void watch(std::function<void()> changed);
 
 private:
     std::expected<void, tovi::Error> connect_locked();
+    void report_change();
 
     std::string m_client_name;
     std::mutex m_connecting;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
+    std::mutex m_watch_mutex;
+    std::function<void()> m_on_change;
 };
 
 class AudioEngine final : public os::AudioEngine {
@@ -51,6 +57,7 @@ public:
     std::expected<std::vector<std::shared_ptr<os::InputDevice>>, tovi::Error> input_devices() override;
     std::expected<std::unique_ptr<os::OutputStream>, tovi::Error> open_default_output(std::uint32_t sample_rate,
                                                                                       std::uint16_t channels) override;
+    bool watch_input_devices(std::function<void()> changed) override;
 
 private:
     std::string m_client_name;

@@ -419,20 +419,52 @@ AudioEngine::open_default_output(std::uint32_t sample_rate, std::uint16_t channe
     return std::make_unique<OutputStream>(*this, sample_rate, channels);
 }
 
+bool AudioEngine::watch_input_devices(std::function<void()> changed)
+{
+    std::lock_guard lock(m_mutex);
+    m_on_change = std::move(changed);
+    return m_reports_changes;
+}
+
+void AudioEngine::report_device_changes(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_reports_changes = on;
+}
+
+// Called without the engine's lock, as a real engine's notification thread would.
+void AudioEngine::report_change()
+{
+    std::function<void()> changed;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_reports_changes)
+            changed = m_on_change;
+    }
+    if (changed)
+        changed();
+}
+
 std::shared_ptr<InputDevice> AudioEngine::add_input_device(InputDeviceSpec blueprint)
 {
     auto device = std::make_shared<InputDevice>(std::move(blueprint));
-    std::lock_guard lock(m_mutex);
-    m_devices.push_back(device);
-    if (!m_default)
-        m_default = device;
+    {
+        std::lock_guard lock(m_mutex);
+        m_devices.push_back(device);
+        if (!m_default)
+            m_default = device;
+    }
+    report_change();
     return device;
 }
 
 void AudioEngine::set_default_input(std::shared_ptr<InputDevice> device)
 {
-    std::lock_guard lock(m_mutex);
-    m_default = std::move(device);
+    {
+        std::lock_guard lock(m_mutex);
+        m_default = std::move(device);
+    }
+    report_change();
 }
 
 void AudioEngine::remove_input_device(std::shared_ptr<InputDevice> const& device)
@@ -444,6 +476,7 @@ void AudioEngine::remove_input_device(std::shared_ptr<InputDevice> const& device
             m_default = m_devices.empty() ? nullptr : m_devices.front();
     }
     device->remove();
+    report_change();
 }
 
 void AudioEngine::fail_enumeration(std::optional<tovi::Error> error)

@@ -120,8 +120,12 @@ public:
     std::expected<std::vector<std::shared_ptr<os::InputDevice>>, tovi::Error> input_devices() override;
     std::expected<std::unique_ptr<os::OutputStream>, tovi::Error> open_default_output(std::uint32_t sample_rate,
                                                                                       std::uint16_t channels) override;
+    // Reports adding, removing and choosing devices once a test has turned reporting on.
+    bool watch_input_devices(std::function<void()> changed) override;
 
     // ---- test controls ----
+    // Off at first: the engine then cannot tell changes, as some systems cannot.
+    void report_device_changes(bool on);
     // The first device added becomes the default.
     std::shared_ptr<InputDevice> add_input_device(InputDeviceSpec blueprint = {});
     void set_default_input(std::shared_ptr<InputDevice> device);  // null: no default device
@@ -138,6 +142,10 @@ private:
     std::shared_ptr<InputDevice> m_default;
     std::optional<tovi::Error> m_enumeration_failure, m_output_failure;
     std::vector<PlayedSound> m_played;
+    bool m_reports_changes = false;
+    std::function<void()> m_on_change;
+
+    void report_change();
 };
 
 }  // namespace sim

@@ -14,12 +14,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
 
 using OpaqueFormat = os::OpaqueClipboardFormat;
 using ClipboardContent = os::ClipboardContents;
+
+// What a plain-text copy leaves on the clipboard.
+inline ClipboardContent text_content(std::string text) { return ClipboardContent{.text = std::move(text)}; }
 
 inline constexpr char const* core_writer = "core";  // the program under test
 inline constexpr char const* user_writer = "user";  // the test, acting as the user

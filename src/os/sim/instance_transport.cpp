@@ -7,24 +7,22 @@
 
 namespace sim {
 
-namespace {
-
-// One launch on its way: the sender waits until `done`.
-struct Exchange {
-    std::string message;
-    std::optional<std::string> answer;
-    bool done = false;
-};
-
-struct Place {
-    bool serving = true;
-    bool released = false;
-    std::deque<std::shared_ptr<Exchange>> waiting;
-};
-
-}  // namespace
-
+// Its types nest here, not in an anonymous namespace: in a batch this file is an included one, and
+// there g++ warns (-Wsubobject-linkage) when a type with linkage holds one that has none.
 struct InstanceTransport::Places {
+    // One launch on its way: the sender waits until `done`.
+    struct Exchange {
+        std::string message;
+        std::optional<std::string> answer;
+        bool done = false;
+    };
+
+    struct Place {
+        bool serving = true;
+        bool released = false;
+        std::deque<std::shared_ptr<Exchange>> waiting;
+    };
+
     std::mutex mutex;
     std::condition_variable changed;
     std::map<std::filesystem::path, std::shared_ptr<Place>> claimed;
@@ -43,6 +41,8 @@ struct InstanceTransport::Places {
 namespace {
 
 using Places = InstanceTransport::Places;
+using Exchange = Places::Exchange;
+using Place = Places::Place;
 
 class SimLaunch final : public os::ForwardedLaunch {
 public:

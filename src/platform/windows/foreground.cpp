@@ -5,8 +5,7 @@
 namespace tovi::platform {
 namespace {
 
-constexpr std::size_t class_capacity = 256;  // UTF-16 units
-constexpr std::size_t title_capacity = 512;
+constexpr std::size_t title_capacity = 512;  // UTF-16 units
 
 }  // namespace
 
@@ -28,7 +27,7 @@ std::string get_foreground_process_name(os::WindowSystem& windows)
 std::string get_foreground_window_class(os::WindowSystem& windows)
 {
     auto const window = windows.foreground_window();
-    return window == os::no_window ? std::string() : windows.class_name(window, class_capacity);
+    return window == os::no_window ? std::string() : windows.class_name(window, os::class_name_capacity);
 }
 
 std::string get_foreground_window_title(os::WindowSystem& windows)

@@ -24,9 +24,9 @@ constexpr int verify_attempts = 5;
 // this would paste the user's clipboard, which is put back at once; one that never asks did not paste.
 constexpr auto paste_request_limit = 1000ms;
 constexpr auto paste_request_poll = 10ms;
-constexpr std::size_t title_capacity = 256;  // UTF-16 units
+constexpr std::size_t logged_title_capacity = 256;  // UTF-16 units
 
-void release_modifiers(os::Input& input)
+void release_modifiers_before_paste(os::Input& input)
 {
     auto const keys = modifier_release(input);
     auto const sent = input.send_input(keys);
@@ -180,13 +180,13 @@ std::expected<void, Error> paste_text(os::Services& services, Clock& clock, std:
     auto& windows = services.windows();
     ClipboardOperation operation;
 
-    release_modifiers(services.input());
+    release_modifiers_before_paste(services.input());
     debug_log("[Paste] Step 2: Waiting 200ms for modifier release to propagate...");
     clock.sleep_for(modifier_release_wait);
 
     auto const target = windows.foreground_window();
     debug_log(fmt::format("[Paste] Target: text_len={} chars, foreground HWND={}, title='{}'", utf8::count(text),
-                          hex(target), windows.window_text(target, title_capacity)));
+                          hex(target), windows.window_text(target, logged_title_capacity)));
 
     auto original = operation.take_original(clipboard);
     debug_log(fmt::format("[Paste] Step 3: Clipboard original content: {}", original.describe()));

@@ -13,7 +13,7 @@ import { AUTH_PAYLOAD_KEY } from './authorize';
 import { completeSignInFromLink, createUserInfoSync, signOut } from './session-actions';
 import { GIVE_UP_MS, MANUAL_BOX_DELAY_MS, createSignInScreen, type SignInScreenParts, type SignInSource } from './sign-in-screen';
 
-const english = createTranslations('en', 'en');
+const english = await createTranslations('en', 'en');
 const TICKET = { ticketId: 'tk-1', ticketSecret: 'secret-1' };
 const USER = { id: 'u1', name: 'Mei Lin', email: 'mei@example.com', isPremium: false, createdAt: '2026-01-01' };
 

@@ -18,19 +18,19 @@ describe('lookup', () => {
     ['a key the base table lacks falls back to zh-CN', 'pt-BR', 'a.empty', '非空'],
     ['a language without a table uses zh-CN', 'ja', 'a.text', '中文'],
     ['a key no table has shows the key', 'en', 'a.nowhere', 'a.nowhere'],
-  ])('%s', (_name, language, key, expected) => {
-    expect(createTranslations(language, 'zh-CN', tables).t(key)).toBe(expected);
+  ])('%s', async (_name, language, key, expected) => {
+    expect((await createTranslations(language, 'zh-CN', tables)).t(key)).toBe(expected);
   });
 
-  it('inserts named values unescaped and leaves a missing one in place', () => {
-    const { t } = createTranslations('en', 'zh-CN', tables);
+  it('inserts named values unescaped and leaves a missing one in place', async () => {
+    const { t } = await createTranslations('en', 'zh-CN', tables);
     expect(t('a.named', { name: '<b>&"' })).toBe('Hi <b>&"');
     expect(t('a.named')).toBe('Hi {{name}}');
     expect(t('a.nowhere', { defaultValue: 'given' })).toBe('given');
   });
 
-  it('gives tutorial.tips.list as a list and counts without plural forms', () => {
-    const { t } = createTranslations('en', 'zh-CN');
+  it('gives tutorial.tips.list as a list and counts without plural forms', async () => {
+    const { t } = await createTranslations('en', 'zh-CN');
     expect(t('tutorial.tips.list', { returnObjects: true })).toEqual([
       'Use a quiet environment for better accuracy',
       'Speak at a normal pace, not too fast',
@@ -38,11 +38,11 @@ describe('lookup', () => {
       'Keep recordings under 30 seconds for best performance',
     ]);
     expect(t('settings.tovi.hotwords_count', { count: 1 })).toBe('1 terms');
-    expect(createTranslations('zh-CN', 'zh-CN').t('home.status.ready', { appName: 'Palvex Tovi' })).toBe('Palvex Tovi 已就绪');
+    expect((await createTranslations('zh-CN', 'zh-CN')).t('home.status.ready', { appName: 'Palvex Tovi' })).toBe('Palvex Tovi 已就绪');
   });
 
-  it('puts the page elements in place of named and numbered tags', () => {
-    const i18n = createTranslations('en', 'zh-CN');
+  it('puts the page elements in place of named and numbered tags', async () => {
+    const i18n = await createTranslations('en', 'zh-CN');
     const html = renderToStaticMarkup(
       <Trans i18n={i18n} i18nKey="onboarding.login.terms_hint" components={{ terms: <a href="/t" />, privacy: <a href="/p" /> }} />,
     );
@@ -53,6 +53,18 @@ describe('lookup', () => {
       <Trans i18n={i18n} i18nKey="onboarding.v2.dictation.instruction" values={{ hotkey: 'Right Alt' }} components={[<kbd />]} />,
     );
     expect(numbered).toBe('Hold the hotkey <kbd>Right Alt</kbd>, start speaking');
+  });
+});
+
+describe('tables loaded on demand', () => {
+  it('starts with the language in use, its base and the fallback, and loads another when switched to', async () => {
+    const i18n = await createTranslations('pt-BR', 'zh-CN');
+    const loaded = () => ['en', 'zh-CN', 'pt', 'fr'].filter((code) => i18n.hasResourceBundle(code, 'translation'));
+    expect(loaded()).toEqual(['zh-CN', 'pt']);
+    expect(i18n.t('common.close')).toBe('Fechar');
+    await i18n.changeLanguage('fr');
+    expect(loaded()).toEqual(['zh-CN', 'pt', 'fr']);
+    expect(i18n.t('common.close')).toBe('Fermer');
   });
 });
 

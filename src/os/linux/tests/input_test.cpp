@@ -1,9 +1,7 @@
 #include "os/linux/tests/x_fixture.h"
 
-namespace os::lnx {
+namespace os::lnx::x_testing {
 namespace {
-
-using namespace x_testing;
 
 TEST_F(XServiceTest, TextAndKeysReachTheFocusedWindow)
 {
@@ -38,4 +36,4 @@ TEST_F(XServiceTest, KeyStateFollowsTheServerAndGenericModifiersCoverBothSides)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace os::lnx::x_testing

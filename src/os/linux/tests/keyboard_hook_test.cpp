@@ -7,10 +7,8 @@
 #include <mutex>
 #include <thread>
 
-namespace os::lnx {
+namespace os::lnx::x_testing {
 namespace {
-
-using namespace x_testing;
 
 // A hook thread whose procedure records every event and swallows the presses `swallow` picks.
 class HookThread {
@@ -135,4 +133,4 @@ TEST_F(XServiceTest, ChangedSwallowableKeysAreRegrabbed)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace os::lnx::x_testing

@@ -4,10 +4,8 @@
 
 #include <filesystem>
 
-namespace os::lnx {
+namespace os::lnx::x_testing {
 namespace {
-
-using namespace x_testing;
 
 TEST_F(XServiceTest, TheForegroundIsTheActiveWindowElseTheFocusWithItsProcess)
 {
@@ -76,4 +74,4 @@ TEST_F(XServiceTest, ClassAndTextComeFromTheWindowsProperties)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace os::lnx::x_testing

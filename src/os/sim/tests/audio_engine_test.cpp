@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Received {
+struct ReceivedAudio {
     std::mutex mutex;
     std::vector<std::int16_t> samples;
     std::vector<std::string> errors;
@@ -44,7 +44,7 @@ TEST(SimAudioEngine, DeliversTheSourceOnlyWhileRunning)
     AudioEngine engine;
     auto device = engine.add_input_device();
     device->set_source({0.5f, -0.5f, 1.0f});
-    Received received;
+    ReceivedAudio received;
     auto stream = *device->build_input_stream({48000, 1, SampleFormat::I16}, received.data(), received.error());
     device->deliver(480);
     EXPECT_EQ(received.count(), 0u);  // built streams start paused
@@ -62,7 +62,7 @@ TEST(SimAudioEngine, PacedByAManualClock)
     AudioEngine engine;
     auto device = engine.add_input_device();
     device->set_pacing(Pacing{&clock});
-    Received received;
+    ReceivedAudio received;
     auto stream = *device->build_input_stream({16000, 1, SampleFormat::I16}, received.data(), received.error());
     ASSERT_TRUE(stream->play());
     ASSERT_TRUE(clock.await_waiters(1));
@@ -90,7 +90,7 @@ TEST(SimAudioEngine, PlaysAWavFileAtAcceleratedTime)
     ASSERT_TRUE(device->set_source_wav(file));
     std::filesystem::remove(file);
     device->set_pacing(Pacing{&clock, std::chrono::milliseconds(10), 10.0});
-    Received received;
+    ReceivedAudio received;
     auto stream = *device->build_input_stream({48000, 1, SampleFormat::I16}, received.data(), received.error());
     ASSERT_TRUE(stream->play());
     ASSERT_TRUE(clock.await_waiters(1));
@@ -108,7 +108,7 @@ TEST(SimAudioEngine, FaultsReachTheStream)
 {
     AudioEngine engine;
     auto device = engine.add_input_device();
-    Received received;
+    ReceivedAudio received;
     auto stream = *device->build_input_stream({48000, 1, SampleFormat::I16}, received.data(), received.error());
     ASSERT_TRUE(stream->play());
     device->fail_stream_after(100, tovi::Error("glitch"));

@@ -16,11 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::run_on_clock;
 
-sim::ClipboardContent text_content(std::string text) { return sim::ClipboardContent{.text = std::move(text)}; }
-
-struct Scene {
-    Scene() { clipboard_operation_active() = false; }
-    ~Scene() { restore_pending_clipboard_now(); }
+struct CopyScene {
+    CopyScene() { clipboard_operation_active() = false; }
+    ~CopyScene() { restore_pending_clipboard_now(); }
     std::optional<std::string> copy(std::function<void()> const& on_first_wait = {})
     {
         return run_on_clock(
@@ -44,18 +42,19 @@ TEST(CopySelection, CopiesTheSelectionAndPutsTheClipboardBackAtOnce)
     auto too_slow = sim::edit_box("pick me", 0, 4);
     too_slow.copy_delay = 400ms;
     Case const cases[] = {
-        {"selection", sim::edit_box("pick me", 0, 4), text_content("abc"), "pick", text_content("abc")},
-        {"nothing selected", sim::edit_box("pick me"), text_content("abc"), std::nullopt, text_content("abc")},
-        {"slow copy", slow, text_content("abc"), "pick", text_content("abc")},
-        {"copy slower than both reads", too_slow, text_content("abc"), std::nullopt, text_content("abc")},
+        {"selection", sim::edit_box("pick me", 0, 4), sim::text_content("abc"), "pick", sim::text_content("abc")},
+        {"nothing selected", sim::edit_box("pick me"), sim::text_content("abc"), std::nullopt,
+         sim::text_content("abc")},
+        {"slow copy", slow, sim::text_content("abc"), "pick", sim::text_content("abc")},
+        {"copy slower than both reads", too_slow, sim::text_content("abc"), std::nullopt, sim::text_content("abc")},
         // An empty clipboard is not restored: it keeps what Ctrl+C put there.
-        {"empty clipboard before", sim::edit_box("pick me", 0, 4), {}, "pick", text_content("pick")},
-        {"empty clipboard, nothing selected", sim::edit_box("pick me"), {}, std::nullopt, text_content("")},
-        {"target ignores Ctrl+C", sim::deaf_app(), text_content("abc"), std::nullopt, text_content("abc")},
+        {"empty clipboard before", sim::edit_box("pick me", 0, 4), {}, "pick", sim::text_content("pick")},
+        {"empty clipboard, nothing selected", sim::edit_box("pick me"), {}, std::nullopt, sim::text_content("")},
+        {"target ignores Ctrl+C", sim::deaf_app(), sim::text_content("abc"), std::nullopt, sim::text_content("abc")},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        CopyScene scene;
         scene.desk.launch_focused(c.target);
         scene.desk.clipboard().set(c.before);
         EXPECT_EQ(scene.copy(), c.copied);
@@ -82,12 +81,12 @@ TEST(CopySelection, IsNeverSentToATerminalWhoseOwnSelectionIsReadInstead)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        CopyScene scene;
         auto target = c.target;
         target.text = "running build";
         target.selection_end = 7;
         auto& app = scene.desk.launch_focused(target);
-        scene.desk.clipboard().set(text_content("abc"));
+        scene.desk.clipboard().set(sim::text_content("abc"));
         scene.desk.clipboard().set_window_selection(app.window(), c.window_selection);
         EXPECT_EQ(copy_selection_via_clipboard(scene.desk.services(), scene.desk.clock()), c.read);
         EXPECT_EQ(app.interrupts(), 0);
@@ -98,7 +97,7 @@ TEST(CopySelection, IsNeverSentToATerminalWhoseOwnSelectionIsReadInstead)
 
 TEST(CopySelection, ReadsNoOtherWindowsSelection)
 {
-    Scene scene;
+    CopyScene scene;
     auto& editor = scene.desk.launch(sim::edit_box("pick me", 0, 4));
     scene.desk.launch_focused(sim::terminal_app("XTerm", sim::PasteChord::None));
     scene.desk.clipboard().set_window_selection(editor.window(), "pick");
@@ -117,7 +116,7 @@ TEST(CopySelection, FallsBackOnceWhenCtrlCFallsShort)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        CopyScene scene;
         scene.desk.launch_focused(sim::edit_box("pick me", 0, 4));
         EXPECT_EQ(scene.copy([&] { c.fault(scene.desk); }), "pick");
         EXPECT_FALSE(scene.desk.input().async_key_state(os::vk::control) < 0) << "Ctrl left held down";
@@ -126,7 +125,7 @@ TEST(CopySelection, FallsBackOnceWhenCtrlCFallsShort)
 
 TEST(CopySelection, ReleasesTheModifiersWithTheLegacyCallWhenSendInputFails)
 {
-    Scene scene;
+    CopyScene scene;
     scene.desk.launch_focused(sim::edit_box("pick me", 0, 4));
     scene.desk.input().fail_next(5);
     EXPECT_EQ(scene.copy(), "pick");
@@ -156,7 +155,7 @@ TEST(CopySelection, ReleasesEveryHeldTriggerKeyBeforeCtrlC)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        CopyScene scene;
         for (auto const vk : c.held)
             scene.desk.input().key_down(vk);  // before the editor has the focus: nothing is typed
         scene.desk.launch_focused(sim::edit_box("pick me", 0, 4));
@@ -177,10 +176,10 @@ TEST(CopySelection, ReleasesEveryHeldTriggerKeyBeforeCtrlC)
 
 TEST(CopySelection, ProbeAfterAPasteHandsTheUsersOriginalBack)
 {
-    Scene scene;
+    CopyScene scene;
     auto& desk = scene.desk;
     desk.launch_focused(sim::edit_box("pick me", 0, 4));
-    desk.clipboard().set(text_content("original"));
+    desk.clipboard().set(sim::text_content("original"));
     ASSERT_TRUE(run_on_clock(desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "dictated"); }));
     desk.focus(desk.launch(sim::edit_box("select this", 0, 6)));
     EXPECT_EQ(scene.copy(), "select");

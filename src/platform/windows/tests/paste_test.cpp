@@ -18,12 +18,10 @@ using test::run_on_clock;
 
 os::ClipboardImage const picture{.width = 2, .height = 1, .rgba = {1, 2, 3, 4, 5, 6, 7, 8}};
 
-sim::ClipboardContent text_content(std::string text) { return sim::ClipboardContent{.text = std::move(text)}; }
-
 // One desktop with the debug log captured; no restore thread outlives it.
-struct Scene {
-    Scene() { clipboard_operation_active() = false; }
-    ~Scene() { restore_pending_clipboard_now(); }
+struct PasteScene {
+    PasteScene() { clipboard_operation_active() = false; }
+    ~PasteScene() { restore_pending_clipboard_now(); }
 
     std::expected<void, Error> paste(std::string_view text, std::function<void()> const& on_first_wait = {})
     {
@@ -52,10 +50,10 @@ TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
     };
     sim::ClipboardContent const files{.other = {{.id = 15, .name = "CF_HDROP", .data = {'C', ':', '\\', 0}}}};
     Case const cases[] = {
-        {"text", text_content("abc"), "text (3B)", text_content("abc"), true},
+        {"text", sim::text_content("abc"), "text (3B)", sim::text_content("abc"), true},
         {"image", {.image = picture}, "image", {.image = picture}, true},
-        {"empty clipboard", {}, "empty", text_content("hello"), false},
-        {"empty text", text_content(""), "empty", text_content("hello"), false},
+        {"empty clipboard", {}, "empty", sim::text_content("hello"), false},
+        {"empty text", sim::text_content(""), "empty", sim::text_content("hello"), false},
         {"only files", files, "1 other format", files, true},
         {"text and files",
          {.text = "abc", .other = files.other},
@@ -65,7 +63,7 @@ TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& log = scene.log;
         auto& app = desk.launch_focused(sim::edit_box());
@@ -92,22 +90,22 @@ TEST(Paste, DeliversTheTextAndRestoresTheUsersClipboard)
 
 TEST(Paste, RestoresOnlyAfterTheDelay)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     auto& app = desk.launch_focused(sim::edit_box());
-    desk.clipboard().set(text_content("abc"));
+    desk.clipboard().set(sim::text_content("abc"));
     ASSERT_TRUE(scene.paste("hello"));
     auto const keys_sent = desk.clock().steady_now();
     scene.let_restore_run();
     auto const history = desk.clipboard().history();
-    ASSERT_EQ(history.back().content, text_content("abc"));
+    ASSERT_EQ(history.back().content, sim::text_content("abc"));
     EXPECT_GE(history.back().time - keys_sent, 790ms) << "the target must have had time to read the clipboard";
     EXPECT_EQ(app.pasted().size(), 1u);
 }
 
 TEST(Paste, EveryInjectedKeyCarriesTheMarker)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     desk.launch_focused(sim::edit_box());
     ASSERT_TRUE(scene.paste("hello"));
@@ -121,10 +119,10 @@ TEST(Paste, EveryInjectedKeyCarriesTheMarker)
 
 TEST(Paste, ClipboardWriteFailureIsAnErrorAndSendsNoKeys)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     auto& app = desk.launch_focused(sim::edit_box("x"));
-    desk.clipboard().set(text_content("abc"));
+    desk.clipboard().set(sim::text_content("abc"));
     desk.clipboard().fail_next(sim::Clipboard::Op::WriteText, Error("clipboard busy"));
 
     auto const result = scene.paste("hello");
@@ -154,7 +152,7 @@ TEST(Paste, VerifiesTheClipboardBeforeSendingKeys)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& log = scene.log;
         auto& app = desk.launch_focused(sim::edit_box());
@@ -190,11 +188,11 @@ TEST(Paste, FallsBackOnceWhenCtrlVFallsShort)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& log = scene.log;
         auto& app = desk.launch_focused(sim::edit_box());
-        desk.clipboard().set(text_content("abc"));
+        desk.clipboard().set(sim::text_content("abc"));
         auto const result = run_on_clock(
             desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); }, [&] { c.fault(desk); });
         ASSERT_TRUE(result) << result.error().text();
@@ -222,7 +220,7 @@ TEST(Paste, ATerminalsChordFallsBackOnceToo)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.inserted);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& app = desk.launch_focused(sim::terminal_app("kitty", sim::PasteChord::CtrlShiftV));
         auto const result = scene.paste("hello", [&] { desk.input().insert_only_next(c.inserted); });
@@ -252,7 +250,7 @@ TEST(Paste, ModifiersTheUserHoldsAreReleasedBeforeCtrlV)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& app = desk.launch_focused(sim::edit_box());
         desk.input().key_down(c.held);
@@ -265,11 +263,11 @@ TEST(Paste, ModifiersTheUserHoldsAreReleasedBeforeCtrlV)
 
 TEST(Paste, ModifierPressedAgainBeforeCtrlVIsAnErrorThatGivesTheClipboardBack)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     auto& log = scene.log;
     auto& app = desk.launch_focused(sim::edit_box());
-    desk.clipboard().set(text_content("abc"));
+    desk.clipboard().set(sim::text_content("abc"));
     // Alt goes down again while the paste waits for the release to settle.
     auto const result = scene.paste("hello", [&] { desk.input().key_down(os::vk::left_menu); });
     ASSERT_FALSE(result);
@@ -295,13 +293,13 @@ TEST(Paste, UndeliverableCtrlVIsAnErrorAndGivesTheClipboardBack)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& log = scene.log;
         auto& app = desk.launch_focused(c.target);
         if (c.focus_nothing)
             desk.focus_nothing();
-        desk.clipboard().set(text_content("abc"));
+        desk.clipboard().set(sim::text_content("abc"));
         auto const result = run_on_clock(
             desk.clock(), [&] { return paste_text(desk.services(), desk.clock(), "hello"); },
             [&] { desk.input().fail_next(5); });
@@ -351,10 +349,10 @@ TEST(Paste, IsReportedOnlyWhenTheTargetReadTheText)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene scene;
+        PasteScene scene;
         auto& desk = scene.desk;
         auto& app = desk.launch_focused(c.target);
-        desk.clipboard().set(text_content("abc"));
+        desk.clipboard().set(sim::text_content("abc"));
         if (c.viewer)
             desk.clipboard().add_viewer();
         auto const result = scene.paste("hello");
@@ -374,11 +372,11 @@ TEST(Paste, IsReportedOnlyWhenTheTargetReadTheText)
 
 TEST(Paste, SecondPasteWithinTheDelayKeepsTheUsersOriginal)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     auto& log = scene.log;
     auto& app = desk.launch_focused(sim::edit_box());
-    desk.clipboard().set(text_content("original"));
+    desk.clipboard().set(sim::text_content("original"));
     ASSERT_TRUE(scene.paste("first"));
     ASSERT_TRUE(scene.paste("second"));
     scene.let_restore_run();
@@ -391,10 +389,10 @@ TEST(Paste, SecondPasteWithinTheDelayKeepsTheUsersOriginal)
 
 TEST(Paste, FailedWriteAfterAnEarlierPasteStillRestoresTheOriginal)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     desk.launch_focused(sim::edit_box());
-    desk.clipboard().set(text_content("original"));
+    desk.clipboard().set(sim::text_content("original"));
     ASSERT_TRUE(scene.paste("first"));
     desk.clipboard().fail_next(sim::Clipboard::Op::WriteText, Error("busy"));
     ASSERT_FALSE(scene.paste("second"));
@@ -404,13 +402,13 @@ TEST(Paste, FailedWriteAfterAnEarlierPasteStillRestoresTheOriginal)
 
 TEST(Paste, RestoreIsSkippedWhenTheClipboardChangedAfterOurWrite)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     auto& log = scene.log;
     desk.launch_focused(sim::edit_box());
-    desk.clipboard().set(text_content("original"));
+    desk.clipboard().set(sim::text_content("original"));
     ASSERT_TRUE(scene.paste("hello"));
-    desk.clipboard().set(text_content("copied by the user meanwhile"));
+    desk.clipboard().set(sim::text_content("copied by the user meanwhile"));
     scene.let_restore_run();
     EXPECT_EQ(desk.clipboard().text(), "copied by the user meanwhile");
     EXPECT_TRUE(log.logged("[Paste] Clipboard restore skipped (clipboard changed since the paste)"));
@@ -418,10 +416,10 @@ TEST(Paste, RestoreIsSkippedWhenTheClipboardChangedAfterOurWrite)
 
 TEST(Paste, PendingRestoreCanBeHurriedAtExit)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     desk.launch_focused(sim::edit_box());
-    desk.clipboard().set(text_content("original"));
+    desk.clipboard().set(sim::text_content("original"));
     ASSERT_TRUE(scene.paste("hello"));
     restore_pending_clipboard_now();
     EXPECT_EQ(desk.clipboard().text(), "original");
@@ -429,7 +427,7 @@ TEST(Paste, PendingRestoreCanBeHurriedAtExit)
 
 TEST(Paste, ReplaceAndSimulateLogLengthsOnly)
 {
-    Scene scene;
+    PasteScene scene;
     auto& desk = scene.desk;
     auto& log = scene.log;
     auto& app = desk.launch_focused(sim::edit_box("say hi", 4, 6));

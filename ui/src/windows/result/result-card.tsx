@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { DRAG_REGION_ATTRIBUTE } from '../../bridge/drag-region';
 import { openUrl } from '../../bridge/plugins/opener';
 import { regionConfig } from '../../config/region';
-import { MarkdownView } from './markdown-view';
+import { useMarkdownView } from './lazy-markdown-view';
 import { hasOriginal, type ResultState, type ResultTab } from './result-state';
 
 export interface ResultCardProps {
@@ -51,9 +51,10 @@ function keepLinkInPage(event: MouseEvent) {
 }
 
 function Rendering({ text, shown }: { text: string; shown: boolean }) {
+  const MarkdownView = useMarkdownView(text !== '');
   return (
     <div className="result-rendering result-markdown" data-shown={shown} aria-hidden={!shown} inert={!shown}>
-      <MarkdownView text={text} />
+      {MarkdownView && <MarkdownView text={text} />}
     </div>
   );
 }

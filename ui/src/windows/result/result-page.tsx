@@ -10,6 +10,7 @@ import { platform } from '../../bridge/core';
 import type { UnlistenFn } from '../../bridge/events';
 import { writeText } from '../../bridge/plugins/clipboard';
 import { getCurrentWindow } from '../../bridge/windows';
+import { useMarkdownView } from './lazy-markdown-view';
 import { ResultCard } from './result-card';
 import {
   EMPTY_RESULT,
@@ -64,7 +65,9 @@ export function ResultPage() {
   latest.current = state;
   const card = useRef<HTMLElement>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
-  const ready = useWindowFit(card, state.serial, state.text !== '');
+  // The card is measured once the Markdown view has loaded and drawn the text.
+  const markdownView = useMarkdownView(state.text !== '');
+  const ready = useWindowFit(card, state.serial, state.text !== '' && markdownView !== null);
 
   const show = (delivered: DeliveredContent) => setState((current) => withContent(current, delivered, (key) => i18n.t(key)));
 
