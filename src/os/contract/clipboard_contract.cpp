@@ -72,9 +72,9 @@ TEST_F(ClipboardContract, ThePasteOfTheProgramsTextIsSeen)
         EXPECT_EQ(paste_as_application(*clipboard), "pasted");
         auto const pasted = clipboard->text_requests();
         EXPECT_EQ(pasted.count, written.count + 1);
-        EXPECT_FALSE(pasted.later_ones_seen);
         EXPECT_EQ(paste_as_application(*clipboard), "pasted") << "the text stays for later readers";
-        EXPECT_EQ(clipboard->text_requests().count, pasted.count);
+        // Windows renders a promised text once, for its first reader; X asks the owner every time.
+        EXPECT_EQ(clipboard->text_requests().count, pasted.count + (pasted.later_ones_seen ? 1 : 0));
     }
 }
 

@@ -7,6 +7,8 @@
 #include "os/contract/desktop_contract.h"
 #include "os/linux/services.h"
 
+#include <cstdio>
+
 namespace os::contract {
 
 namespace {
@@ -37,6 +39,19 @@ std::shared_ptr<os::Clipboard> make_clipboard(Scratch const&)
 {
     auto all = services();
     return of_services<os::Clipboard>(all, all->clipboard());
+}
+
+// Another X client on the test display reads the clipboard's text, as its paste does.
+std::optional<std::string> paste_as_application(os::Clipboard&)
+{
+    FILE* reader = ::popen("xclip -selection clipboard -o 2>/dev/null", "r");
+    if (!reader)
+        return std::nullopt;
+    std::string text;
+    char buffer[256];
+    while (auto const got = std::fread(buffer, 1, sizeof buffer, reader))
+        text.append(buffer, got);
+    return ::pclose(reader) == 0 ? std::optional(text) : std::nullopt;
 }
 
 // One pair from one composition: the hook recognises what this input injected.
