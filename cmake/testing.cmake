@@ -15,12 +15,14 @@ function(tovi_fast_test_needs)
   set_property(GLOBAL APPEND PROPERTY TOVI_FAST_TEST_TARGETS ${ARGN})
 endfunction()
 
-# tovi_add_test(NAME <exe> SOURCES ... LINKS ... [LABEL fast|pulse|xvfb] [TIMEOUT seconds] [LOCK resource])
+# tovi_add_test(NAME <exe> SOURCES ... LINKS ... [LABEL fast|pulse|xvfb] [TIMEOUT seconds] [LOCK resource]
+#               [PREFIX name.])
 # LOCK: tests that share one desktop resource (the X display's clipboard) never run at the same time.
+# PREFIX: put before each test's name, for suites that several executables share (the os contracts).
 # In a cross-build each executable is one test, run whole through the emulator (Wine): listing its
 # tests would run it during the build, before the test run has set up its private Wine prefix.
 function(tovi_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;LOCK" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;LOCK;PREFIX" "SOURCES;LINKS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL fast)
   endif()
@@ -42,6 +44,7 @@ function(tovi_add_test)
     return()
   endif()
   gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_PREFIX}"
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock}
     DISCOVERY_TIMEOUT 30)
 endfunction()

@@ -29,6 +29,8 @@ packages=(
   # the cross-build for Windows (GoogleTest built from its sources; libsodium's own build from Debian's
   # sources needs autotools) and Wine to run its tests
   g++-mingw-w64-x86-64-posix googletest autoconf automake libtool dpkg-dev wine wine64
+  # the UI Automation client interfaces, generated from Wine's interface definitions with widl
+  mingw-w64-tools libwine-dev
 )
 # The machine image brings Node.js 20 with its own npm; Debian's npm would pull Debian's older Node.js in.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -64,6 +64,12 @@ public:
     // - A folder at `path` and a missing folder fail as in replace_file.
     virtual std::expected<void, std::error_code> replace_private_file(std::filesystem::path const& path,
                                                                       std::string_view content) = 0;
+
+    // Creates an empty file at `path` with the default permissions, only if nothing is there: a
+    // file, a folder or a link (even a dangling one) at `path` fails with file_exists, so a name
+    // another process made is never written through. One step on the real systems (O_EXCL,
+    // CREATE_NEW). Errors as replace_file's.
+    virtual std::expected<void, std::error_code> create_new(std::filesystem::path const& path) = 0;
 };
 
 // The one failure of a write that is not the system's: it accepted no byte and reported no error.

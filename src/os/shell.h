@@ -14,6 +14,20 @@
 
 namespace os {
 
+// RFC 3986: a letter, then letters, digits, "+", "-" or ".". Anything else would name another
+// registry key or file than the scheme's own.
+inline bool is_url_scheme(std::string_view scheme)
+{
+    auto const letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (scheme.empty() || !letter(scheme[0]))
+        return false;
+    for (char c : scheme) {
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
 class Shell {
 public:
     virtual ~Shell() = default;

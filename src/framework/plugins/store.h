@@ -26,7 +26,8 @@ namespace tovi::framework::plugins {
 
 class StorePlugin final : public Plugin {
 public:
-    // `folder`: where the files live; none (empty) refuses every load. `files` writes them.
+    // `folder`: where the files live; none (empty) refuses every load. `files` writes them; it
+    // outlives the plugin.
     StorePlugin(std::filesystem::path folder, os::FileSystem& files) : m_folder(std::move(folder)), m_file_system(files)
     {
     }

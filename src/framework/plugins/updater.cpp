@@ -231,7 +231,7 @@ std::expected<std::uint64_t, Error> UpdaterPlugin::Shared::download(std::uint64_
     if (error)
         return std::unexpected(
             Error(fmt::format("cannot make the folder {}: {}", cache_folder.string(), error.message())));
-    auto created = create_new_file(cache_folder, cache_prefix, cache_suffix);
+    auto created = create_new_file(files, cache_folder, cache_prefix, cache_suffix);
     if (!created)
         return std::unexpected(
             Error(fmt::format("cannot create a file in {}: {}", cache_folder.string(), created.error())));
@@ -476,7 +476,7 @@ void UpdaterPlugin::install(Invoke call)
     m_worker->spawn([shared = m_shared, call = shared_call, bytes] {
         auto installed = [&] {
             Shared::ActivityScope const running{*shared};
-            return install_update_file(bytes.file, bytes.digest, shared->program);
+            return install_update_file(shared->files, bytes.file, bytes.digest, shared->program);
         }();
         if (!installed) {
             debug_log(fmt::format("[Updater] Install failed: {}", installed.error().text()));

@@ -79,8 +79,8 @@ struct UpdaterLimits {
 
 class UpdaterPlugin final : public Plugin {
 public:
-    // `cache_folder`: where downloaded packages wait; made when the first one comes. `files` maps
-    // them for the signature check and outlives the plugin.
+    // `cache_folder`: where downloaded packages wait; made when the first one comes. `files` creates
+    // them, maps them for the signature check and replaces the program file; it outlives the plugin.
     UpdaterPlugin(std::shared_ptr<UpdaterHttp> http, os::FileSystem& files, std::filesystem::path cache_folder,
                   UpdaterLimits limits = {});
     ~UpdaterPlugin() override;

@@ -1,4 +1,5 @@
 #include "framework/plugins/update_install.h"
+#include "os/linux/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,12 @@ struct UpdateInstallTest : ::testing::Test {
     }
 
     fs::path root, bin, program, package;
+    os::lnx::FileSystem files;
 };
 
 TEST_F(UpdateInstallTest, ReplacesTheProgramKeepingItsMode)
 {
-    auto const installed = install_update_file(package, digest_of("new program"), program);
+    auto const installed = install_update_file(files, package, digest_of("new program"), program);
     ASSERT_TRUE(installed) << installed.error().text();
     EXPECT_EQ(read_file(program), "new program");
     EXPECT_EQ(fs::status(program).permissions(), program_mode);
@@ -99,9 +101,8 @@ TEST_F(UpdateInstallTest, FailureNamesPathAndReasonAndLeavesTheProgramAlone)
              return bin / "folder";
          },
          "it is not a regular file"},
-        // procfs takes no new file even from root, so this case holds wherever the tests run.
-        {"folder takes no new files", [] { return fs::path("/proc/version"); },
-         "cannot create a file beside it: No such file or directory"},
+        // Read-only for everyone, root included: procfs takes no new file either.
+        {"program nobody may write", [] { return fs::path("/proc/version"); }, "cannot replace it: Permission denied"},
         {"bytes changed after the check", [&] { return program; },
          "the downloaded update changed after its signature was verified", digest_of("other bytes")},
     };
@@ -109,7 +110,7 @@ TEST_F(UpdateInstallTest, FailureNamesPathAndReasonAndLeavesTheProgramAlone)
         SCOPED_TRACE(c.name);
         auto const target = c.target();
         auto const before = read_file(target);
-        auto const installed = install_update_file(package, c.verified, target);
+        auto const installed = install_update_file(files, package, c.verified, target);
         ASSERT_FALSE(installed);
         EXPECT_EQ(installed.error().text(), error_over(target, c.reason));
         EXPECT_EQ(read_file(target), before);
@@ -127,9 +128,9 @@ TEST_F(UpdateInstallTest, ReadOnlyFolderIsRefused)
         GTEST_SKIP() << "running as root, for whom a read-only folder is writable; "
                         "FailureNamesPathAndReasonAndLeavesTheProgramAlone covers a folder root cannot write";
     fs::permissions(bin, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    auto const installed = install_update_file(package, digest_of("new program"), program);
+    auto const installed = install_update_file(files, package, digest_of("new program"), program);
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error().text(), error_over(program, "cannot create a file beside it: Permission denied"));
+    EXPECT_EQ(installed.error().text(), error_over(program, "cannot replace it: Permission denied"));
     EXPECT_EQ(read_file(program), "old program");
     EXPECT_EQ(names_in(bin), std::vector<std::string>{"tovi-app"});
 }

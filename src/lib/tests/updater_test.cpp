@@ -9,7 +9,7 @@
 #include "framework/tests/update_signing.h"
 #include "lib/updater_http.h"
 #include "log/testing/log_capture.h"
-#include "os/linux/file_system.h"
+#include "os/sim/file_system.h"
 #include "os/sim/process.h"
 
 #include <gtest/gtest.h>
@@ -189,10 +189,10 @@ protected:
     Executor executor{system_clock(), 2};
     api::http::HttpClient client{executor};
     fs::path root, program, cache;
-    os::lnx::FileSystem files;
     framework::plugins::UpdaterLimits limits;
     std::string pubkey;  // Base64 of the key file; empty: the test key's
     sim::Process process{std::nullopt};
+    sim::FileSystem files;
     framework::test::TestApp test;
 };
 

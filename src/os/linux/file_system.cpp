@@ -165,4 +165,12 @@ std::expected<void, std::error_code> FileSystem::replace_private_file(fs::path c
     return write_and_rename(path, private_mode, content);
 }
 
+std::expected<void, std::error_code> FileSystem::create_new(fs::path const& path)
+{
+    FileDescriptor const file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0)
+        return std::unexpected(last_error());
+    return {};
+}
+
 }  // namespace os::lnx

@@ -15,6 +15,7 @@ public:
     map_file(std::filesystem::path const& path) override;
     std::expected<void, std::error_code> replace_private_file(std::filesystem::path const& path,
                                                               std::string_view content) override;
+    std::expected<void, std::error_code> create_new(std::filesystem::path const& path) override;
 };
 
 }  // namespace os::lnx

@@ -24,16 +24,6 @@ std::string read_file(std::filesystem::path const& path)
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 
-// RFC 3986: a letter, then letters, digits, "+", "-" or ".".
-bool is_valid_scheme(std::string_view scheme)
-{
-    if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0])))
-        return false;
-    return std::all_of(scheme.begin(), scheme.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-    });
-}
-
 }  // namespace
 
 Shell::Shell(std::filesystem::path opener, std::string app_name, Environment environment)
@@ -163,7 +153,7 @@ std::string UrlSchemes::entry_content(std::string_view scheme) const
 std::expected<void, tovi::Error> UrlSchemes::register_scheme(std::string_view scheme)
 {
     // The scheme becomes part of a file name and of a key: only what a URL scheme may hold.
-    if (!is_valid_scheme(scheme))
+    if (!is_url_scheme(scheme))
         return std::unexpected(tovi::Error("Invalid URL scheme"));
     if (!exec_argument(m_executable.string()))
         return std::unexpected(tovi::Error("The program's path cannot be written to a desktop entry"));
@@ -184,7 +174,7 @@ std::expected<void, tovi::Error> UrlSchemes::register_scheme(std::string_view sc
 
 bool UrlSchemes::is_registered(std::string_view scheme)
 {
-    if (!is_valid_scheme(scheme))
+    if (!is_url_scheme(scheme))
         return false;
     auto data = xdg_directory(m_environment, "XDG_DATA_HOME", ".local/share");
     auto config = xdg_directory(m_environment, "XDG_CONFIG_HOME", ".config");

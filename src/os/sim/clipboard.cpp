@@ -53,6 +53,9 @@ std::expected<void, tovi::Error> Clipboard::write_image(os::ClipboardImage const
 {
     if (auto failure = m_faults.enter(Op::WriteImage))
         return std::unexpected(*failure);
+    // As the real clipboards do: pixels that do not fill the size are no image.
+    if (image.width == 0 || image.height == 0 || image.rgba.size() != std::size_t(image.width) * image.height * 4)
+        return std::unexpected(tovi::Error("The image does not fit its size"));
     std::lock_guard lock(m_mutex);
     settle_locked();
     store_locked(core_writer, ClipboardContent{.text = {}, .image = image, .other = {}}, m_clock.steady_now());

@@ -138,4 +138,23 @@ void FileSystem::fail_next(std::error_code error)
     m_failure = error;
 }
 
+// Not one step: the sim's callers are the test's only writers.
+std::expected<void, std::error_code> FileSystem::create_new(fs::path const& path)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failure)
+            return std::unexpected(*std::exchange(m_failure, std::nullopt));
+    }
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error)))
+        return failed(std::errc::file_exists);
+    if (auto const folder = path.parent_path(); !folder.empty() && !fs::is_directory(folder, error))
+        return failed(std::errc::no_such_file_or_directory);
+    std::ofstream out(path, std::ios::binary);
+    if (!out)
+        return failed(std::errc::permission_denied);
+    return {};
+}
+
 }  // namespace sim

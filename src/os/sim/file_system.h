@@ -22,8 +22,9 @@ public:
     map_file(std::filesystem::path const& path) override;
     std::expected<void, std::error_code> replace_private_file(std::filesystem::path const& path,
                                                               std::string_view content) override;
+    std::expected<void, std::error_code> create_new(std::filesystem::path const& path) override;
 
-    // The next replace (of either kind) or map fails with `error` and touches nothing.
+    // The next replace (of either kind), map or create fails with `error` and touches nothing.
     void fail_next(std::error_code error);
 
 private:

@@ -54,6 +54,10 @@ std::expected<void, tovi::Error> Shell::open_url(std::string_view url)
     std::lock_guard lock(m_mutex);
     if (m_failure)
         return std::unexpected(*std::exchange(m_failure, std::nullopt));
+    // As on Windows: without a scheme the shell would open a file or run a program of that name.
+    auto const colon = url.find(':');
+    if (colon == std::string_view::npos || colon < 2 || !os::is_url_scheme(url.substr(0, colon)))
+        return std::unexpected(tovi::Error("Failed to open URL: not a URL"));
     m_urls.emplace_back(url);
     return {};
 }
@@ -63,6 +67,9 @@ std::expected<void, tovi::Error> Shell::open_folder(std::filesystem::path const&
     std::lock_guard lock(m_mutex);
     if (m_failure)
         return std::unexpected(*std::exchange(m_failure, std::nullopt));
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return std::unexpected(tovi::Error("Failed to open folder: not a folder"));
     m_folders.push_back(folder);
     return {};
 }
@@ -159,6 +166,8 @@ std::expected<void, tovi::Error> UrlSchemes::register_scheme(std::string_view sc
         if (m_failure)
             return std::unexpected(*std::exchange(m_failure, std::nullopt));
     }
+    if (!os::is_url_scheme(scheme))
+        return std::unexpected(tovi::Error("Invalid URL scheme"));
     auto const key = classes_key(scheme);
     auto const program = m_executable.string();
     bool const written = m_registry.set_value(key, "", fmt::format("URL:{} protocol", scheme)) &&
@@ -172,6 +181,8 @@ std::expected<void, tovi::Error> UrlSchemes::register_scheme(std::string_view sc
 
 bool UrlSchemes::is_registered(std::string_view scheme)
 {
+    if (!os::is_url_scheme(scheme))
+        return false;
     auto command = m_registry.value(classes_key(scheme) + R"(\shell\open\command)", "");
     return command && command->starts_with(quoted(m_executable.string()));
 }

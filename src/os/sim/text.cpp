@@ -31,14 +31,21 @@ std::string fit_utf16_buffer(std::string_view utf8, std::size_t capacity)
     std::u32string const text = to_u32(utf8);
     std::size_t units = 0;
     std::size_t kept = 0;
+    bool cut_pair = false;
     for (char32_t code : text) {
         std::size_t const width = code >= 0x10000 ? 2 : 1;
-        if (units + width > capacity - 1)
+        if (units + width > capacity - 1) {
+            // Windows copies the pair's first half, which alone is no character.
+            cut_pair = units + 1 == capacity - 1;
             break;
+        }
         units += width;
         ++kept;
     }
-    return to_utf8(std::u32string_view(text).substr(0, kept));
+    std::string fitted = to_utf8(std::u32string_view(text).substr(0, kept));
+    if (cut_pair)
+        tovi::utf8::encode(tovi::utf8::replacement_character, fitted);
+    return fitted;
 }
 
 }  // namespace sim

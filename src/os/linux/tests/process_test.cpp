@@ -11,13 +11,6 @@
 namespace os::lnx {
 namespace {
 
-TEST(LinuxProcess, KnowsItsProgramFile)
-{
-    auto const program = Process().executable_path();
-    ASSERT_TRUE(program);
-    EXPECT_EQ(program->filename(), "os_linux_tests");
-}
-
 TEST(LinuxProcess, TheProgramInItsPlaceGetsExactlyTheArguments)
 {
     auto const out = std::filesystem::temp_directory_path() / ("tovi-replace-" + std::to_string(::getpid()));

@@ -1,10 +1,6 @@
-#pragma once
-// What every os::FileSystem does when it replaces or maps a file, as tables of cases that run on each
-// implementation: the simulated one on every system (under Wine too) and each real backend.
+// What every os::FileSystem does when it replaces, maps or creates a file.
 
-#include "os/file_system.h"
-
-#include <gtest/gtest.h>
+#include "os/contract/contract.h"
 
 #include <algorithm>
 #include <fstream>
@@ -15,13 +11,12 @@
 #include <string>
 #include <vector>
 
-namespace os::test {
-
-namespace contract {
+namespace os::contract {
+namespace {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(fs::path const& path)
+std::string read_file(fs::path const& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::stringstream content;
@@ -29,7 +24,7 @@ inline std::string read_file(fs::path const& path)
     return content.str();
 }
 
-inline std::set<fs::path> names_in(fs::path const& folder)
+std::set<fs::path> names_in(fs::path const& folder)
 {
     std::set<fs::path> names;
     for (auto const& entry : fs::directory_iterator(folder))
@@ -40,7 +35,7 @@ inline std::set<fs::path> names_in(fs::path const& folder)
 // Makes what lies at a path before the write; false when this system cannot make it.
 using Prepare = std::function<bool(fs::path const& path)>;
 
-inline Prepare existing_file(std::string content, fs::perms permissions)
+Prepare existing_file(std::string content, fs::perms permissions)
 {
     return [=](fs::path const& path) {
         std::ofstream(path, std::ios::binary) << content;
@@ -50,7 +45,7 @@ inline Prepare existing_file(std::string content, fs::perms permissions)
 }
 
 // A link at the path to a file "target.txt" beside it. libstdc++ makes no links on Windows.
-inline bool link_to_file(fs::path const& path)
+bool link_to_file(fs::path const& path)
 {
     std::ofstream(path.parent_path() / "target.txt", std::ios::binary) << "old";
     std::error_code error;
@@ -58,12 +53,11 @@ inline bool link_to_file(fs::path const& path)
     return !error;
 }
 
-}  // namespace contract
+class FileSystemContract : public Contract {};
 
-// Each case runs in a folder of its own under `root`, which must exist.
-inline void expect_replace_file_contract(FileSystem& files, std::filesystem::path const& root)
+TEST_F(FileSystemContract, ReplacesAFileWholeOrLeavesItAsItWas)
 {
-    using namespace contract;
+    auto const files = make_file_system(scratch());
     using enum std::errc;
     auto constexpr read_write = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     auto constexpr read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -93,7 +87,7 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
     int index = 0;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const folder = root / std::to_string(index++);
+        auto const folder = scratch().folder / std::to_string(index++);
         fs::create_directories(folder);
         auto const path = folder / fs::path(c.file);
         if (c.prepare && !c.prepare(path))
@@ -103,7 +97,7 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
         std::error_code ignored;
         auto const status = fs::status(path, ignored);
 
-        auto const replaced = files.replace_file(path, c.content);
+        auto const replaced = files->replace_file(path, c.content);
 
         if (c.errors.empty()) {
             EXPECT_TRUE(replaced) << replaced.error().message();
@@ -131,9 +125,10 @@ inline void expect_replace_file_contract(FileSystem& files, std::filesystem::pat
 }
 
 // A mapped file shows exactly the file's bytes; what is not a file cannot be mapped.
-inline void expect_map_file_contract(FileSystem& files, std::filesystem::path const& root)
+TEST_F(FileSystemContract, MapsExactlyTheFilesBytes)
 {
-    using namespace contract;
+    auto const files = make_file_system(scratch());
+    auto const& root = scratch().folder;
     struct Case {
         std::string_view name;
         Prepare prepare;                   // none: nothing there
@@ -154,7 +149,7 @@ inline void expect_map_file_contract(FileSystem& files, std::filesystem::path co
         auto const path = root / ("mapped-" + std::to_string(index++));
         if (c.prepare && !c.prepare(path))
             continue;
-        auto const mapped = files.map_file(path);
+        auto const mapped = files->map_file(path);
         if (!c.bytes) {
             EXPECT_FALSE(mapped);
             continue;
@@ -165,10 +160,11 @@ inline void expect_map_file_contract(FileSystem& files, std::filesystem::path co
     }
 }
 
-// What every os::FileSystem does when it replaces a private file (replace_private_file).
-inline void expect_replace_private_file_contract(FileSystem& files, std::filesystem::path const& root)
+// A private file is created fresh beside its name and moved over it: no link at any name is followed.
+TEST_F(FileSystemContract, ReplacesAPrivateFileWithoutFollowingLinks)
 {
-    using namespace contract;
+    auto const files = make_file_system(scratch());
+    auto const& root = scratch().folder;
     using enum std::errc;
     auto constexpr readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
     // A link someone planted at a name a save might use for its new file.
@@ -210,7 +206,7 @@ inline void expect_replace_private_file_contract(FileSystem& files, std::filesys
         std::error_code ignored;
         auto const target_permissions = fs::status(target, ignored).permissions();
 
-        auto const replaced = files.replace_private_file(path, R"({"sid":"secret"})");
+        auto const replaced = files->replace_private_file(path, R"({"sid":"secret"})");
 
         if (c.errors.empty()) {
             ASSERT_TRUE(replaced) << replaced.error().message();
@@ -235,4 +231,42 @@ inline void expect_replace_private_file_contract(FileSystem& files, std::filesys
     }
 }
 
-}  // namespace os::test
+TEST_F(FileSystemContract, CreatesANewFileOnlyWhereNothingIs)
+{
+    auto const files = make_file_system(scratch());
+    auto const folder = scratch().folder;
+    std::ofstream(folder / "taken.txt", std::ios::binary) << "kept";
+    fs::create_directory(folder / "folder");
+    bool const linked = link_to_file(folder / "link.txt");
+    struct Case {
+        std::string_view name;
+        fs::path path;
+        std::optional<std::errc> error;
+    };
+    Case const cases[] = {
+        {"a new name", folder / "new.txt", std::nullopt},
+        {"a file", folder / "taken.txt", std::errc::file_exists},
+        {"a folder", folder / "folder", std::errc::file_exists},
+        {"a link", folder / "link.txt", std::errc::file_exists},
+        {"a missing folder", folder / "missing" / "new.txt", std::errc::no_such_file_or_directory},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == "a link" && !linked)
+            continue;
+        auto const created = files->create_new(c.path);
+        if (!c.error) {
+            ASSERT_TRUE(created) << created.error().message();
+            EXPECT_TRUE(fs::is_regular_file(c.path));
+            EXPECT_EQ(read_file(c.path), "");
+        } else {
+            ASSERT_FALSE(created);
+            EXPECT_EQ(created.error(), *c.error) << created.error().message();
+        }
+    }
+    EXPECT_EQ(read_file(folder / "taken.txt"), "kept");
+    EXPECT_EQ(read_file(folder / "target.txt"), "old") << "written through a link";
+}
+
+}  // namespace
+}  // namespace os::contract
