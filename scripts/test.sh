@@ -47,6 +47,10 @@ cmake --build build-windows -j "$jobs"
 stage "Windows tests under Wine"
 start_wine
 ctest --test-dir build-windows --output-on-failure -j "$jobs"
+# Each executable is one ctest test there: name every test skipped inside one, with its reason.
+awk '/: Skipped$/ { getline reason; while ((getline name) > 0 && name !~ /^\[  SKIPPED \]/) {}
+  sub(/^\[  SKIPPED \] /, "", name); sub(/ \([0-9]+ ms\)$/, "", name); print "  skipped: " name ": " reason }' \
+  build-windows/Testing/Temporary/LastTest.log
 
 stage "C++ layout (.clang-format)"
 scripts/check-format.sh
