@@ -13,12 +13,13 @@ namespace {
 
 using test::ShellFixture;
 
-// The guard's poll thread runs on real time here; wait for its line with a watchdog.
-bool wait_for_line(ShellFixture& shell, std::string_view line, std::chrono::seconds limit = std::chrono::seconds(5))
+// The guard's poll thread runs on real time here; wait for its lines with a watchdog.
+bool wait_for_lines(ShellFixture& shell, std::string_view line, std::size_t count,
+                    std::chrono::seconds limit = std::chrono::seconds(10))
 {
     auto const until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-        if (shell.log.logged(line))
+        if (shell.log.lines_containing(line).size() >= count)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -60,7 +61,8 @@ TEST(AltMenuGuard, SwallowsKeyMenuAndPassesEverythingElse)
 TEST(AltMenuGuard, StartUpGuardsMainResultAndToastOnce)
 {
     ShellFixture shell;
-    ASSERT_TRUE(wait_for_line(shell, "[WndProc] Installed SC_KEYMENU blocker"));
+    // The windows are guarded one after another as each comes up: wait for all three.
+    ASSERT_TRUE(wait_for_lines(shell, "[WndProc] Installed SC_KEYMENU blocker", 3));
     for (auto label : {"main", "result", "toast"})
         EXPECT_EQ(
             shell.log.lines_containing(fmt::format("HWND=0x{:X} ", os::raw(shell.desktop.own_window(label)))).size(),
@@ -73,7 +75,7 @@ TEST(AltMenuGuard, StartUpGuardsMainResultAndToastOnce)
 TEST(AltMenuGuard, AltTapInAGuardedWindowOpensNoMenu)
 {
     ShellFixture shell;
-    ASSERT_TRUE(wait_for_line(shell, "[WndProc] Installed SC_KEYMENU blocker"));
+    ASSERT_TRUE(wait_for_lines(shell, "[WndProc] Installed SC_KEYMENU blocker", 1));
     shell.desktop.focus_own_window("main");
     shell.desktop.input().key_down(os::vk::left_menu);
     shell.desktop.input().key_up(os::vk::left_menu);
