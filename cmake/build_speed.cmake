@@ -4,21 +4,14 @@
 # standard library, JSON, fmt and GoogleTest saved 5-6 % of their compile time (-O2 -g and the
 # sanitizers' -O0 alike: our own headers and template instantiation dominate), and with it g++ 12
 # reports -Warray-bounds inside <string> as the project's own code, which -Werror fails.
-# A batch of 8 files compiles 2.5-2.8 times faster than the 8 files apart: the inline templates
-# they share (JSON, fmt, GoogleTest, the standard library) are instantiated and optimised once per
-# batch instead of once per file. So file-local names must differ across a target's files, and a
-# using-directive at namespace scope reaches the files after it. An explicit -DCMAKE_UNITY_BUILD wins.
-option(TOVI_UNITY_BUILD "Compile each target's files in batches" ON)
-if(NOT DEFINED CMAKE_UNITY_BUILD)
-  set(CMAKE_UNITY_BUILD ${TOVI_UNITY_BUILD})
-endif()
+# Files compiled in batches: cmake/unity_batches.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/unity_batches.cmake)
 
 option(TOVI_COMPILER_CACHE "Compile through ccache when it is installed" ON)
 
 # ccache keys an object by its compile command; with absolute paths rewritten relative to the
 # checkout and the build folder's name left out of the key, a fresh clone in another folder (CI's)
-# finds the objects a build in this one left. A batch's generated file names its members by absolute
-# path, so across checkouts ccache finds it by the preprocessed text, where the paths are rewritten.
+# finds the objects a build in this one left.
 find_program(TOVI_CCACHE ccache)
 if(TOVI_COMPILER_CACHE AND TOVI_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(ccache_launcher "${CMAKE_COMMAND}" -E env

@@ -17,14 +17,14 @@ int main(int argc, char** argv)
     namespace plugins = tovi::framework::plugins;
     // There is no log yet: all the launcher has to say goes to standard error.
     auto const& say = tovi::framework::report_to_stderr;
-    os::lnx::Process process;
+    tovi::os::lnx::Process process;
     auto const self = process.executable_path();
     if (!self) {
         say("Tovi cannot find its own program file");
         return 1;
     }
     std::vector<std::string> const arguments{argv, argv + argc};
-    os::lnx::InstanceTransport transport;
+    tovi::os::lnx::InstanceTransport transport;
     // Lives until the exec below: released earlier, the claim would not survive into the program.
     plugins::FirstInstance first;
     if (auto const place = transport.default_place(tovi::app_identifier)) {

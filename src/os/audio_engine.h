@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace os {
+namespace tovi::os {
 
 // In this order; the recorder ranks formats by it.
 enum class SampleFormat { I8, I16, I32, I64, U8, U16, U32, U64, F32, F64 };
@@ -108,4 +108,4 @@ public:
     }
 };
 
-}  // namespace os
+}  // namespace tovi::os

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace os {
+namespace tovi::os {
 
 class AudioSession {
 public:
@@ -38,4 +38,4 @@ public:
     virtual std::uint32_t current_process_id() const = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace os {
+namespace tovi::os {
 
 // An image as RGBA bytes, 4 a pixel, rows top to bottom.
 struct ClipboardImage {
@@ -80,4 +80,4 @@ public:
     virtual std::optional<std::string> read_window_selection(WindowHandle window) = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

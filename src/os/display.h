@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace os {
+namespace tovi::os {
 
 struct Monitor {
     std::optional<std::string> name = {};
@@ -38,4 +38,4 @@ public:
     virtual std::vector<Monitor> monitors() = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace os {
+namespace tovi::os {
 
 // A file's bytes, readable in place for as long as this object lives; any thread may read them.
 class MappedFile {
@@ -85,4 +85,4 @@ inline std::error_category const& file_write_category()
 
 inline std::error_code write_zero_error() { return {1, file_write_category()}; }
 
-}  // namespace os
+}  // namespace tovi::os

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-namespace os {
+namespace tovi::os {
 
 inline constexpr std::uintptr_t INJECTION_MARKER = 0x544F5649;  // "TOVI"
 
-}  // namespace os
+}  // namespace tovi::os

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace os {
+namespace tovi::os {
 
 // KEYBDINPUT. With KEYEVENTF_UNICODE, vk is 0 and scan holds one UTF-16 code unit to type.
 struct KeyInput {
@@ -37,4 +37,4 @@ public:
     virtual std::int16_t async_key_state(std::uint32_t vk) = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

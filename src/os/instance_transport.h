@@ -17,7 +17,7 @@
 #include <string_view>
 #include <variant>
 
-namespace os {
+namespace tovi::os {
 
 // A later launch's message as the first instance received it. The sender waits for the answer.
 class ForwardedLaunch {
@@ -82,4 +82,4 @@ public:
     virtual std::unique_ptr<InstanceClaim> inherited_claim() = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace os {
+namespace tovi::os {
 
 class InterfaceLanguage {
 public:
@@ -11,4 +11,4 @@ public:
     virtual std::string language_tag() = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace os {
+namespace tovi::os {
 
 // One key event as the hook sees it (KBDLLHOOKSTRUCT plus the message).
 struct KeyEvent {
@@ -56,4 +56,4 @@ public:
     virtual void set_swallowable_keys(std::vector<std::uint32_t> vks) { (void)vks; }
 };
 
-}  // namespace os
+}  // namespace tovi::os

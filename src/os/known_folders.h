@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace os {
+namespace tovi::os {
 
 // The known folders the program uses, named as Windows names them.
 enum class KnownFolder {
@@ -22,4 +22,4 @@ public:
     virtual std::optional<std::filesystem::path> working_directory() const = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

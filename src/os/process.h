@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace os {
+namespace tovi::os {
 
 class Process {
 public:
@@ -46,4 +46,4 @@ public:
     virtual std::optional<std::string> host_name() const = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

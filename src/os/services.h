@@ -18,7 +18,7 @@
 #include "os/ui_automation.h"
 #include "os/window_system.h"
 
-namespace os {
+namespace tovi::os {
 
 class Services {
 public:
@@ -42,4 +42,4 @@ public:
     virtual InstanceTransport& instance_transport() = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace os {
+namespace tovi::os {
 
 // RFC 3986: a letter, then letters, digits, "+", "-" or ".". Anything else would name another
 // registry key or file than the scheme's own.
@@ -59,4 +59,4 @@ public:
     virtual bool is_registered(std::string_view scheme) = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

@@ -7,7 +7,7 @@
 #include <functional>
 #include <system_error>
 
-namespace os {
+namespace tovi::os {
 
 class Threads {
 public:
@@ -20,4 +20,4 @@ public:
                                                                 std::function<void()> const& work) = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

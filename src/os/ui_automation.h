@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace os {
+namespace tovi::os {
 
 // UI Automation identifiers, with their standard values (UIA_EditControlTypeId is uia::edit_control_type_id:
 // the originals are macros in the system's headers).
@@ -97,4 +97,4 @@ public:
     virtual ComResult<std::unique_ptr<Automation>> create_automation() = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

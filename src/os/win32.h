@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace os {
+namespace tovi::os {
 
 enum class WindowHandle : std::uintptr_t {};  // HWND; WindowHandle{} is the null window
 using ProcessId = std::uint32_t;              // 0 = none
@@ -122,4 +122,4 @@ struct ComError {
     friend bool operator==(ComError const&, ComError const&) = default;
 };
 
-}  // namespace os
+}  // namespace tovi::os

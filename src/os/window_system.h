@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace os {
+namespace tovi::os {
 
 struct ThreadAndProcess {
     ThreadId thread = 0;
@@ -66,4 +66,4 @@ public:
     virtual std::optional<std::intptr_t> set_window_long(WindowHandle window, int index, std::intptr_t value) = 0;
 };
 
-}  // namespace os
+}  // namespace tovi::os

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     }
     KeySym const keysym = XStringToKeysym(argv[2]);
     KeyCode const keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
-    XDevice* keyboard = os::lnx::testing::open_device_keyboard(display);
+    XDevice* keyboard = tovi::os::lnx::testing::open_device_keyboard(display);
     if (keycode == 0 || !keyboard) {
         std::fprintf(stderr, keycode == 0 ? "no key for %s\n" : "no keyboard device besides XTest (%s)\n", argv[2]);
         return 1;

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args{argv[0]};
     for (int i = 2; i < argc; ++i)
         args.emplace_back(argv[i]);
-    os::lnx::InstanceTransport transport;
+    tovi::os::lnx::InstanceTransport transport;
     Builder builder;
     builder.args(args)
         .plugin(std::make_unique<plugins::SingleInstancePlugin>(

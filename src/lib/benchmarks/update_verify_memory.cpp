@@ -81,7 +81,7 @@ int main(int argc, char** argv)
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
     }
-    os::lnx::FileSystem files;
+    tovi::os::lnx::FileSystem files;
     auto const key = test::TestSigningKey::generate();
     std::string signature_text;
     {

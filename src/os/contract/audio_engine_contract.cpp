@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cmath>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 class AudioEngineContract : public Contract {
@@ -83,4 +83,4 @@ TEST_F(AudioEngineContract, PlaybackReturnsOnceItHasPlayed)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 class AudioSessionsContract : public Contract {
@@ -39,4 +39,4 @@ TEST_F(AudioSessionsContract, OurPlaybackIsASessionWhoseMuteReadsBack)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

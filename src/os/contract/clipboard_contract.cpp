@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 ClipboardImage gradient(std::uint32_t width, std::uint32_t height)
@@ -146,4 +146,4 @@ TEST_F(ClipboardContract, AMissingFormatIsAnError)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

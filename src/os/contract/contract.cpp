@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace os::contract {
+namespace tovi::os::contract {
 
 Contract::Contract()
 {
@@ -27,4 +27,4 @@ Contract::~Contract()
     std::filesystem::remove_all(m_scratch.folder, ignored);
 }
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -39,7 +39,7 @@
 #include <string>
 #include <string_view>
 
-namespace os::contract {
+namespace tovi::os::contract {
 
 // What one test may build its service in, for it alone: an empty folder, removed after the test,
 // and a name no other test or run uses (for what lives outside folders: registry keys, pipe names).
@@ -86,11 +86,11 @@ private:
     Scratch m_scratch;
 };
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract
 
 // Skips the rest of the test, naming what the backend lacks, when it cannot do `feature` here.
 #define TOVI_CONTRACT_NEEDS(feature)                                                                                   \
     do {                                                                                                               \
-        if (auto const why = ::os::contract::backend_lacks(feature))                                                   \
-            GTEST_SKIP() << ::os::contract::backend_name() << " lacks " << (feature) << ": " << *why;                  \
+        if (auto const why = ::tovi::os::contract::backend_lacks(feature))                                             \
+            GTEST_SKIP() << ::tovi::os::contract::backend_name() << " lacks " << (feature) << ": " << *why;            \
     } while (false)

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-namespace os::contract {
+namespace tovi::os::contract {
 
 // A top-level window the test opened and put in the foreground; closed when dropped.
 struct TestWindow {
@@ -72,4 +72,4 @@ bool eventually(Condition condition, std::chrono::milliseconds watchdog = std::c
     return true;
 }
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 bool inside(Rect const& inner, Rect const& outer)
@@ -63,4 +63,4 @@ TEST_F(DisplayContract, SystemCursorsAreSharedAndDistinct)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

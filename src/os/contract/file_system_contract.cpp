@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 namespace fs = std::filesystem;
@@ -269,4 +269,4 @@ TEST_F(FileSystemContract, CreatesANewFileOnlyWhereNothingIs)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

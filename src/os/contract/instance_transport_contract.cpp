@@ -6,7 +6,7 @@
 
 #include <future>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 using namespace std::chrono_literals;
@@ -96,4 +96,4 @@ TEST_F(InstanceTransportContract, ServingEndsWhenStoppedFromAnotherThread)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

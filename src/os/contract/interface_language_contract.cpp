@@ -5,7 +5,7 @@
 
 #include <regex>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 class InterfaceLanguageContract : public Contract {};
@@ -18,4 +18,4 @@ TEST_F(InterfaceLanguageContract, AnswersALanguageTag)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

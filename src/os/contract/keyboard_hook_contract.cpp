@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 using namespace std::chrono_literals;
@@ -175,4 +175,4 @@ TEST_F(KeyboardHookContract, PostQuitEndsTheLoopOfAnotherThread)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

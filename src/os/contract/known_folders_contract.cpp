@@ -2,7 +2,7 @@
 
 #include "os/contract/contract.h"
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 class KnownFoldersContract : public Contract {};
@@ -29,4 +29,4 @@ TEST_F(KnownFoldersContract, AnswersAbsoluteFoldersAndAlwaysTheTemporaryOne)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -4,7 +4,7 @@
 
 #include "os/contract/contract.h"
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 class ProcessContract : public Contract {};
@@ -31,4 +31,4 @@ TEST_F(ProcessContract, AProgramThatCannotStartLeavesThisProcessRunningAndSaysWh
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -5,7 +5,7 @@
 
 #include "os/contract/contract.h"
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 class ShellContract : public Contract {};
@@ -62,4 +62,4 @@ TEST_F(ShellContract, RefusesNamesThatAreNoUrlScheme)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -6,7 +6,7 @@
 #include <limits>
 #include <thread>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 class ThreadsContract : public Contract {};
@@ -42,4 +42,4 @@ TEST_F(ThreadsContract, AStackTheSystemCannotGiveIsAnErrorAndNoWorkRuns)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 // Runs `body` on a thread of its own in COM's multithreaded apartment, as the program's probes do.
@@ -90,4 +90,4 @@ TEST_F(UiAutomationContract, TheWindowsControlViewLeadsToItsEdit)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

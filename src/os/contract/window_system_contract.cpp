@@ -2,7 +2,7 @@
 
 #include "os/contract/desktop_contract.h"
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 constexpr std::string_view title = "Contract window ✓";
@@ -72,4 +72,4 @@ TEST_F(WindowSystemContract, AClosedWindowAnswersNothing)
 }
 
 }  // namespace
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -10,7 +10,7 @@
 #include <future>
 #include <optional>
 
-namespace os::lnx::a11y {
+namespace tovi::os::lnx::a11y {
 namespace {
 
 constexpr char const* registry = "org.a11y.atspi.Registry";
@@ -232,4 +232,4 @@ States state_set(GVariant* reply)
     return (static_cast<States>(bits[1]) << 32) | bits[0];
 }
 
-}  // namespace os::lnx::a11y
+}  // namespace tovi::os::lnx::a11y

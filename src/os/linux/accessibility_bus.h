@@ -25,7 +25,7 @@ struct _GVariant;
 struct _GMainContext;
 struct _GMainLoop;
 
-namespace os::lnx::a11y {
+namespace tovi::os::lnx::a11y {
 
 inline constexpr std::chrono::milliseconds call_limit{2000};
 
@@ -89,4 +89,4 @@ inline bool has(States states, int state) { return (states >> state) & 1u; }
 std::vector<ObjectRef> object_list(_GVariant* list);  // a(so)
 States state_set(_GVariant* reply);                   // (au)
 
-}  // namespace os::lnx::a11y
+}  // namespace tovi::os::lnx::a11y

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using tovi::Error;
@@ -438,4 +438,4 @@ std::expected<std::unique_ptr<os::OutputStream>, Error> AudioEngine::open_defaul
     return std::make_unique<PulseOutput>(simple);
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

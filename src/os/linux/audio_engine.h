@@ -15,7 +15,7 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_operation;
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 // A connection to the PulseAudio server named by PULSE_SERVER (or the user's default), made on first
 // use and again after the server went away.
@@ -64,4 +64,4 @@ private:
     std::shared_ptr<PulseConnection> m_connection;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <optional>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using tovi::Error;
@@ -155,4 +155,4 @@ std::expected<std::vector<std::unique_ptr<os::AudioSession>>, SessionsFailure> A
     return sessions;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

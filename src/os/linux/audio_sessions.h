@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class AudioSessions final : public os::AudioSessions {
 public:
@@ -20,4 +20,4 @@ private:
     std::shared_ptr<PulseConnection> m_connection;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

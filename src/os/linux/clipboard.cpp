@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 namespace {
 
@@ -191,4 +191,4 @@ std::optional<std::string> Clipboard::read_window_selection(WindowHandle window)
     return std::nullopt;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class Clipboard final : public os::Clipboard {
 public:
@@ -35,4 +35,4 @@ private:
     std::uint32_t m_written_sequence = 0;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class Descriptor {
 public:
@@ -33,4 +33,4 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 std::vector<std::string> split_lines(std::string_view text)
@@ -114,4 +114,4 @@ std::string ini_value(std::string_view text, std::string_view section, std::stri
     return {};
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 // One argument of an Exec key, quoted and escaped so that it reaches the program as it is.
 // Fails for text that a desktop entry cannot carry (line breaks, control characters).
@@ -26,4 +26,4 @@ std::string set_ini_value(std::string_view text, std::string_view section, std::
 // The value of `key` in `section`, empty when absent.
 std::string ini_value(std::string_view text, std::string_view section, std::string_view key);
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -1,6 +1,6 @@
 #include "os/linux/display.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 std::optional<Point> Display::cursor_position()
 {
@@ -22,4 +22,4 @@ std::vector<Monitor> Display::monitors()
     return {};
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

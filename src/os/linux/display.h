@@ -5,7 +5,7 @@
 #include "os/display.h"
 #include "os/linux/no_counterpart.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class Display final : public os::Display {
 public:
@@ -18,4 +18,4 @@ private:
     NoCounterpart m_note{"[OS] Monitors and the cursor are not known to the os layer on Linux"};
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

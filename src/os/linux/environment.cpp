@@ -1,6 +1,6 @@
 #include "os/linux/environment.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 std::optional<std::filesystem::path> xdg_directory(Environment const& environment, char const* variable,
                                                    std::filesystem::path const& fallback)
@@ -12,4 +12,4 @@ std::optional<std::filesystem::path> xdg_directory(Environment const& environmen
     return std::nullopt;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 // Reads one variable; none when unset.
 using Environment = std::function<std::optional<std::string>(char const* name)>;
@@ -24,4 +24,4 @@ inline std::optional<std::string> process_environment(char const* name)
 std::optional<std::filesystem::path> xdg_directory(Environment const& environment, char const* variable,
                                                    std::filesystem::path const& fallback);
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -11,7 +11,7 @@
 #include <random>
 #include <utility>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,4 +173,4 @@ std::expected<void, std::error_code> FileSystem::create_new(fs::path const& path
     return {};
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -5,7 +5,7 @@
 
 #include "os/file_system.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class FileSystem final : public os::FileSystem {
 public:
@@ -18,4 +18,4 @@ public:
     std::expected<void, std::error_code> create_new(std::filesystem::path const& path) override;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

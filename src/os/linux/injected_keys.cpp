@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 void InjectedKeys::note(std::uint8_t keycode, bool down, std::uintptr_t extra_info)
 {
@@ -24,4 +24,4 @@ std::optional<std::uintptr_t> InjectedKeys::take(std::uint8_t keycode, bool down
     return extra_info;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

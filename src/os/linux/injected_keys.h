@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class InjectedKeys {
 public:
@@ -27,4 +27,4 @@ private:
     std::deque<Note> m_notes;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -150,4 +150,4 @@ std::int16_t Input::async_key_state(std::uint32_t vk)
     return 0;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

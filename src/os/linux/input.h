@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class Input final : public os::Input {
 public:
@@ -47,4 +47,4 @@ private:
     char16_t m_high_surrogate[2] = {0, 0};  // per direction: key-up, key-down
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::unique_ptr<InstanceLink> InstanceTransport::connect(std::filesystem::path c
 
 std::unique_ptr<os::InstanceClaim> InstanceTransport::inherited_claim() { return SocketClaim::from_environment(); }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

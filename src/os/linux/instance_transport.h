@@ -11,7 +11,7 @@
 
 #include "os/instance_transport.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class InstanceTransport final : public os::InstanceTransport {
 public:
@@ -23,4 +23,4 @@ public:
     std::unique_ptr<os::InstanceClaim> inherited_claim() override;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

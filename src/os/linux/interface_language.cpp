@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 InterfaceLanguage::InterfaceLanguage(Environment environment) : m_environment(std::move(environment)) {}
 
@@ -23,4 +23,4 @@ std::string InterfaceLanguage::language_tag()
     return locale;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

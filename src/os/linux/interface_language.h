@@ -5,7 +5,7 @@
 #include "os/interface_language.h"
 #include "os/linux/environment.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class InterfaceLanguage final : public os::InterfaceLanguage {
 public:
@@ -16,4 +16,4 @@ private:
     Environment m_environment;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

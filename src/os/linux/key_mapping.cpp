@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 struct VkKeysym {
@@ -171,4 +171,4 @@ KeySym keysym_for_code_point(char32_t code_point)
     return 0x01000000 | code_point;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

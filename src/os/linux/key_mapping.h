@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 using KeySym = unsigned long;  // X's KeySym
 using KeyCode = std::uint8_t;  // X's KeyCode
@@ -33,4 +33,4 @@ ScanCode scan_for_keycode(KeyCode keycode);
 // The keysym that types one Unicode code point when a key carries it.
 KeySym keysym_for_code_point(char32_t code_point);
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -16,7 +16,7 @@
 #include <optional>
 #include <set>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 // The loop's X side: raw key events, the grabs, and the press a grab holds frozen.
 class KeyboardHook::Session {
@@ -300,4 +300,4 @@ void KeyboardHook::set_swallowable_keys(std::vector<std::uint32_t> vks)
     wake();
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

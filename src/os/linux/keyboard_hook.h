@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class KeyboardHook final : public os::KeyboardHook {
 public:
@@ -51,4 +51,4 @@ private:
     std::uint64_t m_swallowable_version = 0;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

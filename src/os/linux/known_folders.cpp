@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 std::optional<std::filesystem::path> home_from_password_database()
@@ -62,4 +62,4 @@ std::optional<std::filesystem::path> KnownFolders::working_directory() const
     return path;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

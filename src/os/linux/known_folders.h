@@ -5,7 +5,7 @@
 #include "os/known_folders.h"
 #include "os/linux/environment.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class KnownFolders final : public os::KnownFolders {
 public:
@@ -20,4 +20,4 @@ private:
     Environment m_environment;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string_view>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class NoCounterpart {
 public:
@@ -22,4 +22,4 @@ private:
     std::once_flag m_once;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

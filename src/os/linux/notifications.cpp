@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 constexpr char const* service_name = "org.freedesktop.Notifications";
@@ -82,4 +82,4 @@ std::expected<void, tovi::Error> notify_on_bus(std::string const& bus_address, s
     return {};
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

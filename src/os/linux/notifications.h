@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 // The session bus: $DBUS_SESSION_BUS_ADDRESS, else the per-user bus socket in $XDG_RUNTIME_DIR;
 // none when neither is there.
@@ -23,4 +23,4 @@ std::optional<std::string> session_bus_address(Environment const& environment);
 std::expected<void, tovi::Error> notify_on_bus(std::string const& bus_address, std::string_view app_name,
                                                std::string_view title, std::string_view body);
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 std::optional<ClipboardImage> decode_png(std::span<std::uint8_t const> png)
 {
@@ -39,4 +39,4 @@ std::optional<std::vector<std::uint8_t>> encode_png(ClipboardImage const& image)
     return bytes;
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 // None when the bytes are not a PNG image.
 std::optional<ClipboardImage> decode_png(std::span<std::uint8_t const> png);
 // None when the pixels do not fill width x height.
 std::optional<std::vector<std::uint8_t>> encode_png(ClipboardImage const& image);
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 std::optional<std::filesystem::path> Process::executable_path() const
 {
@@ -71,4 +71,4 @@ std::optional<std::string> Process::host_name() const
     return std::string(name);
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

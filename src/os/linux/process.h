@@ -4,7 +4,7 @@
 
 #include "os/process.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class Process final : public os::Process {
 public:
@@ -16,4 +16,4 @@ public:
     std::optional<std::string> host_name() const override;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

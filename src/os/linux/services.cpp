@@ -1,6 +1,6 @@
 #include "os/linux/services.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 Services::Services(std::string id, std::string name, std::string comment, std::filesystem::path launcher)
     : m_shell("xdg-open", name),
@@ -11,4 +11,4 @@ Services::Services(std::string id, std::string name, std::string comment, std::f
 {
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -19,7 +19,7 @@
 #include "os/linux/window_system.h"
 #include "os/services.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class Services final : public os::Services {
 public:
@@ -66,4 +66,4 @@ private:
     Threads m_threads;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

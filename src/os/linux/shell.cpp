@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 std::string read_file(std::filesystem::path const& path)
@@ -185,4 +185,4 @@ bool UrlSchemes::is_registered(std::string_view scheme)
            read_file(*data / "applications" / entry_name(scheme)) == entry_content(scheme);
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class Shell final : public os::Shell {
 public:
@@ -65,4 +65,4 @@ private:
     std::string m_comment;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

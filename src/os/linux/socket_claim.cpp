@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::unique_ptr<SocketClaim> SocketClaim::from_environment()
                                          Descriptor{listener});
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -5,7 +5,7 @@
 #include "os/instance_transport.h"
 #include "os/linux/descriptor.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class SocketClaim final : public os::InstanceClaim {
 public:
@@ -29,4 +29,4 @@ private:
     Descriptor m_wake_reader, m_wake_writer;  // stop_serving() wakes next_launch() through this pipe
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

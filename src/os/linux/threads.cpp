@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_bytes, std::function<void()> const& work)
 {
@@ -23,4 +23,4 @@ std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_b
     return {};
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

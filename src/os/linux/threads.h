@@ -3,7 +3,7 @@
 
 #include "os/threads.h"
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class Threads final : public os::Threads {
 public:
@@ -11,4 +11,4 @@ public:
                                                         std::function<void()> const& work) override;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

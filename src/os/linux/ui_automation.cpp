@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using a11y::ObjectRef;
@@ -430,4 +430,4 @@ ComResult<std::unique_ptr<Automation>> UiAutomation::create_automation()
     return std::make_unique<BusAutomation>([this] { return bus(); }, m_windows);
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

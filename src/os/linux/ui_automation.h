@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 namespace a11y {
 class Bus;
@@ -39,4 +39,4 @@ private:
     NoCounterpart m_note{"[OS] No accessibility bus: the focused element of other applications is unknown"};
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

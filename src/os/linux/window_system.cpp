@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 // The first CARDINAL or WINDOW of a 32-bit property; none when the window lacks it.
@@ -218,4 +218,4 @@ std::optional<std::intptr_t> WindowSystem::window_long(WindowHandle, int) { retu
 
 std::optional<std::intptr_t> WindowSystem::set_window_long(WindowHandle, int, std::intptr_t) { return std::nullopt; }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

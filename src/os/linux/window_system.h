@@ -12,7 +12,7 @@
 
 #include <mutex>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 class WindowSystem final : public os::WindowSystem {
 public:
@@ -45,4 +45,4 @@ private:
     bool m_connect_tried = false;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <thread>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 namespace {
 
@@ -692,4 +692,4 @@ std::uint32_t X11Selection::sequence_number()
     return (*thread)->call([&] { return (*thread)->settle(); });
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 // One representation of the clipboard's content, named by its target ("UTF8_STRING", "image/png").
 struct SelectionData {
@@ -62,4 +62,4 @@ private:
     bool m_tried = false;
 };
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

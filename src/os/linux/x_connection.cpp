@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 void XConnectionCloser::operator()(::Display* display) const { XCloseDisplay(display); }
 
@@ -23,4 +23,4 @@ XConnection open_x_connection()
     return XConnection(XOpenDisplay(name));
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

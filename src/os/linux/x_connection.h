@@ -7,7 +7,7 @@
 
 struct _XDisplay;  // Xlib's Display
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 struct XConnectionCloser {
     void operator()(_XDisplay* display) const;
@@ -17,4 +17,4 @@ using XConnection = std::unique_ptr<_XDisplay, XConnectionCloser>;
 // Null when DISPLAY is unset or the server cannot be reached.
 XConnection open_x_connection();
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

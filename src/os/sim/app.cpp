@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 std::optional<char32_t> typed_character(std::uint32_t vk, Modifiers modifiers)
@@ -261,4 +261,4 @@ void App::insert_locked(std::u32string const& text)
     m_blueprint.selection_end = m_blueprint.selection_start;
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 
 // UI Automation calls, for faults: every one can fail, be slow or hang (sim::UiAutomation), and
 // the element calls can also fail on one element only (UiaNode::failures).
@@ -166,4 +166,4 @@ private:
     int m_menu_activations = 0;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <limits>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 constexpr auto device_removed_text = "The audio device was removed";
@@ -497,4 +497,4 @@ std::vector<PlayedSound> AudioEngine::played() const
     return m_played;
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

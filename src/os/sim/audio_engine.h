@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-namespace sim {
+namespace tovi::sim {
 
 // The audio vocabulary of the os layer, used unqualified below.
 using os::InputBuffer;
@@ -148,4 +148,4 @@ private:
     void report_change();
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace tovi::sim {
 
 class AudioSession final : public os::AudioSession {
 public:
@@ -110,4 +110,4 @@ void AudioSessions::fail_at(std::optional<SessionsFailure> failure)
     m_failure = std::move(failure);
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

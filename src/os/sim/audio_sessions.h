@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-namespace sim {
+namespace tovi::sim {
 
 using os::SessionsFailure;
 
@@ -44,4 +44,4 @@ private:
     std::uint32_t m_own_process_id;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

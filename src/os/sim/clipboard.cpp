@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 // What Windows answers for a format the clipboard does not hold.
@@ -184,4 +184,4 @@ void Clipboard::store_locked(std::string writer, ClipboardContent content, tovi:
         TimedWrite{.time = time, .writer = std::move(writer), .content = std::move(content), .sequence = m_sequence});
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

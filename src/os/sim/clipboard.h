@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 
 using OpaqueFormat = os::OpaqueClipboardFormat;
 using ClipboardContent = os::ClipboardContents;
@@ -93,4 +93,4 @@ private:
     std::optional<std::string> m_window_selection;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

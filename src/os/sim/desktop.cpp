@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace sim {
+namespace tovi::sim {
 
 Desktop::Desktop() : Desktop(std::make_unique<tovi::ManualClock>(), nullptr) {}
 
@@ -63,4 +63,4 @@ std::filesystem::path Desktop::make_root()
     throw std::runtime_error("cannot create the simulated desktop's folder");
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

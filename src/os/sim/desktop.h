@@ -28,7 +28,7 @@
 #include <memory>
 #include <string_view>
 
-namespace sim {
+namespace tovi::sim {
 
 class Desktop final : public os::Services {
 public:
@@ -98,4 +98,4 @@ private:
     Threads m_stack_threads;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

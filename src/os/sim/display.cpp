@@ -1,6 +1,6 @@
 #include "os/sim/display.h"
 
-namespace sim {
+namespace tovi::sim {
 
 Display::Display(WindowSystem& windows)
     : m_windows(windows), m_monitors{os::Monitor{.name = "\\\\.\\DISPLAY1",
@@ -73,4 +73,4 @@ void Display::hide_cursor(bool hidden)
     m_cursor_hidden = hidden;
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

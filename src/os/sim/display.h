@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 
 class Display final : public os::Display {
 public:
@@ -37,4 +37,4 @@ private:
     bool m_cursor_hidden = false;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

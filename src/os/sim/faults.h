@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-namespace sim {
+namespace tovi::sim {
 
 template <class Op, class Failure>
 class FaultPlan {
@@ -92,4 +92,4 @@ private:
     std::size_t m_release_generation = 0;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

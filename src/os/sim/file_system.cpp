@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,4 +157,4 @@ std::expected<void, std::error_code> FileSystem::create_new(fs::path const& path
     return {};
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

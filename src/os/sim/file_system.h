@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-namespace sim {
+namespace tovi::sim {
 
 class FileSystem final : public os::FileSystem {
 public:
@@ -32,4 +32,4 @@ private:
     std::optional<std::error_code> m_failure;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

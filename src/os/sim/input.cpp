@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 // The keys that Windows reports with the extended flag when the user presses them.
@@ -242,4 +242,4 @@ std::uint32_t Input::message_for(std::uint32_t vk, bool down) const
     return down ? os::wm::key_down : os::wm::key_up;
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

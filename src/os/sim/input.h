@@ -19,7 +19,7 @@
 #include <set>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 
 class Input final : public os::Input {
 public:
@@ -84,4 +84,4 @@ private:
     std::function<void(Injection const&)> m_observer;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

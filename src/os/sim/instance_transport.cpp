@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-namespace sim {
+namespace tovi::sim {
 
 // Its types nest here, not in an anonymous namespace: in a batch this file is an included one, and
 // there g++ warns (-Wsubobject-linkage) when a type with linkage holds one that has none.
@@ -170,4 +170,4 @@ void InstanceTransport::fail_next_claim(tovi::Error why)
     m_places->failure = std::move(why);
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

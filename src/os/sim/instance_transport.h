@@ -7,7 +7,7 @@
 #include "base/error.h"
 #include "os/instance_transport.h"
 
-namespace sim {
+namespace tovi::sim {
 
 class InstanceTransport final : public os::InstanceTransport {
 public:
@@ -29,4 +29,4 @@ private:
     std::shared_ptr<Places> m_places;  // shared with the claims and links, which may outlive this
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

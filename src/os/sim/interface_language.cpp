@@ -1,6 +1,6 @@
 #include "os/sim/interface_language.h"
 
-namespace sim {
+namespace tovi::sim {
 
 std::string InterfaceLanguage::language_tag()
 {
@@ -14,4 +14,4 @@ void InterfaceLanguage::set(std::string tag)
     m_tag = std::move(tag);
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

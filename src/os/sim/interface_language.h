@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-namespace sim {
+namespace tovi::sim {
 
 class InterfaceLanguage final : public os::InterfaceLanguage {
 public:
@@ -18,4 +18,4 @@ private:
     std::string m_tag = "en-US";
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -1,6 +1,6 @@
 #include "os/sim/keyboard_hook.h"
 
-namespace sim {
+namespace tovi::sim {
 
 KeyboardHook::KeyboardHook(ThreadIds& threads, tovi::Clock& clock) : m_threads(threads), m_clock(clock) {}
 
@@ -167,4 +167,4 @@ std::vector<std::uint32_t> KeyboardHook::swallowable_keys() const
     return m_swallowable;
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 
 class KeyboardHook final : public os::KeyboardHook {
 public:
@@ -82,4 +82,4 @@ private:
     std::vector<std::uint32_t> m_swallowable;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -1,6 +1,6 @@
 #include "os/sim/known_folders.h"
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 std::filesystem::path relative_path(os::KnownFolder which)
@@ -38,4 +38,4 @@ void KnownFolders::make_unknown(os::KnownFolder which)
     m_unknown.insert(which);
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

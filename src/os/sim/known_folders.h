@@ -8,7 +8,7 @@
 #include <mutex>
 #include <set>
 
-namespace sim {
+namespace tovi::sim {
 
 class KnownFolders final : public os::KnownFolders {
 public:
@@ -26,4 +26,4 @@ private:
     std::set<os::KnownFolder> m_unknown;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

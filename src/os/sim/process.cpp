@@ -1,6 +1,6 @@
 #include "os/sim/process.h"
 
-namespace sim {
+namespace tovi::sim {
 
 Process::Process(std::optional<std::filesystem::path> executable) : m_executable(std::move(executable)) {}
 
@@ -56,4 +56,4 @@ std::string Process::system_version() const { return "10.0.22631"; }
 
 std::optional<std::string> Process::host_name() const { return "TOVI-PC"; }
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-namespace sim {
+namespace tovi::sim {
 
 class Process final : public os::Process {
 public:
@@ -41,4 +41,4 @@ private:
     std::vector<Replacement> m_replacements;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 std::string quoted(std::string const& text) { return "\"" + text + "\""; }
@@ -193,4 +193,4 @@ void UrlSchemes::fail_next(tovi::Error error)
     m_failure = std::move(error);
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 
 inline constexpr char const* run_key = R"(HKCU\Software\Microsoft\Windows\CurrentVersion\Run)";
 inline constexpr char const* run_value_name = "Tovi";
@@ -85,4 +85,4 @@ private:
     std::optional<tovi::Error> m_failure;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 
-namespace sim {
+namespace tovi::sim {
 
 std::u32string to_u32(std::string_view utf8)
 {
@@ -48,4 +48,4 @@ std::string fit_utf16_buffer(std::string_view utf8, std::size_t capacity)
     return fitted;
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace tovi::sim {
 
 std::u32string to_u32(std::string_view utf8);
 std::string to_utf8(std::u32string_view text);
@@ -14,4 +14,4 @@ std::string to_utf8(std::u32string_view text);
 // surrogate pair cut in half leaves U+FFFD, as its lone first half reads.
 std::string fit_utf16_buffer(std::string_view utf8, std::size_t capacity);
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace sim {
+namespace tovi::sim {
 
 std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_bytes, std::function<void()> const& work)
 {
@@ -28,4 +28,4 @@ std::vector<std::size_t> Threads::stack_requests() const
     return m_requests;
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 
 class ThreadIds {
 public:
@@ -48,4 +48,4 @@ private:
     std::vector<std::size_t> m_requests;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 template <class T>
@@ -360,4 +360,4 @@ bool UiAutomation::com_balanced() const
                        [](auto const& entry) { return entry.second.count == 0 && !entry.second.over_released; });
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

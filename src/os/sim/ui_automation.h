@@ -16,7 +16,7 @@
 #include <map>
 #include <mutex>
 
-namespace sim {
+namespace tovi::sim {
 
 class UiAutomation final : public os::UiAutomation {
 public:
@@ -54,4 +54,4 @@ private:
     std::map<os::ThreadId, ComThread> m_com;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

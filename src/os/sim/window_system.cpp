@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 // Window handles are unique in the process, so the class procedure of the program's own windows,
@@ -369,4 +369,4 @@ os::WindowHandle WindowSystem::own_window_locked(std::string_view label) const
     return os::no_window;
 }
 
-}  // namespace sim
+}  // namespace tovi::sim

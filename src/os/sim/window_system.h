@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 
 // The labels of the program's own windows.
 inline constexpr std::string_view own_window_labels[] = {"main",         "toast",       "result",
@@ -99,4 +99,4 @@ private:
     os::ThreadId m_next_thread = 5000;
 };
 
-}  // namespace sim
+}  // namespace tovi::sim

@@ -21,7 +21,7 @@
 #include "os/win32.h"
 #include "os/window_system.h"
 
-namespace {
+namespace tovi {
 
 // A Windows backend passes these values straight through.
 static_assert(os::wm::key_down == WM_KEYDOWN && os::wm::key_up == WM_KEYUP && os::wm::character == WM_CHAR);
@@ -51,4 +51,4 @@ static_assert(os::uia::aria_role_property_id == UIA_AriaRolePropertyId);
 static_assert(os::uia::aria_properties_property_id == UIA_AriaPropertiesPropertyId);
 // The control-type ids are not in mingw-w64's headers; they still may be on Windows, so they are renamed too.
 
-}  // namespace
+}  // namespace tovi

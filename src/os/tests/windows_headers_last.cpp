@@ -20,4 +20,5 @@
 #include <uiautomationclient.h>
 #include <windows.h>
 
-static_assert(os::wm::paste == WM_PASTE && os::hr::e_fail == E_FAIL && os::uia::value_pattern_id == UIA_ValuePatternId);
+static_assert(tovi::os::wm::paste == WM_PASTE && tovi::os::hr::e_fail == E_FAIL &&
+              tovi::os::uia::value_pattern_id == UIA_ValuePatternId);

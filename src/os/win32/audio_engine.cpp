@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -220,4 +220,4 @@ std::expected<std::unique_ptr<OutputStream>, tovi::Error> AudioEngine::open_defa
     return std::make_unique<Playback>(std::move(*client), std::move(render), channels);
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -7,7 +7,7 @@
 
 #include "os/audio_engine.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class AudioEngine final : public os::AudioEngine {
 public:
@@ -17,4 +17,4 @@ public:
                                                                                   std::uint16_t channels) override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -9,7 +9,7 @@
 #include <mmdeviceapi.h>
 #include <wrl/client.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -111,4 +111,4 @@ std::expected<std::vector<std::unique_ptr<AudioSession>>, SessionsFailure> Audio
 
 std::uint32_t AudioSessions::current_process_id() const { return GetCurrentProcessId(); }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

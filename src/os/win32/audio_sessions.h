@@ -5,7 +5,7 @@
 
 #include "os/audio_sessions.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class AudioSessions final : public os::AudioSessions {
 public:
@@ -13,4 +13,4 @@ public:
     std::uint32_t current_process_id() const override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

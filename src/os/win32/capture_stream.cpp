@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -196,4 +196,4 @@ std::expected<std::unique_ptr<InputStream>, tovi::Error> open_capture_stream(std
     return CaptureStream::open(std::move(device_id), config, std::move(on_data), std::move(on_error));
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

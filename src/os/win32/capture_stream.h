@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 // Built paused; fails as the endpoint or the format does.
 std::expected<std::unique_ptr<InputStream>, tovi::Error> open_capture_stream(std::wstring device_id,
@@ -16,4 +16,4 @@ std::expected<std::unique_ptr<InputStream>, tovi::Error> open_capture_stream(std
                                                                              InputDataCallback on_data,
                                                                              StreamErrorCallback on_error);
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <future>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using namespace std::chrono_literals;
@@ -438,4 +438,4 @@ std::expected<void, tovi::Error> Clipboard::write_all(ClipboardContents const& c
 
 std::uint32_t Clipboard::sequence_number() { return GetClipboardSequenceNumber(); }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class Clipboard final : public os::Clipboard {
 public:
@@ -62,4 +62,4 @@ private:
     void* m_owner = nullptr;  // HWND
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

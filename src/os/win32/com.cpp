@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 void keep_multithreaded_apartment()
 {
@@ -25,4 +25,4 @@ tovi::Error com_error(HRESULT result)
                                    static_cast<std::uint32_t>(result)));
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 // The system's text for the code followed by the code, "Element not found. (0x80070490)".
 tovi::Error com_error(HRESULT result);
@@ -38,4 +38,4 @@ private:
     bool m_joined = false;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

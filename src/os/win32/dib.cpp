@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 std::optional<ClipboardImage> dib_to_image(std::span<std::uint8_t const> dib)
 {
@@ -79,4 +79,4 @@ std::vector<std::uint8_t> image_to_dib(ClipboardImage const& image)
     return dib;
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

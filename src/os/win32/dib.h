@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 // A bitmap of 24 or 32 bits a pixel, bottom-up or top-down, uncompressed or with bit fields; none
 // for any other kind or for bytes too short for its size. 32-bit rows whose fourth bytes are all
@@ -22,4 +22,4 @@ bool well_formed(ClipboardImage const& image);
 // A well-formed image as a bottom-up 32-bit bitmap with its alpha kept.
 std::vector<std::uint8_t> image_to_dib(ClipboardImage const& image);
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

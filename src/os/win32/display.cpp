@@ -6,7 +6,7 @@
 // After windows.h, which it needs.
 #include <shellscalingapi.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 constexpr double logical_dpi = 96.0;
@@ -65,4 +65,4 @@ std::vector<Monitor> Display::monitors()
     return monitors;
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

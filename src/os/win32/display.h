@@ -5,7 +5,7 @@
 
 #include "os/display.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class Display final : public os::Display {
 public:
@@ -15,4 +15,4 @@ public:
     std::vector<Monitor> monitors() override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 std::unexpected<std::error_code> failed(DWORD code) { return std::unexpected(system_error(code)); }
@@ -212,4 +212,4 @@ std::expected<void, std::error_code> FileSystem::create_new(std::filesystem::pat
     return {};
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -8,7 +8,7 @@
 
 #include "os/file_system.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class FileSystem final : public os::FileSystem {
 public:
@@ -21,4 +21,4 @@ public:
     std::expected<void, std::error_code> create_new(std::filesystem::path const& path) override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

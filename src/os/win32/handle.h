@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class Handle {
 public:
@@ -31,4 +31,4 @@ private:
     HANDLE m_handle = nullptr;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 SendResult Input::send_input(std::span<KeyInput const> events)
 {
@@ -28,4 +28,4 @@ void Input::keybd_event(std::uint8_t vk, std::uint8_t scan, std::uint32_t flags,
 
 std::int16_t Input::async_key_state(std::uint32_t vk) { return GetAsyncKeyState(static_cast<int>(vk)); }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

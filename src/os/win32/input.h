@@ -5,7 +5,7 @@
 
 #include "os/input.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class Input final : public os::Input {
 public:
@@ -14,4 +14,4 @@ public:
     std::int16_t async_key_state(std::uint32_t vk) override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

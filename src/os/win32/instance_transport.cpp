@@ -10,7 +10,7 @@
 #include <atomic>
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using namespace std::chrono_literals;
@@ -242,4 +242,4 @@ std::unique_ptr<InstanceLink> InstanceTransport::connect(std::filesystem::path c
     return nullptr;
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -9,7 +9,7 @@
 
 #include "os/instance_transport.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class InstanceTransport final : public os::InstanceTransport {
 public:
@@ -19,4 +19,4 @@ public:
     std::unique_ptr<os::InstanceClaim> inherited_claim() override { return nullptr; }
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 // The user's preferred UI languages: names, each ended by a null, the list by another.
@@ -38,4 +38,4 @@ std::string InterfaceLanguage::language_tag()
     return tag.empty() ? "en-US" : to_utf8(tag);
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -4,11 +4,11 @@
 
 #include "os/interface_language.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class InterfaceLanguage final : public os::InterfaceLanguage {
 public:
     std::string language_tag() override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using namespace std::chrono_literals;
@@ -116,4 +116,4 @@ std::expected<void, tovi::Error> KeyboardHook::post_quit(ThreadId thread)
     return {};
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

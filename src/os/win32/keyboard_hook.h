@@ -9,7 +9,7 @@
 
 #include "os/keyboard_hook.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class KeyboardHook final : public os::KeyboardHook {
 public:
@@ -21,4 +21,4 @@ public:
     std::expected<void, tovi::Error> post_quit(ThreadId thread) override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 std::optional<std::filesystem::path> known_folder(KNOWNFOLDERID const& id)
@@ -60,4 +60,4 @@ std::optional<std::filesystem::path> KnownFolders::working_directory() const
     return sized_path([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -4,7 +4,7 @@
 
 #include "os/known_folders.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class KnownFolders final : public os::KnownFolders {
 public:
@@ -12,4 +12,4 @@ public:
     std::optional<std::filesystem::path> working_directory() const override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

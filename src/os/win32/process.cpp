@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 void append_quoted(std::wstring const& argument, std::wstring& line)
@@ -119,4 +119,4 @@ std::optional<std::string> Process::host_name() const
     return to_utf8(name);
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

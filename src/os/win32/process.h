@@ -5,7 +5,7 @@
 
 #include "os/process.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class Process final : public os::Process {
 public:
@@ -24,4 +24,4 @@ public:
 // with its quotes and the backslashes before them escaped.
 std::wstring command_line(std::vector<std::wstring> const& arguments);
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

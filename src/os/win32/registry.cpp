@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace os::win32::registry {
+namespace tovi::os::win32::registry {
 namespace {
 
 std::expected<void, std::error_code> checked(LSTATUS status, bool missing_is_fine = false)
@@ -71,4 +71,4 @@ std::expected<void, std::error_code> remove_tree(std::wstring const& key)
     return checked(RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()), true);
 }
 
-}  // namespace os::win32::registry
+}  // namespace tovi::os::win32::registry

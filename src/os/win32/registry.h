@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace os::win32::registry {
+namespace tovi::os::win32::registry {
 
 // An empty `name` is the key's default value. Creates the key and the keys above it.
 std::expected<void, std::error_code> set_string(std::wstring const& key, std::wstring const& name,
@@ -21,4 +21,4 @@ std::optional<unsigned char> first_byte(std::wstring const& key, std::wstring co
 std::expected<void, std::error_code> remove_value(std::wstring const& key, std::wstring const& name);
 std::expected<void, std::error_code> remove_tree(std::wstring const& key);
 
-}  // namespace os::win32::registry
+}  // namespace tovi::os::win32::registry

@@ -1,6 +1,6 @@
 #include "os/win32/services.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 std::filesystem::path started_program(std::filesystem::path const& launcher, Process const& process)
@@ -16,4 +16,4 @@ Services::Services(std::string name, std::filesystem::path launcher)
 {
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

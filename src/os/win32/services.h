@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class Services : public os::Services {
 public:
@@ -67,4 +67,4 @@ private:
     AudioSessions m_audio_sessions;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <thread>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 // ShellExecuteExW may hand the target to a handler through COM, on a single-threaded apartment.
@@ -260,4 +260,4 @@ std::expected<void, tovi::Error> Shell::show_notification(std::string_view title
     return m_icon->show(to_wide(title), to_wide(body));
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class Shell final : public os::Shell {
 public:
@@ -65,4 +65,4 @@ private:
     std::filesystem::path m_executable;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <windows.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 class Category final : public std::error_category {
@@ -73,4 +73,4 @@ tovi::Error error_text(std::string_view what, std::error_code error)
     return tovi::Error(what.empty() ? text : fmt::format("{}: {}", what, text));
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

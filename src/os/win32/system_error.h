@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 std::error_category const& system_error_category();
 std::error_code system_error(unsigned long code);
@@ -19,4 +19,4 @@ std::error_code last_error();
 // "<what>: <the system's message> (os error <code>)"; without `what`, the message alone with its code.
 tovi::Error error_text(std::string_view what, std::error_code error);
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_bytes, std::function<void()> const& work)
 {
@@ -21,4 +21,4 @@ std::expected<void, std::error_code> Threads::run_with_stack(std::size_t stack_b
     return {};
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

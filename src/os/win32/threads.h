@@ -4,7 +4,7 @@
 
 #include "os/threads.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class Threads final : public os::Threads {
 public:
@@ -12,4 +12,4 @@ public:
                                                         std::function<void()> const& work) override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -251,4 +251,4 @@ ComResult<std::unique_ptr<Automation>> UiAutomation::create_automation()
     return std::make_unique<AutomationClient>(std::move(automation));
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

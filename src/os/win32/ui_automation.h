@@ -7,7 +7,7 @@
 
 #include "os/ui_automation.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class UiAutomation final : public os::UiAutomation {
 public:
@@ -16,4 +16,4 @@ public:
     ComResult<std::unique_ptr<Automation>> create_automation() override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 // The token's user, in a buffer that holds the SID it points into.
@@ -68,4 +68,4 @@ bool owned_by_current_user(HANDLE handle)
     return same;
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

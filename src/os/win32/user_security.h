@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 // "S-1-5-21-…"; none when the token cannot be read.
 std::optional<std::wstring> current_user_sid();
@@ -29,4 +29,4 @@ private:
 // Whether the kernel object behind `handle` is owned by the current user.
 bool owned_by_current_user(HANDLE handle);
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

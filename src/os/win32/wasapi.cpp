@@ -2,7 +2,7 @@
 
 #include "os/win32/com.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
@@ -118,4 +118,4 @@ Result<std::wstring> endpoint_id(IMMDevice* device)
     return copy;
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 template <class T>
 using Result = std::expected<T, tovi::Error>;
@@ -30,4 +30,4 @@ std::optional<WAVEFORMATEXTENSIBLE> wave_format(InputConfig const& config);
 // The engine's mix format, as our configuration.
 Result<InputConfig> mix_config(IAudioClient* client);
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 std::wstring to_wide(std::string_view utf8)
 {
@@ -26,4 +26,4 @@ std::string to_utf8(std::wstring_view utf16)
     return out;
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

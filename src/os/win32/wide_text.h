@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 // Invalid sequences become U+FFFD either way.
 std::wstring to_wide(std::string_view utf8);
 std::string to_utf8(std::wstring_view utf16);
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 HWND hwnd(WindowHandle window) { return reinterpret_cast<HWND>(raw(window)); }
@@ -128,4 +128,4 @@ std::optional<std::intptr_t> WindowSystem::set_window_long(WindowHandle window, 
     return previous;
 }
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -6,7 +6,7 @@
 
 #include "os/window_system.h"
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 
 class WindowSystem final : public os::WindowSystem {
 public:
@@ -29,4 +29,4 @@ public:
     std::optional<std::intptr_t> set_window_long(WindowHandle window, int index, std::intptr_t value) override;
 };
 
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -45,6 +45,7 @@ void print_figures(char const* what, std::vector<double> micros)
 
 int main(int argc, char** argv)
 {
+    namespace os = tovi::os;
     int const presses = argc > 1 ? std::atoi(argv[1]) : 300;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace os::lnx::testing {
+namespace tovi::os::lnx::testing {
 
 // The first keyboard that is neither the core keyboard nor an XTest device; null when none.
 inline XDevice* open_device_keyboard(Display* display)
@@ -23,4 +23,4 @@ inline XDevice* open_device_keyboard(Display* display)
     return opened;
 }
 
-}  // namespace os::lnx::testing
+}  // namespace tovi::os::lnx::testing

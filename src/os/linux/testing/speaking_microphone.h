@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace os::lnx::testing {
+namespace tovi::os::lnx::testing {
 
 // Starts a program with fixed arguments; answers its process id, or -1.
 inline pid_t spawn(std::vector<std::string> arguments)
@@ -75,4 +75,4 @@ private:
     bool m_made = false;
 };
 
-}  // namespace os::lnx::testing
+}  // namespace tovi::os::lnx::testing

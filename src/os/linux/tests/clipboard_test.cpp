@@ -20,7 +20,7 @@
 #include <fstream>
 #include <thread>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,9 +186,9 @@ TEST_F(DesktopClipboard, EmptyAndImageOnlyClipboards)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 TEST_F(DesktopClipboard, EveryPasteOfOurTextIsARequestSeen)
@@ -235,4 +235,4 @@ TEST_F(DesktopClipboard, AWindowsSelectionIsThePrimarySelectionItsClientOwns)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

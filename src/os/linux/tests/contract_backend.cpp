@@ -12,7 +12,7 @@
 
 #include <pthread.h>
 
-namespace os::contract {
+namespace tovi::os::contract {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::optional<std::size_t> current_stack_reservation()
     return stack;
 }
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-namespace os::contract {
+namespace tovi::os::contract {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::shared_ptr<os::AudioSessions> make_audio_sessions(Scratch const&)
     return of_services<os::AudioSessions>(all, all->audio_sessions());
 }
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract

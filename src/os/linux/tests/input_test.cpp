@@ -1,6 +1,6 @@
 #include "os/linux/tests/x_fixture.h"
 
-namespace os::lnx::x_testing {
+namespace tovi::os::lnx::x_testing {
 namespace {
 
 TEST_F(XServiceTest, TextAndKeysReachTheFocusedWindow)
@@ -36,4 +36,4 @@ TEST_F(XServiceTest, KeyStateFollowsTheServerAndGenericModifiersCoverBothSides)
 }
 
 }  // namespace
-}  // namespace os::lnx::x_testing
+}  // namespace tovi::os::lnx::x_testing

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <future>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using namespace std::chrono_literals;
@@ -175,4 +175,4 @@ TEST_F(LinuxInstanceTransport, APassedClaimIsTakenOnlyIfItIsWhatItSays)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

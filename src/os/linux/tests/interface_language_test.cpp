@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 TEST(LinuxInterfaceLanguage, FollowsTheLocaleOfMessages)
@@ -34,4 +34,4 @@ TEST(LinuxInterfaceLanguage, FollowsTheLocaleOfMessages)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -5,7 +5,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 struct MappedKey {
@@ -123,4 +123,4 @@ TEST(KeyMapping, CharactersUseLatin1KeysymsOrTheUnicodeRange)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

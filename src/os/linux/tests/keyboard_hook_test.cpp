@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace os::lnx::x_testing {
+namespace tovi::os::lnx::x_testing {
 namespace {
 
 // A hook thread whose procedure records every event and swallows the presses `swallow` picks.
@@ -133,4 +133,4 @@ TEST_F(XServiceTest, ChangedSwallowableKeysAreRegrabbed)
 }
 
 }  // namespace
-}  // namespace os::lnx::x_testing
+}  // namespace tovi::os::lnx::x_testing

@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 
 TEST(LinuxKnownFolders, FollowsTheXdgVariablesAndTheirDefaults)
 {
@@ -44,4 +44,4 @@ TEST(LinuxKnownFolders, KnowsTheWorkingDirectory)
     EXPECT_EQ(folders.working_directory(), std::filesystem::current_path());
 }
 
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using namespace std::chrono_literals;
@@ -77,4 +77,4 @@ TEST_F(LinuxNoCounterpart, ServicesAnswerNothingAndSaySoOnce)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

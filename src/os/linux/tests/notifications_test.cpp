@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using namespace std::chrono_literals;
@@ -198,4 +198,4 @@ TEST(LinuxNotifications, ReachTheDesktopsServiceOrSayThatNoneRuns)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 TEST(LinuxProcess, TheProgramInItsPlaceGetsExactlyTheArguments)
@@ -73,4 +73,4 @@ TEST(LinuxProcess, SaysWhetherAProgramFileCanStartBeforeTryingIt)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using test::TempHome;
@@ -181,4 +181,4 @@ TEST(LinuxUrlSchemes, RefusesNamesThatAreNoUrlScheme)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-namespace os::lnx::test {
+namespace tovi::os::lnx::test {
 
 class TempHome {
 public:
@@ -43,4 +43,4 @@ private:
     std::filesystem::path m_path;
 };
 
-}  // namespace os::lnx::test
+}  // namespace tovi::os::lnx::test

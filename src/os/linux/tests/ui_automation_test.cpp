@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace os::lnx {
+namespace tovi::os::lnx {
 namespace {
 
 using namespace std::chrono_literals;
@@ -172,4 +172,4 @@ TEST_F(UiAutomationOnBus, WindowOutsideTheTreeHasNoElement)
 }
 
 }  // namespace
-}  // namespace os::lnx
+}  // namespace tovi::os::lnx

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace os::lnx::x_testing {
+namespace tovi::os::lnx::x_testing {
 namespace {
 
 TEST_F(XServiceTest, TheForegroundIsTheActiveWindowElseTheFocusWithItsProcess)
@@ -74,4 +74,4 @@ TEST_F(XServiceTest, ClassAndTextComeFromTheWindowsProperties)
 }
 
 }  // namespace
-}  // namespace os::lnx::x_testing
+}  // namespace tovi::os::lnx::x_testing

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace os::lnx::x_testing {
+namespace tovi::os::lnx::x_testing {
 
 using namespace std::chrono_literals;
 
@@ -112,4 +112,4 @@ protected:
 
 using Key = FocusedApplication::Key;
 
-}  // namespace os::lnx::x_testing
+}  // namespace tovi::os::lnx::x_testing

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -184,4 +184,4 @@ TEST(SimApp, ATargetWithHigherRightsRefusesPostedMessages)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

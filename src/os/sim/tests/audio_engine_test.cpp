@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -124,4 +124,4 @@ TEST(SimAudioEngine, FaultsReachTheStream)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

@@ -4,7 +4,7 @@
 
 #include <future>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -87,9 +87,9 @@ TEST(SimClipboard, CallsFailShortenOrHangOnDemand)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 // Delayed rendering: the first application that reads the program's text is seen, later ones not.
@@ -134,4 +134,4 @@ TEST(SimClipboard, AWindowsSelectionExistsOnlyWhereATestSetsOne)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

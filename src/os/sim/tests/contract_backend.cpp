@@ -3,7 +3,7 @@
 #include "os/contract/contract.h"
 #include "os/sim/desktop.h"
 
-namespace os::contract {
+namespace tovi::os::contract {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::shared_ptr<os::InstanceTransport> make_instance_transport(Scratch const&)
 std::filesystem::path instance_place(Scratch const& scratch) { return scratch.folder / "tovi.instance"; }
 std::optional<std::size_t> current_stack_reservation() { return std::nullopt; }
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract

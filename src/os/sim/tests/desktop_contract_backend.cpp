@@ -4,7 +4,7 @@
 #include "os/contract/desktop_contract.h"
 #include "os/sim/desktop.h"
 
-namespace os::contract {
+namespace tovi::os::contract {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::shared_ptr<os::AudioSessions> make_audio_sessions(Scratch const&)
     return of_desktop<os::AudioSessions>(desktop, desktop->audio_sessions());
 }
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract

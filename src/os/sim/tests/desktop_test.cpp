@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 using test::HookThread;
@@ -86,4 +86,4 @@ TEST(SimDesktop, MonitorsAndTheCursor)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-namespace sim::test {
+namespace tovi::sim::test {
 
 class HookThread {
 public:
@@ -41,4 +41,4 @@ private:
     os::ThreadId m_id = 0;
 };
 
-}  // namespace sim::test
+}  // namespace tovi::sim::test

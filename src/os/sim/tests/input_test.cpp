@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 using test::HookThread;
@@ -188,4 +188,4 @@ TEST(SimInput, GenericModifiersAreDownWhenEitherSideIs)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

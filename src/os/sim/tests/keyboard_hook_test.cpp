@@ -7,7 +7,7 @@
 #include <future>
 #include <latch>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -164,4 +164,4 @@ TEST(SimKeyboardHook, MessageLoopEndsOnQuitAndInstallCanFail)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 TEST(SimShell, RegistrationsAreRegistryValuesUnderTheDesktopsFolder)
@@ -66,4 +66,4 @@ TEST(SimKnownFolders, LiveUnderTheDesktopsFolderAndCanBeUnknown)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -230,4 +230,4 @@ TEST(SimUiAutomation, TheFocusedElementOfOurWindowOrOfNothing)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

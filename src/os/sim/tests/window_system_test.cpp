@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace sim {
+namespace tovi::sim {
 namespace {
 
 TEST(SimWindowSystem, TheForegroundWindowNamesItsClassTitleAndProcess)
@@ -117,4 +117,4 @@ TEST(SimWindowSystem, OnlyOurOwnWindowsCanBeSubclassedOrRestyled)
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tovi::sim

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 // A small picture: one filled rectangle.
@@ -64,4 +64,4 @@ TEST(Win32Clipboard, NoWindowHandsOutASelection)
 }
 
 }  // namespace
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -13,7 +13,7 @@
 
 #include <windows.h>
 
-namespace os::contract {
+namespace tovi::os::contract {
 
 std::string_view backend_name() { return "win32"; }
 
@@ -67,4 +67,4 @@ std::optional<std::size_t> current_stack_reservation()
     return high - low;
 }
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract

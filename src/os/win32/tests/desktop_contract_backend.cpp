@@ -17,7 +17,7 @@
 #include <future>
 #include <thread>
 
-namespace os::contract {
+namespace tovi::os::contract {
 namespace {
 
 constexpr wchar_t window_class_name[] = L"ToviContractWindow";
@@ -151,4 +151,4 @@ std::shared_ptr<os::AudioSessions> make_audio_sessions(Scratch const&)
     return std::make_shared<win32::AudioSessions>();
 }
 
-}  // namespace os::contract
+}  // namespace tovi::os::contract

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <functional>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 // Top row red then green, bottom row blue then half-transparent white.
@@ -116,4 +116,4 @@ TEST(DeviceIndependentBitmap, AnImageComesBackAsItWasWritten)
 }
 
 }  // namespace
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <vector>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 std::wstring access_list(std::filesystem::path const& path)
@@ -125,4 +125,4 @@ TEST(Win32FileSystem, APrivateFileAdmitsTheCurrentUserAlone)
 }
 
 }  // namespace
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -11,7 +11,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 std::unique_ptr<InstanceClaim> claim(InstanceTransport& transport, std::filesystem::path const& place)
@@ -81,4 +81,4 @@ TEST(Win32InstanceTransport, PlacesThatAreNoPipeAreRefused)
 }
 
 }  // namespace
-}  // namespace os::win32
+}  // namespace tovi::os::win32

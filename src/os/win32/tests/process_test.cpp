@@ -19,7 +19,7 @@
 #include <string_view>
 #include <thread>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 using namespace std::chrono_literals;
@@ -135,4 +135,4 @@ TEST(Win32Process, OnlyAFileIsStartable)
 }
 
 }  // namespace
-}  // namespace os::win32
+}  // namespace tovi::os::win32

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-namespace os::win32 {
+namespace tovi::os::win32 {
 namespace {
 
 // None when missing or unreadable.
@@ -78,4 +78,4 @@ TEST(Win32UrlSchemes, TheClassKeyOpensTheProgramWithTheLink)
 }
 
 }  // namespace
-}  // namespace os::win32
+}  // namespace tovi::os::win32

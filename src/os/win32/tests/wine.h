@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace os::win32::test {
+namespace tovi::os::win32::test {
 
 // Wine's version ("8.0"); none on Windows.
 inline std::optional<std::string> wine_version()
@@ -19,4 +19,4 @@ inline std::optional<std::string> wine_version()
     return std::string(version());
 }
 
-}  // namespace os::win32::test
+}  // namespace tovi::os::win32::test
