@@ -403,8 +403,12 @@ std::expected<std::unique_ptr<GtkHost>, Error> GtkHost::create(GtkHostOptions op
                                                           "memory-pressure-settings", pressure, nullptr));
     webkit_memory_pressure_settings_free(pressure);
     g_object_unref(data_manager);
-    // The pages come from memory and never go back in history: caches for browsing buy nothing.
-    webkit_web_context_set_cache_model(state->web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The pages never go back in history, so no page cache; but a memory cache of resources lets
+    // the six pages, all in one web process, share each script the bundle splits out: loaded and
+    // kept once, not once per window and again for its preload. Measured against no memory cache
+    // (the document-viewer model): a sixth of the files served at start, 8 MiB less memory in the
+    // web process, the main window's home drawn sooner.
+    webkit_web_context_set_cache_model(state->web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_register_uri_scheme(state->web_context, "app", serve_asset, state.get(), nullptr);
     auto* security = webkit_web_context_get_security_manager(state->web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
