@@ -31,6 +31,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <count of web views>\n", argv[0]);
         return 2;
     }
+    setenv("JavaScriptCoreUseJIT", "0", 0);  // as the program's main() does
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
                                                     "memory-pressure-settings", pressure, nullptr));
     webkit_memory_pressure_settings_free(pressure);
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     WebKitWebView* first = nullptr;
     loading = count;
