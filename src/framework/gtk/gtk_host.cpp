@@ -400,7 +400,7 @@ std::expected<std::unique_ptr<GtkHost>, Error> GtkHost::create(GtkHostOptions op
     auto* pressure = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_poll_interval(pressure, web_process_memory_look.count());
     state->web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
-                                                          "memory-pressure-settings", pressure, nullptr));
+                                                         "memory-pressure-settings", pressure, nullptr));
     webkit_memory_pressure_settings_free(pressure);
     g_object_unref(data_manager);
     // The pages never go back in history, so no page cache; but a memory cache of resources lets
