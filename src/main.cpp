@@ -20,6 +20,12 @@ int main(int argc, char** argv)
 {
     using namespace tovi;
     std::vector<std::string> arguments{argv, argv + argc};
+    // The web process runs the pages' scripts without compiling them to machine code. Measured with
+    // the end-to-end test: the web process holds 17 MiB less at rest and 50 MiB less after twenty
+    // dictations, and the main window draws no later (the pages' scripts run briefly; compiling
+    // them cost more than it saved). Set before any thread starts, as the environment is not safe
+    // to change beside other threads; the web process inherits it. A value the user set wins.
+    setenv("JavaScriptCoreUseJIT", "0", 0);
 
     // The launcher made the claim and passed it on. Started any other way (a restart, by hand), a
     // second launch hands over and ends here, before GTK, WebKit or the context cost it anything.

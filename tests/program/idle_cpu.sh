@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program left alone: signed in, the main window shown, nothing happening. Prints figures:
 # the CPU its process tree (web processes too) used over 30 s, as a share of one core, and each
-# thread that woke more than once a second meanwhile, by name and wake-ups per second.
+# thread that woke more than once a second meanwhile, by name and wake-ups per second; once right
+# after start-up and once for the 30 s after that.
 # Usage: idle_cpu.sh <tovi executable> <tovi-fake-service> [seconds]
 set -euo pipefail
 program="$1" service="$2" seconds="${3:-30}"
@@ -37,20 +38,27 @@ thread_switches() {
   done
 }
 
-before_ticks=$(cpu_ticks)
-thread_switches >"$home/switches-before"
-sleep "$seconds"
-after_ticks=$(cpu_ticks)
-thread_switches >"$home/switches-after"
-kill -0 "$pid" 2>/dev/null || fail "the program ended while idle"
-
 hz=$(getconf CLK_TCK)
-awk -v t=$((after_ticks - before_ticks)) -v hz="$hz" -v s="$seconds" \
-  'BEGIN { printf "FIGURE idle CPU over %d s: %.2f %% of one core (goal: at most 0.1 %%)\n", s, 100 * t / hz / s }'
-busy=$(awk -v s="$seconds" 'NR == FNR { before[$1] = $3; next }
-  ($1 in before) && ($3 - before[$1]) / s > 1 { printf "%s %.1f/s; ", $2, ($3 - before[$1]) / s }' \
-  "$home/switches-before" "$home/switches-after")
-echo "FIGURE threads waking more than once a second while idle: ${busy:-none}"
+# One window of <seconds>: the CPU used meanwhile and the threads that woke more than once a second.
+idle_window() {   # idle_window <what>
+  local before_ticks after_ticks busy
+  before_ticks=$(cpu_ticks)
+  thread_switches >"$home/switches-before"
+  sleep "$seconds"
+  after_ticks=$(cpu_ticks)
+  thread_switches >"$home/switches-after"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended while idle"
+  awk -v t=$((after_ticks - before_ticks)) -v hz="$hz" -v s="$seconds" -v what="$1" \
+    'BEGIN { printf "FIGURE idle CPU over %d s %s: %.2f %% of one core (goal: at most 0.1 %%)\n", s, what, 100 * t / hz / s }'
+  busy=$(awk -v s="$seconds" 'NR == FNR { before[$1] = $3; next }
+    ($1 in before) && ($3 - before[$1]) / s > 1 { printf "%s %.1f/s; ", $2, ($3 - before[$1]) / s }' \
+    "$home/switches-before" "$home/switches-after")
+  echo "FIGURE threads waking more than once a second $1: ${busy:-none}"
+}
+# The engine goes on settling for a while after the pages have started (its garbage collector's
+# timers, its allocator handing pages back): the window after that shows what idling costs all day.
+idle_window "right after start-up"
+idle_window "from then on"
 
 kill -TERM "$pid"
 status=0

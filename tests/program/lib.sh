@@ -20,7 +20,8 @@
 #   wait_for_reports <actions>   waits until those are the reported actions (space-separated)
 #   hold_user_clipboard          another X client holds "clipboard before" on the clipboard
 #   clipboard_back               waits until the clipboard holds "clipboard before" again
-#   memory_figures <state> [goal] prints RSS and PSS of the program's whole process tree (web processes too)
+#   memory_figures <state> [goal] prints RSS, PSS and dirty private memory of the program's whole process tree
+#                                (web processes too)
 
 _tracked_pids=()
 track() { _tracked_pids+=("$1"); }
@@ -135,16 +136,21 @@ process_tree() {
   echo "$p"
   for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do process_tree "$child"; done
 }
+# PSS shares the libraries' pages among every process that maps them, other programs' too: a
+# machine that runs other WebKit programs shows less (and counts more pages as private). Dirty
+# private memory (what the processes wrote: heaps, stacks, relocated data) depends on nobody else.
 memory_figures() {   # memory_figures <state> [goal]
-  local rss=0 pss=0 count=0 web=0 each="" p r s
+  local rss=0 pss=0 own=0 count=0 web=0 each="" p r s o
   for p in $(process_tree "$pid"); do
     [ -r /proc/"$p"/smaps_rollup ] || continue
-    read -r r s < <(awk '/^Rss:/ {r=$2} /^Pss:/ {s=$2} END {print r+0, s+0}' /proc/"$p"/smaps_rollup)
-    rss=$((rss + r)); pss=$((pss + s)); count=$((count + 1))
+    read -r r s o < <(awk '/^Rss:/ {r=$2} /^Pss:/ {s=$2} /^Private_Dirty:/ {o=$2} END {print r+0, s+0, o+0}' \
+      /proc/"$p"/smaps_rollup)
+    rss=$((rss + r)); pss=$((pss + s)); own=$((own + o)); count=$((count + 1))
     grep -q '^WebKitWebProces' /proc/"$p"/comm 2>/dev/null && web=$((web + 1))
-    each="$each, $(cat /proc/"$p"/comm 2>/dev/null) $((s / 1024))"
+    each="$each, $(cat /proc/"$p"/comm 2>/dev/null) $((s / 1024))/$((o / 1024))"
   done
-  echo "FIGURE process tree $1: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB (PSS by process:${each#,} MiB)${2:+ ($2)}"
+  echo "FIGURE process tree $1: $count processes ($web web), RSS $((rss / 1024)) MiB, PSS $((pss / 1024)) MiB," \
+    "dirty $((own / 1024)) MiB (PSS/dirty by process:${each#,} MiB)${2:+ ($2)}"
 }
 
 dictate() {   # dictate <tovi-test-keys> <seconds held>

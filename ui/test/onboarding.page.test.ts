@@ -211,6 +211,25 @@ describe('onboarding flow', () => {
     expect(core.calls('plugin:window|start_dragging')).toHaveLength(1);
   });
 
+  test('a window opened hidden builds its screen only once it is seen', async () => {
+    // As the program starts when the onboarding is done: the window stays hidden, its page runs.
+    await harness.context.addInitScript(() => {
+      let state: DocumentVisibilityState = 'hidden';
+      Object.defineProperty(document, 'visibilityState', { get: () => state });
+      (window as unknown as { showWindow: () => void }).showWindow = () => {
+        state = 'visible';
+        document.dispatchEvent(new Event('visibilitychange'));
+      };
+    });
+    const { page, core } = await harness.openWindow('onboarding');
+    await core.waitForCall('set_onboarding_mode');
+    await settle();
+    const built = () => page.locator('.onboarding-screen').evaluate((screen) => screen.childElementCount);
+    expect(await built()).toBe(0);
+    await page.evaluate(() => (window as unknown as { showWindow: () => void }).showWindow());
+    await expect.poll(built).toBeGreaterThan(0);
+  });
+
   test('a short window draws its screens smaller', async () => {
     const { page } = await harness.openWindow('onboarding');
     const zoom = () => page.locator('.onboarding-screen').evaluate((element) => getComputedStyle(element).zoom);

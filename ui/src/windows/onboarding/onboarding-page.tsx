@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 
+import { useSeenOnce } from '../../components/seen-once';
 import { zoomFor } from './flow';
 import { OnboardingHeader } from './onboarding-header';
 import { STEP_SCREENS } from './steps';
@@ -28,13 +29,16 @@ export function OnboardingPage() {
   const zoom = useCompactZoom();
   const { step, next, back, pass } = useOnboardingFlow();
   const Screen = STEP_SCREENS[step - 1]!;
+  // The window stays hidden all day once the onboarding is done; a screen built there anyway shows
+  // its overlay scrollbar, which then fades out at 60 frames a second for seconds after each start.
+  const seen = useSeenOnce();
 
   return (
     <main data-page="onboarding" data-step={step} className="onboarding-page">
       <OnboardingHeader step={step} onBack={back} onClose={() => void pass()} />
       <div className="onboarding-screen" style={{ zoom }}>
         {/* Keyed by step: a screen comes back built afresh, with nothing kept from before. */}
-        <Screen key={step} next={next} />
+        {seen && <Screen key={step} next={next} />}
       </div>
     </main>
   );
