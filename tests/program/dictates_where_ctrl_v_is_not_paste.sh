@@ -28,10 +28,11 @@ wait_for "[Frontend] [Sync] Hotkey sync OK" 30
 espeak-ng -w "$home/speech.wav" "hello world, this is the test microphone speaking"
 hold_user_clipboard
 
-# focus <window name>: the named window gets the keyboard focus (no window manager here).
+# focus <window name>: the named window gets the keyboard focus (no window manager here). It is
+# looked for once mapped: a window that exists but is not yet viewable cannot take the focus.
 focus() {
   local window
-  window=$(xdotool search --sync --limit 1 --name "^$1\$")
+  window=$(xdotool search --sync --onlyvisible --limit 1 --name "^$1\$")
   xdotool windowfocus --sync "$window"
 }
 wait_for_file_line() {   # wait_for_file_line <file> <line>
@@ -53,7 +54,7 @@ xterm -T reader -e sh "$home/reader.sh" 2>/dev/null &
 track $!
 wait_for_file_line "$home/reader" ready
 focus reader
-xdotool mousemove --window "$(xdotool search --limit 1 --name '^reader$')" 10 8 click --repeat 2 1
+xdotool mousemove --window "$(xdotool search --onlyvisible --limit 1 --name '^reader$')" 10 8 click --repeat 2 1
 [ "$(xclip -o -selection primary 2>/dev/null)" = pick ] || fail "no word selected in xterm"
 dictate "$keys" 1.5
 wait_for_sessions 1
