@@ -160,11 +160,19 @@ TEST_F(PulseAudio, KeepsTheFirstHundredMillisecondsOfAKnownSignalInOrder)
     // The signal is already sounding when the recording starts, as a voice is when the key goes down.
     auto const player = spawn({"paplay", "-d", "voice", "--latency-msec=10", clip.string()});
     ASSERT_GT(player, 0);
-    // On a loaded machine the player can take longer than any fixed wait to start sounding; a
-    // recording that began before it would hold silence, then the sweep's start.
-    for (int tries = 0; tries < 100 && run({"sh", "-c", "pactl list short sink-inputs | grep -q ."}) != 0; ++tries)
+    // On a loaded machine the player can take longer than any fixed wait to start sounding (its
+    // stream exists well before its first samples play); a recording that began before it would hold
+    // silence, then the sweep's start. So wait until the microphone itself hears the sweep.
+    auto const microphone_hears_it = [] {
+        return run({"sh", "-c",
+                   "parec -d mic --format=s16le --channels=1 --rate=16000 --latency-msec=10 2>/dev/null"
+                   " | head -c 1600 | od -An -td2 -v | tr -s ' ' '\\n'"
+                   " | awk '$1 > 4000 || $1 < -4000 { loud = 1 } END { exit !loud }'"}) == 0;
+    };
+    bool heard = false;
+    for (int tries = 0; tries < 100 && !(heard = microphone_hears_it()); ++tries)
         std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(heard) << "the microphone never heard the player";
     auto const started = recorder.start_with_bitrate(32000);
     ASSERT_TRUE(started.has_value()) << started.error().display();
     // NOTE: the virtual microphone delivers its first buffer a few hundred milliseconds after the
