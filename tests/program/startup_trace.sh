@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Where the time goes from launch to the main window's home drawn, signed in, over several launches.
 # The main window is pictured every 50 ms as the screen shows it: "first paint" is the first picture
-# that shows the page, "home drawn" the first that already equals the one the window holds still on. Each launch prints those two and the debug log's milestones (ms since the log's
-# first line, which the program writes as it starts); the end prints the medians.
+# that shows the page, "home drawn" the first that already equals the one the window holds still on.
+# Each launch prints those two, the debug log's milestones and the span of each window's page's
+# files; the end prints the medians.
 # With a tovi-web-view-cost executable instead, the same for the engine alone: one window, one web
 # view on a page of one line of text, with the program's web view settings (the floor).
 # With TRACE_FRAMES set to a folder, each launch's pictures and their times are kept there.
@@ -54,7 +55,8 @@ one_launch() {   # one_launch <n>: adds "<first paint> <home drawn>" to $figures
   echo "${first_paint:-0} ${home_drawn:-0}" >>"$figures"
   local trace=""
   if [ -z "$floor" ]; then
-    trace="; log (ms): setup complete $(milestone "[App] Setup complete"), page init $(milestone \
+    # The log's first line is written when the windows exist and the program's setup begins.
+    trace="; log (ms after its first line, $(( ($(date -d "$(stat -c %w "$log")" +%s%N) - started) / 1000000 )) ms after launch): setup complete $(milestone "[App] Setup complete"), page init $(milestone \
 "[Sync] Window init: label=main"), hotkey synced $(milestone "[Frontend] [Sync] Hotkey sync OK"); assets: $(asset_spans)"
   fi
   echo "launch $1: mapped $(head -n 1 "$home/frames/times" | cut -d" " -f2) ms, first paint ${first_paint:-none} ms, home drawn ${home_drawn:-none} ms ($(wc -l <"$home/frames/times") pictures)$trace"
