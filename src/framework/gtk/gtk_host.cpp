@@ -64,12 +64,9 @@ struct GtkHost::State {
     std::optional<std::string> site_url;
     WebKitWebContext* web_context = nullptr;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
-    // The first window's page loads alone; the others wait here, in the order of their windows,
-    // until it has drawn (or is hidden, or a while after it loaded), then load one after another.
-    Window* first_window = nullptr;
+    // The pages load one after another, in the order of their windows (see load_page()).
     std::deque<Window*> waiting_pages;
-    bool others_may_load = false;
-    guint others_timeout = 0;
+    Window* page_in_turn = nullptr;
     std::map<ReplyId, PendingReply> replies;
     ReplyId next_reply = 1;
     IndicatorTrays trays;
@@ -204,35 +201,21 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 }
 
 // All pages run in one web process, whose one main thread parses, runs and draws them: six pages
-// started together make the main window's page wait for five others (measured: its first screen
-// drawn ~0.8 s later on 2 cores). A window shown before its turn loads its page at once.
+// started together make the main window's page (the first) wait for five others. Each page loads
+// once the one before it has; a window shown before its turn loads its page at once.
 void load_page(Window& window)
 {
-    auto& waiting = window.state->waiting_pages;
-    std::erase(waiting, &window);
+    std::erase(window.state->waiting_pages, &window);
     if (auto const uri = std::exchange(window.waiting_page, std::nullopt))
         webkit_web_view_load_uri(window.view, uri->c_str());
 }
 
 void load_next_page(GtkHost::State& state)
 {
-    if (!state.others_may_load || state.waiting_pages.empty())
-        return;
-    load_page(*state.waiting_pages.front());
+    state.page_in_turn = state.waiting_pages.empty() ? nullptr : state.waiting_pages.front();
+    if (state.page_in_turn)
+        load_page(*state.page_in_turn);
 }
-
-void let_others_load(GtkHost::State& state)
-{
-    if (state.others_timeout)
-        g_source_remove(std::exchange(state.others_timeout, 0));
-    if (std::exchange(state.others_may_load, true))
-        return;
-    load_next_page(state);
-}
-
-// How long the other pages wait after the first one has loaded, when its window is not shown (a
-// start at login) or its page never says that it has drawn.
-constexpr guint others_wait_at_most_ms = 3000;
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
@@ -240,19 +223,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
     auto& state = *window.state;
     if (event == WEBKIT_LOAD_STARTED && state.events)
         state.events->page_loading(window.model->label());
-    if (event != WEBKIT_LOAD_FINISHED)
-        return;
-    if (&window == state.first_window && !state.others_may_load && !state.others_timeout)
-        state.others_timeout = g_timeout_add(
-            others_wait_at_most_ms,
-            +[](gpointer data) -> gboolean {
-                auto& state = *static_cast<GtkHost::State*>(data);
-                state.others_timeout = 0;
-                let_others_load(state);
-                return G_SOURCE_REMOVE;
-            },
-            &state);
-    load_next_page(state);
+    if (event == WEBKIT_LOAD_FINISHED && &window == state.page_in_turn)
+        load_next_page(state);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
@@ -484,8 +456,6 @@ GtkHost::~GtkHost()
         webkit_script_message_reply_unref(pending.reply);
         g_object_unref(pending.context);
     }
-    if (m_state->others_timeout)
-        g_source_remove(m_state->others_timeout);
     m_state->waiting_pages.clear();
     for (auto& [label, window] : m_state->windows) {
         set_held(*window, false);
@@ -660,13 +630,9 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));  // the window itself stays hidden until the program shows it
     entry->waiting_page = std::string{app_origin} + window_start_path(config);
-    if (!m_state->first_window) {
-        m_state->first_window = entry.get();
-        load_page(*entry);
-    } else {
-        m_state->waiting_pages.push_back(entry.get());
+    m_state->waiting_pages.push_back(entry.get());
+    if (!m_state->page_in_turn)
         load_next_page(*m_state);
-    }
     m_state->windows[config.label] = std::move(entry);
     return {};
 }
@@ -690,16 +656,11 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
             set_held(*entry, o.held && (entry->held || !gtk_widget_get_mapped(widget)));
             gtk_widget_show(widget);
             load_page(*entry);
-            // The first window's page has drawn: the others' turn.
-            if (entry == state->first_window && !entry->held)
-                let_others_load(*state);
         }
         void operator()(op::Hide const&) const
         {
             set_held(*entry, false);
             gtk_widget_hide(widget);
-            if (entry == state->first_window)
-                let_others_load(*state);
         }
         // Presenting maps a hidden window: focus is given only to a window that is shown.
         void operator()(op::SetFocus const&) const
@@ -750,10 +711,8 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
             state->dialogs.close_for(label);
             set_held(*entry, false);
             std::erase(state->waiting_pages, entry);
-            if (entry == state->first_window) {
-                state->first_window = nullptr;
-                let_others_load(*state);
-            }
+            if (entry == state->page_in_turn)
+                load_next_page(*state);
             gtk_widget_destroy(widget);
             state->windows.erase(label);
         }
