@@ -61,7 +61,8 @@ int main(int argc, char** argv)
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         gtk_widget_show_all(window);
-        webkit_web_view_load_html(view, argc == 3 ? argv[2] : "<!doctype html><html><body></body></html>", "about:blank");
+        webkit_web_view_load_html(view, argc == 3 ? argv[2] : "<!doctype html><html><body></body></html>",
+                                  "about:blank");
     }
     gtk_main();
     return 0;
