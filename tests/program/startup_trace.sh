@@ -24,7 +24,7 @@ floor_title='tovi-web-view-cost'
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
 
-# ms of the log's first line with this text; "-" when there is none.
+# ms of the log's first line with this text; nothing when there is none.
 milestone() { awk -v t="$1" 'index($0, t) { sub(/^\[0*/, ""); sub(/ms\].*/, ""); print ($0 == "" ? 0 : $0); exit }' "$log"; }
 
 # Each window's first and last asset, in ms of the log.
