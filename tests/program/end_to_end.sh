@@ -233,28 +233,15 @@ stop_program
 rm -f "$log"
 started=$(date +%s%N)
 start_program "$program"
-main="" painted="" window_init=""
-for _ in $(seq 1 300); do
-  [ -z "$window_init" ] && grep -qF "[Sync] Window init: label=main" "$log" 2>/dev/null && window_init=$(date +%s%N)
-  [ -z "$main" ] && main="$(shown_window "$main_title" 0)"
-  if [ -n "$main" ] && [ -z "$painted" ] && import -window "$main" "$shots/main-first-paint.png" 2>/dev/null && ! one_colour "$shots/main-first-paint.png"; then
-    painted=$(date +%s%N)
-  fi
-  [ -n "$painted" ] && [ -n "$window_init" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-  sleep 0.05
-done
-[ -n "$painted" ] || fail "the main window was not painted within 30 s"
+# The main window is seen only once its page has drawn its first screen: no loader comes before.
+watch_start_up "$main_title" "$home/start-up" "[Frontend] [Sync] Hotkey sync OK"
+main="$(shown_window "$main_title" 0)"
 park_pointer
 wait_for "[Frontend] [Sync] Auth SID: present" 30
-wait_for "[Frontend] [Sync] Hotkey sync OK" 30
 must_be_hidden "$onboarding_title" "the onboarding, after it was completed"
-# The main window is seen only once its page has drawn its first screen: no loader comes before.
 capture home-before "$main"
-echo "FIGURE launch -> main window's first paint (its first screen): $(( (painted - started) / 1000000 )) ms;" \
-  "-> the page's \"Window init: label=main\": $(( (window_init - started) / 1000000 )) ms;" \
-  "-> the home page drawn and still: $(( ($(date +%s%N) - started) / 1000000 )) ms" \
-  "(goals: first paint 500 ms, home drawn 1000 ms)"
+echo "FIGURE launch -> main window's first paint (its first screen): $first_paint ms;" \
+  "-> the home page drawn and still: $home_drawn ms (goals: first paint 500 ms, home drawn 1000 ms)"
 memory_figures "idle after start" "goal: PSS at most 200 MB"
 
 xdotool windowfocus --sync "$main"

@@ -1,8 +1,9 @@
 // What the engine itself costs the program, without any page of ours: <count> windows, each with a
 // web view on an empty page, all in one web process (related views) and with the program's web
 // view settings. Prints "ready" once every page has loaded and drawn, then idles until killed;
-// web_view_cost.sh measures the processes meanwhile.
-// Usage: tovi-web-view-cost <count>
+// web_view_cost.sh measures the processes meanwhile. Given a page, the views show it instead and the
+// windows are titled "tovi-web-view-cost" (startup_trace.sh times its first paint).
+// Usage: tovi-web-view-cost <count> [<page html>]
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -26,9 +27,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer)
 
 int main(int argc, char** argv)
 {
-    int const count = argc == 2 ? std::atoi(argv[1]) : 0;
+    int const count = argc >= 2 && argc <= 3 ? std::atoi(argv[1]) : 0;
     if (count < 1) {
-        std::fprintf(stderr, "usage: %s <count of web views>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <count of web views> [<page html>]\n", argv[0]);
         return 2;
     }
     setenv("JavaScriptCoreUseJIT", "0", 0);  // as the program's main() does
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < count; ++i) {
         auto* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+        gtk_window_set_title(GTK_WINDOW(window), "tovi-web-view-cost");
         auto* view = WEBKIT_WEB_VIEW(first ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first, nullptr)
                                            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
         first = first ? first : view;
@@ -59,7 +61,8 @@ int main(int argc, char** argv)
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         gtk_widget_show_all(window);
-        webkit_web_view_load_html(view, "<!doctype html><html><body></body></html>", "about:blank");
+        webkit_web_view_load_html(view, argc == 3 ? argv[2] : "<!doctype html><html><body></body></html>",
+                                  "about:blank");
     }
     gtk_main();
     return 0;

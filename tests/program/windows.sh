@@ -5,7 +5,9 @@
 #   size_of <id> (WIDTHxHEIGHT), geometry <id> (eval it: X Y WIDTH HEIGHT), park_pointer
 #   capture <name> <id> [<earlier capture>]   the window alone, raised, into $shots/<name>.png
 #   capture_moving <name> <id> [<earlier capture>]   the same for a page that never holds still
-#   one_colour <png>, same_picture <png> <png>
+#   one_colour <png>, same_picture <png> <png>, painted <picture>
+#   watch_start_up <title> <folder> [<log line>]   pictures of a starting window every 50 ms; sets
+#                                $first_paint and $home_drawn (ms since $started, in nanoseconds)
 
 # The id of the program's visible window with this title, waiting up to <seconds> (0: one look);
 # nothing when there is none. The cards have no title: their size tells them apart.
@@ -71,4 +73,49 @@ same_picture() {   # fewer than 1 % of the pixels differ
   local differing
   differing="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
   [ "${differing%%.*}" -lt "$(( $(convert "$2" -format '%[fx:w*h]' info:) / 100 ))" ] 2>/dev/null
+}
+# A window's picture shows its page: more than one pixel apart from its commonest colour. A window
+# held until its page has drawn shows one pixel of itself; one not painted yet shows one colour.
+painted() {   # painted <picture>
+  convert "$1" -format %c histogram:info:- |
+    awk '{ n = $1 + 0; total += n; if (n > most) most = n } END { exit !(total - most > 1) }'
+}
+
+# Pictures the program's window with this title every 50 ms (as often as the machine allows) from
+# the moment it is mapped until it has held still for 1.5 s and, when given, the debug log holds
+# the line. The figures are as the screen showed them: first paint is the first picture that shows
+# the page, home drawn the first one equal to the picture the window held still on.
+watch_start_up() {   # watch_start_up <title> <folder for the pictures> [<log line>]
+  local title="$1" frames="$2" line="${3:-}" now window="" count=0 still_since="" last="" n ms
+  mkdir -p "$frames" && : >"$frames/times"
+  while :; do
+    now=$(date +%s%N)
+    (( (now - started) / 1000000 < 30000 )) || fail "the window \"$title\" did not hold still within 30 s"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+    [ -n "$window" ] || window="$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1)" || true
+    if [ -n "$window" ] && import -window "$window" "$frames/$count.ppm" 2>/dev/null; then
+      echo "$count $(( (now - started) / 1000000 ))" >>"$frames/times"
+      if [ -n "$last" ] && cmp -s "$frames/$last.ppm" "$frames/$count.ppm"; then
+        [ -n "$still_since" ] || still_since=$now
+      else
+        still_since=""
+      fi
+      last=$count count=$((count + 1))
+      if [ -n "$still_since" ] && (( (now - still_since) / 1000000 >= 1500 )) &&
+         { [ -z "$line" ] || grep -qF "$line" "$log" 2>/dev/null; }; then
+        break
+      fi
+    fi
+    sleep 0.05
+  done
+  first_paint="" home_drawn=""
+  while read -r n ms; do
+    painted "$frames/$n.ppm" && { first_paint=$ms; break; }
+  done <"$frames/times"
+  # Back from the last picture while the pictures are the same as it.
+  while read -r n ms; do
+    same_picture "$frames/$last.ppm" "$frames/$n.ppm" || break
+    home_drawn=$ms
+  done < <(tac "$frames/times")
+  [ -n "$first_paint" ] || fail "the window \"$title\" never showed its page"
 }

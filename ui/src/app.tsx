@@ -1,19 +1,15 @@
 import type { i18n } from 'i18next';
 import { useEffect } from 'react';
-import { BrowserRouter } from 'react-router-dom';
 
 import { currentLabel, isMainWindow } from './bridge';
 import { settings } from './stores';
 import { openSettingsFile } from './stores/settings-file';
-import { NavigationListeners } from './shell/navigation-listeners';
 import { checkOnboarding } from './shell/onboarding-check';
-import { PageBoundary } from './shell/page-boundary';
 import { revealOnceDrawn } from './bridge/reveal';
-import { AppRoutes, type StartPage } from './shell/routes';
+import type { StartPage } from './shell/start-page';
 import {
   DevModeNotices,
   NoticeBanner,
-  UpdateChecker,
   applyToastStatus,
   useDevModeKeyListener,
   useFrontendHotkeyListener,
@@ -23,6 +19,7 @@ import {
 } from './shell/slots';
 import { runStartupSteps } from './shell/startup-steps';
 import { useSessionSync } from './shell/use-session-sync';
+import type { WindowFrame } from './shell/window-frame';
 
 function OnboardingCheck({ isMain }: { isMain: boolean }) {
   useEffect(() => {
@@ -33,11 +30,18 @@ function OnboardingCheck({ isMain }: { isMain: boolean }) {
   return null;
 }
 
-// The root of every window's page. Moving to a page not loaded yet keeps the one shown until it
-// has loaded (a transition). React runs effects children first, so the work of the
-// components inside the router starts first (the page last), then the listeners below in their
-// order, then the start-up steps.
-export function App({ translations, startPage }: { translations: i18n; startPage: StartPage | null }) {
+// The root of every window's page, in its window's frame. React runs effects children first, so
+// the work of the components inside the frame starts first (the page last), then the listeners
+// below in their order, then the start-up steps.
+export function App({
+  translations,
+  startPage,
+  frame: { Frame, Listeners, Pages },
+}: {
+  translations: i18n;
+  startPage: StartPage | null;
+  frame: WindowFrame;
+}) {
   const label = currentLabel();
   const isMain = isMainWindow();
 
@@ -62,15 +66,12 @@ export function App({ translations, startPage }: { translations: i18n; startPage
   );
 
   return (
-    <BrowserRouter future={{ v7_startTransition: true }}>
+    <Frame>
       <OnboardingCheck isMain={isMain} />
-      <NavigationListeners isMain={isMain} />
-      <UpdateChecker />
+      <Listeners />
       <NoticeBanner />
       <DevModeNotices />
-      <PageBoundary>
-        <AppRoutes startPage={startPage} />
-      </PageBoundary>
-    </BrowserRouter>
+      <Pages startPage={startPage} />
+    </Frame>
   );
 }

@@ -5,10 +5,11 @@ import { I18nextProvider } from 'react-i18next';
 import './styles.css';
 
 import { App } from './app';
-import { installDragRegions } from './bridge';
+import { installDragRegions, isMainWindow } from './bridge';
 import { regionConfig } from './config/region';
 import { createTranslations, startLanguage } from './i18n/setup';
-import { loadStartPage } from './shell/routes';
+import { loadStartPage } from './shell/start-page';
+import { loadWindowFrame } from './shell/window-frame';
 import { history, installStorageSync, settings } from './stores';
 
 // Elements marked as drag regions move their window in every page.
@@ -18,19 +19,20 @@ installDragRegions();
 if (window.location.pathname === '/index.html') window.history.replaceState(null, '', '/');
 
 // The stores loaded when ./stores was imported (settings, then history); the texts start in the
-// stored language. The first render waits for the language's tables and the window's page, which
-// load side by side.
+// stored language. The first render waits for the language's tables, the window's page and its
+// frame, which load side by side.
 installStorageSync(window, { settings, history });
 const { fallbackLanguage } = regionConfig();
-const [translations, startPage] = await Promise.all([
+const [translations, startPage, frame] = await Promise.all([
   createTranslations(startLanguage(() => settings.store.getState().language, fallbackLanguage), fallbackLanguage),
   loadStartPage(window.location.pathname),
+  loadWindowFrame(isMainWindow()),
 ]);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <I18nextProvider i18n={translations}>
-      <App translations={translations} startPage={startPage} />
+      <App translations={translations} startPage={startPage} frame={frame} />
     </I18nextProvider>
   </StrictMode>,
 );

@@ -1,6 +1,7 @@
 // What each window's page loads from the bundle: its own page's code, the shared shell, and the
 // translation tables of the language in use and the fallback; Markdown and KaTeX only once the
-// result window shows an answer.
+// result window shows an answer; the router, the animation library and the sign-in cipher only in
+// the windows that use them.
 import type { Page, Request } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 
@@ -15,16 +16,28 @@ const PAGE_CHUNKS = /\/assets\/(home|settings|dictionary|tutorial|toast|result|l
 const TABLES = /\/assets\/(en|zh-CN|es|hi|ar|pt|ru|ja|de|fr|ko)-[\w-]{8}\.js$/;
 
 // The window opened with every request its page made, until the page has gone quiet.
-async function openLoaded(label: WindowLabel): Promise<{ page: Page; loaded: () => string[] }> {
+async function openLoaded(
+  label: WindowLabel,
+): Promise<{ page: Page; loaded: () => string[]; scripts: () => Promise<string[]> }> {
   const requests: Request[] = [];
   const record = (request: Request) => requests.push(request);
   harness.context.on('request', record);
   const { page } = await harness.openWindow(label);
   await harness.core.waitForLog(`[Sync] Window init: label=${label}, isMainWindow=${label === 'main'}`);
   await page.waitForLoadState('networkidle');
-  const loaded = () => requests.filter((r) => r.frame().page() === page).map((r) => new URL(r.url()).pathname);
-  return { page, loaded };
+  const own = () => requests.filter((r) => r.frame().page() === page);
+  const loaded = () => own().map((r) => new URL(r.url()).pathname);
+  const scripts = () =>
+    Promise.all(own().filter((r) => r.url().endsWith('.js')).map(async (r) => (await (await r.response())?.text()) ?? ''));
+  return { page, loaded, scripts };
 }
+
+// Names each library's minified code keeps, whichever chunk the bundler puts it in.
+const LIBRARIES: [string, string][] = [
+  ['router', '__reactRouterVersion'],
+  ['animation library', 'framerAppearId'],
+  ['sign-in cipher', 'Malformed UTF-8 data'],
+];
 
 // The names the pattern's group picks out of the paths.
 const named = (paths: string[], pattern: RegExp) => paths.flatMap((path) => path.match(pattern)?.[1] ?? []);
@@ -42,6 +55,20 @@ describe('each window loads what it shows', () => {
     expect(named(paths, PAGE_CHUNKS)).toEqual([ownPage]);
     expect(named(paths, TABLES).sort()).toEqual(['en', 'zh-CN']);
     expect(paths.filter((path) => MARKDOWN.test(path))).toEqual([]);
+  });
+
+  test.each<WindowLabel>(['toast', 'result', 'login-prompt', 'feature-tip'])(
+    '%s: no router, animation library or sign-in cipher',
+    async (label) => {
+      const { scripts } = await openLoaded(label);
+      const code = (await scripts()).join('\n');
+      expect(LIBRARIES.filter(([, mark]) => code.includes(mark)).map(([name]) => name)).toEqual([]);
+    },
+  );
+
+  test('the main window loads the router', async () => {
+    const { scripts } = await openLoaded('main');
+    expect((await scripts()).some((code) => code.includes('__reactRouterVersion'))).toBe(true);
   });
 
   test('the result window loads Markdown and KaTeX with its first answer', async () => {

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -45,6 +46,8 @@ struct GtkHost::State {
         // it be seen all the same if the page never says so.
         bool held = false;
         guint held_timeout = 0;
+        // The page's address while it waits for its turn to load (see load_page()).
+        std::optional<std::string> waiting_page;
     };
 
     struct PendingReply {
@@ -61,6 +64,9 @@ struct GtkHost::State {
     std::optional<std::string> site_url;
     WebKitWebContext* web_context = nullptr;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
+    // The pages load one after another, in the order of their windows (see load_page()).
+    std::deque<Window*> waiting_pages;
+    Window* page_in_turn = nullptr;
     std::map<ReplyId, PendingReply> replies;
     ReplyId next_reply = 1;
     IndicatorTrays trays;
@@ -194,11 +200,31 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
 }
 
+// All pages run in one web process, whose one main thread parses, runs and draws them: six pages
+// started together make the main window's page (the first) wait for five others. Each page loads
+// once the one before it has; a window shown before its turn loads its page at once.
+void load_page(Window& window)
+{
+    std::erase(window.state->waiting_pages, &window);
+    if (auto const uri = std::exchange(window.waiting_page, std::nullopt))
+        webkit_web_view_load_uri(window.view, uri->c_str());
+}
+
+void load_next_page(GtkHost::State& state)
+{
+    state.page_in_turn = state.waiting_pages.empty() ? nullptr : state.waiting_pages.front();
+    if (state.page_in_turn)
+        load_page(*state.page_in_turn);
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
     auto& window = *static_cast<Window*>(data);
-    if (event == WEBKIT_LOAD_STARTED && window.state->events)
-        window.state->events->page_loading(window.model->label());
+    auto& state = *window.state;
+    if (event == WEBKIT_LOAD_STARTED && state.events)
+        state.events->page_loading(window.model->label());
+    if (event == WEBKIT_LOAD_FINISHED && &window == state.page_in_turn)
+        load_next_page(state);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
@@ -430,6 +456,7 @@ GtkHost::~GtkHost()
         webkit_script_message_reply_unref(pending.reply);
         g_object_unref(pending.context);
     }
+    m_state->waiting_pages.clear();
     for (auto& [label, window] : m_state->windows) {
         set_held(*window, false);
         gtk_widget_destroy(window->window);
@@ -602,7 +629,10 @@ std::expected<void, Error> GtkHost::create_window(std::shared_ptr<WindowModel> c
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));  // the window itself stays hidden until the program shows it
-    webkit_web_view_load_uri(view, (std::string{app_origin} + window_start_path(config)).c_str());
+    entry->waiting_page = std::string{app_origin} + window_start_path(config);
+    m_state->waiting_pages.push_back(entry.get());
+    if (!m_state->page_in_turn)
+        load_next_page(*m_state);
     m_state->windows[config.label] = std::move(entry);
     return {};
 }
@@ -625,6 +655,7 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
         {
             set_held(*entry, o.held && (entry->held || !gtk_widget_get_mapped(widget)));
             gtk_widget_show(widget);
+            load_page(*entry);
         }
         void operator()(op::Hide const&) const
         {
@@ -679,6 +710,9 @@ void GtkHost::apply(std::string const& label, WindowOp const& operation)
             auto const label = entry->model->label();
             state->dialogs.close_for(label);
             set_held(*entry, false);
+            std::erase(state->waiting_pages, entry);
+            if (entry == state->page_in_turn)
+                load_next_page(*state);
             gtk_widget_destroy(widget);
             state->windows.erase(label);
         }

@@ -3,5 +3,6 @@
 // App root (the link listener, the profile sync).
 export { ManualCodeEntry, type ManualCodeLook } from './manual-code-entry';
 export { keepUserInfoInStep } from './session-actions';
-export { useSettingsSignInRequests, useSignInLinkListener, useSignInScreen, type SignInScreenHandle } from './use-sign-in';
+export { useSignInLinkListener } from './link-listener';
+export { useSettingsSignInRequests, useSignInScreen, type SignInScreenHandle } from './use-sign-in';
 export type { SignInSource } from './sign-in-screen';

@@ -1,18 +1,16 @@
-// The sign-in as the pages use it: one screen's state and operations, the main window's link
-// listener, and the settings page's sign-in requests from other windows.
+// The sign-in as the pages use it: one screen's state and operations, and the settings page's
+// sign-in requests from other windows.
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { useStore } from 'zustand';
 
 import { reportEvent } from '../analytics';
-import { isMainWindow } from '../bridge/core';
-import { onDeepLinkNewUrl, onOpenSettingsLogin } from '../bridge/app-events';
+import { onOpenSettingsLogin } from '../bridge/app-events';
 import { getVersion } from '../bridge/plugins/app';
 import { showToast } from '../notice';
 import { history, settings } from '../stores';
 import { UNKNOWN_VERSION } from './authorize';
-import { completeSignInFromLink } from './session-actions';
 import { createSignInScreen, type SignInScreen, type SignInScreenState, type SignInSource } from './sign-in-screen';
 
 export interface SignInScreenOptions {
@@ -63,15 +61,6 @@ export function useSignInScreen(options: SignInScreenOptions): SignInScreenHandl
   const state = useStore(screen.state);
   const { startSignIn, cancelSignIn, setCode, submitAuthCode, signOut } = screen;
   return { ...state, startSignIn, cancelSignIn, setCode, submitAuthCode, signOut };
-}
-
-// The slot of the App root: only the main window completes links, so each completes once.
-export function useSignInLinkListener(): void {
-  useEffect(() => {
-    if (!isMainWindow()) return;
-    const listening = onDeepLinkNewUrl((urls) => void completeSignInFromLink(urls, { settings, report: reportEvent }));
-    return () => void listening.then((unlisten) => unlisten()).catch(() => {});
-  }, []);
 }
 
 const AUTO_LOGIN = 'autoLogin';

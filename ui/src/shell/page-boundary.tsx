@@ -1,5 +1,4 @@
 import type { ReactNode } from 'react';
-import { useLocation } from 'react-router-dom';
 
 import { logFromFrontend } from '../bridge/commands';
 import { ErrorBoundary, failureKind } from '../components/error-boundary';
@@ -12,12 +11,11 @@ const logFailure = (error: unknown) => {
 };
 
 // A window whose page fails to render shows the error as plain text instead of going blank; the
-// next route renders afresh, and the App root's listeners keep working meanwhile.
-export function PageBoundary({ children }: { children: ReactNode }) {
-  const { pathname } = useLocation();
+// next route (another `path`) renders afresh, and the App root's listeners keep working meanwhile.
+export function PageBoundary({ path, children }: { path: string; children: ReactNode }) {
   return (
     <ErrorBoundary
-      resetKey={pathname}
+      resetKey={path}
       onFailure={logFailure}
       fallback={(error) => (
         <pre className="page-failure" role="alert">

@@ -1,30 +1,7 @@
-import { lazy, Suspense, type ComponentType } from 'react';
+import { lazy, Suspense } from 'react';
 import { Route, Routes } from 'react-router-dom';
 
-import { MAIN_ROUTES } from '../windows/main/main-routes';
-
-// Each window's URL path picks its page; a path not listed draws nothing. Every page is a chunk of
-// its own, so a card window carries no other window's page.
-export const ROUTES: { path: string; load: () => Promise<ComponentType> }[] = [
-  ...MAIN_ROUTES,
-  { path: '/toast', load: () => import('../windows/toast/toast-page').then((m) => m.ToastPage) },
-  { path: '/result', load: () => import('../windows/result/result-page').then((m) => m.ResultPage) },
-  { path: '/login-prompt', load: () => import('../windows/login-prompt/login-prompt-page').then((m) => m.LoginPromptPage) },
-  { path: '/feature-tip', load: () => import('../windows/feature-tip/feature-tip-page').then((m) => m.FeatureTipPage) },
-  { path: '/onboarding-v2', load: () => import('../windows/onboarding/onboarding-page').then((m) => m.OnboardingPage) },
-];
-
-export interface StartPage {
-  path: string;
-  Page: ComponentType;
-}
-
-// The page the window opens on, loaded before the first render: the page is drawn in the same
-// render as the shell and hears its window's events from the start.
-export async function loadStartPage(pathname: string): Promise<StartPage | null> {
-  const route = ROUTES.find(({ path }) => path === pathname);
-  return route ? { path: route.path, Page: await route.load() } : null;
-}
+import { ROUTES, type StartPage } from './start-page';
 
 // The main window's other pages load when it first goes there.
 const LATER = new Map(ROUTES.map(({ path, load }) => [path, lazy(() => load().then((Page) => ({ default: Page })))]));

@@ -4,13 +4,10 @@
 export { NoticeBanner } from '../notice';
 export { DevModeNotices, useDevModeKeyListener } from './dev-mode';
 
-// Inside the router, after the navigation listeners.
-export { UpdateChecker } from '../updates';
-
 // The App root's listeners, installed in this order before its start-up steps.
 export { useRecordingListeners } from '../recording';
 export { useFrontendHotkeyListener } from '../hotkey';
-export { useSignInLinkListener } from '../account';
+export { useSignInLinkListener } from '../account/link-listener';
 export { useVoiceSettingsTipRule } from '../tips';
 
 // What a "toast-status" does to the recording store.

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 
-import { keepUserInfoInStep } from '../account';
+import { keepUserInfoInStep } from '../account/session-actions';
 import { reportEvent } from '../analytics';
 import { listenForLoginSuccess } from '../stores/session';
 import { settings } from '../stores';
