@@ -68,6 +68,8 @@ describe('home page', () => {
     const { page, core } = await harness.openWindow('main');
     const status = page.locator('.home-status');
     await expect.poll(() => status.textContent()).toBe('Palvex Tovi Ready');
+    // The page draws its first status before it listens for the next: under load an early event is missed.
+    await expect.poll(() => core.listenerCount('toast-status', 'main')).toBeGreaterThan(0);
     for (const [toast, text] of [
       ['processing', 'Palvex Tovi is thinking...'],
       ['recording', en.home.status.recording],
@@ -87,6 +89,8 @@ describe('home page', () => {
     await panel.waitFor();
     const wav = panel.locator('[data-play="wav"]');
     expect(await wav.isDisabled()).toBe(true);
+    for (const event of ['recording-started', 'recording-stopped', 'pipeline-complete'])
+      await expect.poll(() => core.listenerCount(event, 'main')).toBeGreaterThan(0);
 
     await core.emit('recording-started');
     await core.emit('recording-stopped', 2.5);
