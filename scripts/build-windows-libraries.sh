@@ -98,16 +98,25 @@ EOF
 }
 
 # HTTP and HTTPS only, on Schannel with the system's certificate store; no compression, IDN or
-# public-suffix list, which the service client does not use. Its pkg-config file lists the
-# compiler's own libraries too, the DLL of winpthread among them, which a -static link then has twice.
+# public-suffix list, which the service client does not use. Built with curl's own makefile for
+# GCC on Windows, whose configuration is fixed (lib/config-win32.h): its CMake build's checks took
+# three times as long as the compile.
 build_curl() {
-  quietly cmake -S "$(source_tree curl)" -B "$work/build/curl" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF \
-    -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
-    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DCURL_ZLIB=OFF -DPICKY_COMPILER=OFF
-  quietly cmake --build "$work/build/curl" --target install -j "$jobs"
-  rm -rf "$prefix/bin" "$prefix/lib/cmake"
-  sed -i -E '/^Libs/s/ -l(mingw32|gcc|moldname|mingwex|kernel32|pthread)\b//g' "$prefix/lib/pkgconfig/libcurl.pc"
+  local source
+  source="$(source_tree curl)"
+  mkdir -p "$source/lib/$triple" "$prefix/include/curl"
+  quietly env CFG=-schannel-ipv6-sspi CROSSPREFIX="$triple-" CC=gcc-posix CFLAGS=-O2 CPPFLAGS=-DHTTP_ONLY \
+    make -C "$source/lib" -f Makefile.mk -j "$jobs" libcurl.a
+  cp "$source/lib/libcurl.a" "$prefix/lib/"
+  cp "$source"/include/curl/*.h "$prefix/include/curl/"
+  cat >"$prefix/lib/pkgconfig/libcurl.pc" <<EOF
+prefix=$prefix
+Name: libcurl
+Description: Library to transfer files with HTTP and HTTPS
+Version: $(sed -n 's/^#define LIBCURL_VERSION "\(.*\)"/\1/p' "$source/include/curl/curlver.h")
+Libs: -L\${prefix}/lib -lcurl -lws2_32 -lcrypt32 -lbcrypt -ladvapi32
+Cflags: -I\${prefix}/include -DCURL_STATICLIB
+EOF
 }
 
 # Decodes recordings in the tests: files only, without its HTTP streaming.

@@ -24,28 +24,46 @@ namespace {
 #ifdef _WIN32
 using NativeSocket = SOCKET;
 // cpp-httplib does not hand its sockets to handlers. Here it is compiled from its header, and its
-// accept goes through this one, which keeps every connection's socket (a closed one's number may
-// come back as another's: each is looked at again before it is cut).
-std::mutex accepted_mutex;
-std::set<NativeSocket> accepted;
+// accept and select go through ours. Accept keeps every connection's socket (a closed one's number
+// may come back as another's: each is looked at again before it is cut). Wine's select does not
+// wake for a socket shut down on this side, so select answers "readable" for a cut one itself: the
+// server thread waiting on it for the next request then reads its end at once.
+std::mutex sockets_mutex;
+std::set<NativeSocket> accepted, cut_sockets;
 
 NativeSocket accept_and_keep(NativeSocket listener, sockaddr* address, int* size)
 {
     auto const connection = ::accept(listener, address, size);
     if (connection != INVALID_SOCKET) {
-        std::lock_guard lock(accepted_mutex);
+        std::lock_guard lock(sockets_mutex);
         accepted.insert(connection);
+        cut_sockets.erase(connection);
     }
     return connection;
 }
 
+int select_unless_cut(int count, fd_set* read, fd_set* write, fd_set* failed, timeval* timeout)
+{
+    if (read && read->fd_count == 1) {
+        std::lock_guard lock(sockets_mutex);
+        if (cut_sockets.contains(read->fd_array[0]))
+            return 1;
+    }
+    return ::select(count, read, write, failed, timeout);
+}
+
 std::vector<NativeSocket> open_sockets()
 {
-    std::lock_guard lock(accepted_mutex);
+    std::lock_guard lock(sockets_mutex);
     return {accepted.begin(), accepted.end()};
 }
 
-void shut_down(NativeSocket socket) { ::shutdown(socket, SD_BOTH); }
+void cut(NativeSocket socket)
+{
+    ::shutdown(socket, SD_BOTH);
+    std::lock_guard lock(sockets_mutex);
+    cut_sockets.insert(socket);
+}
 #else
 using NativeSocket = int;
 // cpp-httplib does not hand its sockets to handlers, and Debian's build of it is a library: every
@@ -62,7 +80,7 @@ std::vector<NativeSocket> open_sockets()
     return sockets;
 }
 
-void shut_down(NativeSocket socket) { ::shutdown(socket, SHUT_RDWR); }
+void cut(NativeSocket socket) { ::shutdown(socket, SHUT_RDWR); }
 #endif
 
 }  // namespace
@@ -70,8 +88,11 @@ void shut_down(NativeSocket socket) { ::shutdown(socket, SHUT_RDWR); }
 
 #ifdef _WIN32
 #define accept(listener, address, size) tovi::api::test::accept_and_keep(listener, address, size)
+#define select(count, read, write, failed, timeout)                                                                    \
+    tovi::api::test::select_unless_cut(count, read, write, failed, timeout)
 #include <httplib.h>
 #undef accept
+#undef select
 #else
 #include <httplib.h>
 #endif
@@ -102,7 +123,7 @@ void drop_connections(int server_port, std::optional<int> remote_port = std::nul
             continue;
         linger abort{1, 0};
         setsockopt(socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<char const*>(&abort), sizeof abort);
-        shut_down(socket);
+        cut(socket);
     }
 }
 
