@@ -2,8 +2,8 @@
 # Builds the libraries that Debian ships no Windows build of, for the mingw-w64 cross-build, from
 # Debian's own source packages: libogg, opus, soxr, brotli, libsodium, libcurl on Windows' own TLS
 # (Schannel), and for the tests opusfile and cpp-httplib. Static libraries with their headers and
-# pkg-config files in <prefix>, nothing else: no programs, tests, examples or documentation. The cross-build's first configure runs it
-# (cmake/windows_libraries.cmake); later ones find the prefix ready.
+# pkg-config files in <prefix>, nothing else: no programs, tests, examples or documentation. The
+# cross-build's first configure runs it (cmake/windows_libraries.cmake); later ones find the prefix ready.
 # Usage: build-windows-libraries.sh <work folder> <prefix>
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -99,8 +99,8 @@ EOF
 
 # HTTP and HTTPS only, on Schannel with the system's certificate store; no compression, IDN or
 # public-suffix list, which the service client does not use. Built with curl's own makefile for
-# GCC on Windows, whose configuration is fixed (lib/config-win32.h): its CMake build's checks took
-# three times as long as the compile.
+# GCC on Windows, whose configuration is fixed (lib/config-win32.h): its CMake build spent minutes
+# on configure checks alone.
 build_curl() {
   local source
   source="$(source_tree curl)"
@@ -128,7 +128,7 @@ build_opusfile() {
     --enable-static --disable-shared --disable-http --disable-examples --disable-doc --disable-dependency-tracking
   quietly make -j "$jobs" install
   cd "$root"
-  rm -f "$prefix"/lib/libopus*.la "$prefix/lib/libopusurl.a" "$prefix/lib/pkgconfig/opusurl.pc"
+  rm -rf "$prefix"/lib/libopus*.la "$prefix/lib/libopusurl.a" "$prefix/lib/pkgconfig/opusurl.pc" "$prefix/share"
 }
 
 # The fake service of the tests: one header, used whole (Debian's Linux build compiles it into a
