@@ -1,5 +1,5 @@
-# A cross-build for Windows builds libogg, brotli and libsodium itself, from Debian's source
-# packages (scripts/build-windows-libraries.sh), into a prefix in the user's cache folder that every
+# A cross-build for Windows builds the libraries Debian has no Windows build of itself, from Debian's
+# source packages (scripts/build-windows-libraries.sh), into a prefix in the user's cache folder that every
 # checkout shares: built once for each version of the script, so a fresh clone (CI's) finds it ready.
 # pkg-config then finds them there.
 set(script "${PROJECT_SOURCE_DIR}/scripts/build-windows-libraries.sh")
@@ -13,7 +13,7 @@ file(SHA256 "${script}" script_hash)
 string(SUBSTRING "${script_hash}" 0 16 script_version)
 set(prefix "${TOVI_WINDOWS_LIBRARIES_CACHE}/windows-libraries-${script_version}")
 if(NOT EXISTS "${prefix}/lib/pkgconfig")
-  message(STATUS "Building libogg, brotli and libsodium for Windows from Debian's sources (once)")
+  message(STATUS "Building the libraries for Windows from Debian's sources (once)")
   # Built aside, then moved into place whole: a configure in another checkout at the same time
   # sees either no prefix or a complete one.
   string(RANDOM LENGTH 8 attempt)

@@ -40,7 +40,12 @@ public:
     ParsedUrl(ParsedUrl const&) = delete;
     ~ParsedUrl() { curl_url_cleanup(m_handle); }
 
-    CURLUcode set(std::string_view url) { return curl_url_set(m_handle, CURLUPART_URL, std::string(url).c_str(), 0); }
+    // Any scheme parses, also one this libcurl was built without (the Windows build speaks HTTP
+    // only), so that the scheme check below refuses it with the same text everywhere.
+    CURLUcode set(std::string_view url)
+    {
+        return curl_url_set(m_handle, CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME);
+    }
     std::optional<std::string> get(CURLUPart part, unsigned flags = 0) const
     {
         char* value = nullptr;

@@ -184,9 +184,11 @@ TEST_F(HttpClientTest, FormPartsAreSentWholeAgainWhenTheRequestIsRepeated)
             ASSERT_TRUE(warm && warm->bytes()) << (warm ? "" : warm.error().text());
         }
 
+        // A generous limit: under Wine, sending the form twice over loopback takes seconds.
         Request const request{.method = "POST",
                               .url = target.base_url() + c.path,
-                              .form = {{"file", file, "recording.ogg", "audio/ogg"}, {"note", "small"}}};
+                              .form = {{"file", file, "recording.ogg", "audio/ogg"}, {"note", "small"}},
+                              .timeout = std::chrono::minutes(2)};
         auto response = client.send(request);
         ASSERT_TRUE(response) << response.error().text();
         EXPECT_EQ(response->status(), 200);
@@ -222,6 +224,8 @@ TEST_F(HttpClientTest, RedirectsOnlyToHttpAndAtMostTenTimes)
 
 TEST(HttpClientTls, VerifiesThePeerAlways)
 {
+    if (!FakeService::serves_tls())
+        GTEST_SKIP() << "The fake service has no TLS server here: cpp-httplib serves TLS with OpenSSL only";
     test::clear_proxy_environment();
     Executor executor(system_clock(), 1);
     FakeService service(FakeService::Transport::Https);

@@ -1,6 +1,7 @@
 #include "lib/app_context.h"
 #include "lib/testing/shell_fixture.h"
 #include "log/debug_log.h"
+#include "log/debug_log_state.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -199,6 +200,7 @@ TEST(CommandAuthority, AnswersEachWindowAsTheGrantsSay)
     EXPECT_TRUE(context().authority.check("log_from_frontend", "not-a-window"));
     EXPECT_FALSE(context().authority.check("log_from_frontend", "main", PageOrigin::Foreign));
     EXPECT_FALSE(context().authority.check("plugin:window|show", "main", PageOrigin::Foreign));
+    log::detail::reset();  // the log holds its file in there, and Windows removes no open file
     std::filesystem::remove_all(app_data);
 }
 

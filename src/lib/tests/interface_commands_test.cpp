@@ -33,7 +33,14 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root);
     }
-    ~WriteTextFile() override { fs::remove_all(root); }
+    ~WriteTextFile() override
+    {
+        // Windows removes no read-only file.
+        std::error_code ignored;
+        for (auto const& entry : fs::recursive_directory_iterator(root, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove_all(root);
+    }
 
     std::expected<void, std::string> write(fs::path const& path, std::string const& content)
     {

@@ -130,11 +130,16 @@ TEST(OsInfo, AnswersTheSystemItRunsOnButNotItsNameUnlessGranted)
         std::string command;
         OrderedJson expected;
     };
+#ifdef _WIN32
+    std::string const system = "windows", family = "windows", exe_extension = "exe";
+#else
+    std::string const system = "linux", family = "unix", exe_extension;
+#endif
     Case const cases[] = {
-        {"platform", ok("linux")},
-        {"os_type", ok("linux")},
-        {"family", ok("unix")},
-        {"exe_extension", ok("")},
+        {"platform", ok(system)},
+        {"os_type", ok(system)},
+        {"family", ok(family)},
+        {"exe_extension", ok(exe_extension)},
         {"version", ok("10.0.22631")},
         {"locale", ok(shell.desktop.interface_language().language_tag())},
         {"hostname", rejected("plugin:os|hostname is not allowed in window \"main\"")},

@@ -247,9 +247,12 @@ TEST(Plugins, SettingsFileLivesPrivateInTheAppDataFolder)
     ASSERT_EQ(call("save", {{"rid", rid}})["ok"], true);
 
     auto const folder = *shell.desktop.known_folders().folder(os::KnownFolder::LocalAppData) / "com.tovi.client";
+    ASSERT_TRUE(fs::exists(folder / "settings.json"));
+#ifndef _WIN32  // Windows keeps a user's local application data private through its access list
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(folder / "settings.json").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
 }
 
 TEST(SingleInstance, ForwardsOurDeepLinksInOrderAndFocusesMain)
