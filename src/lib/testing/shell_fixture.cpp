@@ -27,6 +27,7 @@ ShellFixture::ShellFixture(ShellOptions options)
         .host = std::move(host),
         .platform = {options.services ? *options.services : desktop, clock, m_executor, m_http},
         .arguments = std::move(options.arguments),
+        .pages = options.pages,
     });
     if (!built) {
         ADD_FAILURE() << built.error().text();

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The whole dictation on Windows, under Wine on the test display with the test run's PulseAudio:
+# the Windows program, signed in through its settings file, with the fake service answering and
+# Wine's Notepad in the foreground. Right Alt is held on the display's own keyboard while the test
+# microphone speaks.
+#   1. Exactly one Ogg Opus upload with the session, the answer in Notepad once, the clipboard
+#      the user had back afterwards.
+#   2. A word selected in Notepad, a replacing answer: the word is replaced.
+# The usage reports say "pasted", "replaced". Right Alt never reaches Notepad (its menu stays
+# closed), and Ctrl+C ends the program through its exit event.
+# Prints the time from the key release to the upload and to the text in Notepad.
+# Usage: dictates_into_notepad.sh <tovi.exe> <tovi-notepad.exe> <tovi-fake-service> <tovi-test-keys>
+set -euo pipefail
+program="$1" notepad_tool="$2" service="$3" keys="$4"
+[ -n "${DISPLAY:-}" ] || { echo "SKIPPED: no DISPLAY (scripts/test.sh starts Xvfb)"; exit 0; }
+[ -n "${PULSE_SERVER:-}" ] || { echo "SKIPPED: no PulseAudio (scripts/test.sh starts it)"; exit 0; }
+[ -n "${WINEPREFIX:-}" ] || { echo "SKIPPED: no Wine prefix (scripts/test.sh starts Wine)"; exit 0; }
+
+source "$(dirname "$0")/../lib.sh"
+program_home
+# The program's folders in the Wine prefix, left from no earlier run.
+local_app_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
+rm -rf "$local_app_data/com.tovi.client" "$local_app_data/com.tovi.app"
+log="$local_app_data/com.tovi.app/logs/tovi-debug.log"
+# The fake service's user, as the pages back the sign-in up.
+mkdir -p "$local_app_data/com.tovi.client"
+echo '{"auth_sid": "fake-session-sid-8c41", "auth_uid": "fake-user-uid-3b77", "onboarding_completed": true}' \
+  >"$local_app_data/com.tovi.client/settings.json"
+
+notepad() { wine "$notepad_tool" "$@"; }
+press() { "$keys" down "$1" >/dev/null; "$keys" up "$1" >/dev/null; }
+wait_for_menu_mode() {   # wait_for_menu_mode menu|none
+  for _ in $(seq 1 100); do [ "$(notepad menu-mode)" = "$1" ] && return 0; sleep 0.1; done
+  fail "Notepad's menu mode is \"$(notepad menu-mode)\", not \"$1\""
+}
+asr_uploads() { jq -c 'select(.method == "POST" and .path == "/api/voice/asr/v2")' "$requests"; }
+
+start_fake_service "$service" --answer "Hello world" --replace "planet"
+espeak-ng -w "$home/speech.wav" "hello world, this is the test microphone speaking"
+
+wine notepad >"$home/notepad" 2>&1 &
+track $!
+for _ in $(seq 1 300); do notepad focus 2>/dev/null && break; sleep 0.2; done
+notepad focus || fail "Notepad did not come to the foreground"
+# The menu check sees an Alt that reaches Notepad: a tap of Left Alt opens its menu, Escape closes it.
+press Alt_L
+wait_for_menu_mode menu
+press Escape
+wait_for_menu_mode none
+notepad set-clipboard "clipboard before"
+
+start_program wine "$program"
+wait_for "[App] Setup complete" 120
+wait_for "[HookWindows] Keyboard hook installed successfully" 30
+grep -qF "[App] Session restored from the settings file" "$log" || fail "the session was not restored"
+notepad focus || fail "Notepad lost the foreground to the program"
+
+# Stamps (bash's real-time clock) the moment Notepad holds <text>, in the background.
+watch_notepad() {   # watch_notepad <text>
+  rm -f "$home/seen"
+  { notepad wait-text "$1" 60 | { read -r text; echo "$EPOCHREALTIME $text" >"$home/seen"; }; } &
+  watcher=$!
+  sleep 1   # Wine starts the watcher; it only waits, whatever it finds
+}
+# Right Alt held while the microphone speaks; sets $held, $released (CLOCK_MONOTONIC us) and
+# $released_at (real time).
+dictate_into_notepad() {   # dictate_into_notepad <seconds held>
+  held="$1"
+  paplay -d voice "$home/speech.wav" &
+  local play=$!
+  "$keys" down Alt_R >/dev/null
+  sleep "$held"
+  released=$("$keys" up Alt_R)
+  released_at=$EPOCHREALTIME
+  kill "$play" 2>/dev/null || true
+  wait "$play" 2>/dev/null || true
+}
+check_delivery() {   # check_delivery <text> <uploads so far>
+  wait "$watcher" || fail "Notepad holds \"$(notepad text)\", not \"$1\""
+  local seen_at upload
+  seen_at=$(cut -d' ' -f1 "$home/seen")
+  upload=$(asr_uploads | sed -n "$2p")
+  [ -n "$upload" ] || fail "no upload $2"
+  echo "FIGURE key release -> upload: $(( ($(jq .received_us <<<"$upload") - released) / 1000 )) ms"
+  echo "FIGURE key release -> text in Notepad: $(awk -v a="$released_at" -v b="$seen_at" 'BEGIN { printf "%d", (b - a) * 1000 }') ms"
+  # The recording lasts as long as the key was held: captured at the device's rate, resampled right.
+  jq -e --argjson held "$held" '.session and ([.parts[] | select(.type == "audio/ogg" and .seconds > $held - 0.7
+    and .seconds < $held + 0.7)] | length == 1)' <<<"$upload" >/dev/null ||
+    fail "upload $2 is not ${held} s of Ogg Opus audio with the session: $upload"
+  notepad wait-clipboard "clipboard before" 30 >/dev/null || fail "the clipboard holds \"$(notepad clipboard)\""
+  wait_for_sessions "$2"
+  [ "$(asr_uploads | wc -l)" -eq "$2" ] || fail "$(asr_uploads | wc -l) uploads, not $2"
+  # After the clipboard is back, the paste cannot come again.
+  [ "$(notepad text)" = "$1" ] || fail "Notepad holds \"$(notepad text)\", not \"$1\" once"
+  [ "$(notepad menu-mode)" = none ] || fail "Right Alt opened Notepad's menu"
+}
+
+watch_notepad "Hello world"
+dictate_into_notepad 2
+check_delivery "Hello world" 1
+
+notepad select 6 11
+watch_notepad "Hello planet"
+dictate_into_notepad 1
+check_delivery "Hello planet" 2
+
+wait_for_reports "pasted replaced"
+
+# Ctrl+C: Wine hands the console's control event to the program, which ends through its exit event.
+kill -INT "$pid"
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+C did not end the program"
+wait "$pid" || fail "the program ended with code $?"
+grep -qF "[App] RunEvent::Exit" "$log" || fail "the program ended without its exit event"
+echo "1 passed, 0 failed"
