@@ -13,7 +13,7 @@ using test::ShellFixture;
 using test::ShellOptions;
 namespace fs = std::filesystem;
 
-void write(fs::path const& path, std::string const& text)
+void write_settings(fs::path const& path, std::string const& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -44,7 +44,7 @@ TEST(ReadStoredSession, TakesOnlyTwoNonEmptyStringsFromAPlainJsonObject)
         fs::remove_all(folder);
         fs::create_directories(folder);
         if (c.file)
-            write(folder / settings_file_name, *c.file);
+            write_settings(folder / settings_file_name, *c.file);
         auto const session = read_stored_session(folder / settings_file_name);
         EXPECT_EQ(session ? std::optional(session->sid) : std::nullopt, c.sid);
         EXPECT_EQ(session ? std::optional(session->uid) : std::nullopt, c.uid);
@@ -56,7 +56,7 @@ TEST(ReadStoredSession, RefusesAFileReachedThroughALink)
 {
     auto const folder = fs::path(testing::TempDir()) / "stored-session-link";
     fs::remove_all(folder);
-    write(folder / "elsewhere.json", R"({"auth_sid": "s1", "auth_uid": "u1"})");
+    write_settings(folder / "elsewhere.json", R"({"auth_sid": "s1", "auth_uid": "u1"})");
     std::error_code error;
     fs::create_symlink(folder / "elsewhere.json", folder / settings_file_name, error);
     if (error)
@@ -85,7 +85,7 @@ TEST(SetupWithoutPages, SignsInFromTheSettingsFileAtTheBuildsAddress)
         ShellFixture shell(ShellOptions{.start = false, .pages = c.pages});
         auto const folder = store_folder(shell.desktop.known_folders());
         if (c.file)
-            write(folder / settings_file_name, *c.file);
+            write_settings(folder / settings_file_name, *c.file);
         shell.start();
         EXPECT_EQ(is_logged_in(shell.state()), c.signed_in);
         if (c.signed_in) {

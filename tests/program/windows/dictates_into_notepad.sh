@@ -57,10 +57,11 @@ notepad focus || fail "Notepad lost the foreground to the program"
 
 # Stamps (bash's real-time clock) the moment Notepad holds <text>, in the background.
 watch_notepad() {   # watch_notepad <text>
-  rm -f "$home/seen"
-  { notepad wait-text "$1" 60 | { read -r text; echo "$EPOCHREALTIME $text" >"$home/seen"; }; } &
+  rm -f "$home/seen" "$home/watching"
+  { notepad wait-text "$1" 60 | { read -r _; : >"$home/watching"; read -r text; echo "$EPOCHREALTIME $text" >"$home/seen"; }; } &
   watcher=$!
-  sleep 1   # Wine starts the watcher; it only waits, whatever it finds
+  for _ in $(seq 1 300); do [ -e "$home/watching" ] && return 0; sleep 0.1; done
+  fail "the Notepad watcher did not start"
 }
 # Right Alt held while the microphone speaks; sets $held, $released (CLOCK_MONOTONIC us) and
 # $released_at (real time).

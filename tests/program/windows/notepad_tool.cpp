@@ -2,9 +2,9 @@
 // clipboard, from outside the program, one command per run.
 // Usage: tovi-notepad text                the edit box's text (WM_GETTEXT), as UTF-8
 //        tovi-notepad wait-text <text> <seconds>
-//                                         waits until the edit box holds exactly <text>, checking
-//                                         every 5 ms, then prints it; prints what it holds and
-//                                         exits 1 when the time is up
+//                                         prints "watching", waits until the edit box holds exactly
+//                                         <text>, checking every 5 ms, then prints it; prints what
+//                                         it holds and exits 1 when the time is up
 //        tovi-notepad select <from> <to>  selects characters in the edit box (EM_SETSEL)
 //        tovi-notepad focus               brings Notepad to the foreground; fails if it is not then
 //        tovi-notepad menu-mode           "menu" while Notepad's thread is in a menu, else "none"
@@ -83,6 +83,8 @@ template <class Read>
 int wait_for(Read read, std::string_view expected, char const* seconds)
 {
     auto const deadline = GetTickCount64() + static_cast<ULONGLONG>(std::stod(seconds) * 1000);
+    std::printf("watching\n");
+    std::fflush(stdout);
     for (;;) {
         auto const text = read();
         if (text == expected || GetTickCount64() >= deadline) {
