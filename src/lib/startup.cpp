@@ -364,8 +364,10 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
     builder.manage(std::make_shared<framework::SaveDialogRecord>());
     builder.process(platform.os.process());
     builder.invoke_handler(invoke_handler)
-        .setup(composition.pages == Pages::None ? framework::SetupHook(setup_without_pages) : framework::SetupHook(setup))
-        .on_window_event(on_window_event).args(composition.arguments);
+        .setup(composition.pages == Pages::None ? framework::SetupHook(setup_without_pages)
+                                                : framework::SetupHook(setup))
+        .on_window_event(on_window_event)
+        .args(composition.arguments);
     builder.failure_sink([](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
 
     auto context = generate_context_on_own_stack(platform.os.threads());

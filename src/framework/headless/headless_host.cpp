@@ -55,8 +55,8 @@ void Page::reload()
 // ---- HeadlessHost ------------------------------------------------------------------------------
 
 HeadlessHost::HeadlessHost(UnscriptedDialog unscripted_dialog)
-    : m_main_thread(std::this_thread::get_id()), m_unscripted_dialog(std::move(unscripted_dialog)),
-      m_monitors{default_monitor()}
+    : m_main_thread(std::this_thread::get_id()),
+      m_unscripted_dialog(std::move(unscripted_dialog)), m_monitors{default_monitor()}
 {
 }
 

@@ -36,7 +36,9 @@ TEST(ReadStoredSession, TakesOnlyTwoNonEmptyStringsFromAPlainJsonObject)
         {"not an object", R"(["s1", "u1"])", {}, {}},
         {"cut short", R"({"auth_sid": "s1", "auth_uid": "u1")", {}, {}},
         {"too large to be the pages' file",
-         R"({"auth_sid": "s1", "auth_uid": "u1", "pad": ")" + std::string(1024 * 1024, 'x') + "\"}", {}, {}},
+         R"({"auth_sid": "s1", "auth_uid": "u1", "pad": ")" + std::string(1024 * 1024, 'x') + "\"}",
+         {},
+         {}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
