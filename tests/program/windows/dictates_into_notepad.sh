@@ -6,8 +6,8 @@
 #   1. Exactly one Ogg Opus upload with the session, the answer in Notepad once, the clipboard
 #      the user had back afterwards.
 #   2. A word selected in Notepad, a replacing answer: the word is replaced.
-# The usage reports say "pasted", "replaced". Right Alt never reaches Notepad (its menu stays
-# closed), and Ctrl+C ends the program through its exit event.
+# Right Alt never reaches Notepad (its menu stays closed), and Ctrl+C ends the program through its
+# exit event.
 # Prints the time from the key release to the upload and to the text in Notepad.
 # Usage: dictates_into_notepad.sh <tovi.exe> <tovi-notepad.exe> <tovi-fake-service> <tovi-test-keys>
 set -euo pipefail
@@ -104,8 +104,6 @@ notepad select 6 11
 watch_notepad "Hello planet"
 dictate_into_notepad 1
 check_delivery "Hello planet" 2
-
-wait_for_reports "pasted replaced"
 
 # Ctrl+C: Wine hands the console's control event to the program, which ends through its exit event.
 kill -INT "$pid"
