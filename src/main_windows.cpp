@@ -1,7 +1,7 @@
 // The program on Windows: the real start-up on the Win32 services, in the framework's headless host.
 // There is no web-view host for Windows here, so no window or tray shows a page, and start-up does
-// at start what the main page would (lib/stored_session.h). Ctrl+C, Ctrl+Break or the console
-// closing ends it through the exit event, as the tray's quit does.
+// at start what the main page would (lib/stored_session.h). Ctrl+C or Ctrl+Break ends it through
+// the exit event, as the tray's quit does.
 
 #include "api/http_client.h"
 #include "base/executor.h"
