@@ -23,6 +23,10 @@ pkg_check_modules(OPUS ${required} IMPORTED_TARGET opus)
 pkg_check_modules(OGG ${required} IMPORTED_TARGET ogg)
 pkg_check_modules(SOXR ${required} IMPORTED_TARGET soxr)
 pkg_check_modules(OPUSFILE ${required} IMPORTED_TARGET opusfile)
+if(TARGET PkgConfig::OPUSFILE AND NOT TOVI_LINUX_HOST)
+  # Static: it needs the libraries its pkg-config file names only as private, after it on the line.
+  target_link_libraries(PkgConfig::OPUSFILE INTERFACE ${OPUS_LINK_LIBRARIES} ${OGG_LINK_LIBRARIES})
+endif()
 find_package(benchmark ${required})
 # The framework: embedded assets. The static libraries of a cross-build also need their common part.
 if(TOVI_LINUX_HOST)
@@ -36,9 +40,14 @@ if(TARGET PkgConfig::SODIUM AND NOT TOVI_LINUX_HOST)
   # The static library's declarations, not those of a DLL.
   set_property(TARGET PkgConfig::SODIUM APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)
 endif()
-# The service client (and, for tests only, the fake service).
+# The service client (and, for tests only, the fake service; over TLS on Linux only, where it has OpenSSL).
 pkg_check_modules(CURL ${required} IMPORTED_TARGET libcurl)
-find_package(OpenSSL ${required})
+if(TARGET PkgConfig::CURL AND NOT TOVI_LINUX_HOST)
+  set_property(TARGET PkgConfig::CURL APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB)
+endif()
+if(TOVI_LINUX_HOST)
+  find_package(OpenSSL REQUIRED)
+endif()
 pkg_check_modules(HTTPLIB ${required} IMPORTED_TARGET cpp-httplib)
 # The Linux desktop: PulseAudio, the GTK/WebKitGTK host and its tray, X11.
 if(TOVI_LINUX_HOST)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the C libraries that Debian ships no Windows build of, for the mingw-w64 cross-build: libogg,
-# brotli and libsodium, from Debian's own source packages, as static libraries with their
-# headers and pkg-config files in <prefix>, nothing else. The cross-build's first configure runs it
+# Builds the libraries that Debian ships no Windows build of, for the mingw-w64 cross-build, from
+# Debian's own source packages: libogg, opus, soxr, brotli, libsodium, libcurl on Windows' own TLS
+# (Schannel), and for the tests opusfile and cpp-httplib. Static libraries with their headers and
+# pkg-config files in <prefix>, nothing else: no programs, tests, examples or documentation. The cross-build's first configure runs it
 # (cmake/windows_libraries.cmake); later ones find the prefix ready.
 # Usage: build-windows-libraries.sh <work folder> <prefix>
 set -euo pipefail
@@ -62,6 +63,81 @@ build_ogg() {
   quietly cmake --build "$work/build/ogg" --target install -j "$jobs"
 }
 
+# The release's archive lacks opus_buildtype.cmake, which only picks a default build type, and its
+# CMake build writes the library's ABI version into opus.pc instead of the release's.
+build_opus() {
+  local source version
+  source="$(source_tree opus)"
+  touch "$source/opus_buildtype.cmake"
+  quietly cmake -S "$source" -B "$work/build/opus" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Git=ON -DOPUS_STACK_PROTECTOR=OFF -DOPUS_INSTALL_CMAKE_CONFIG_MODULE=OFF
+  quietly cmake --build "$work/build/opus" --target install -j "$jobs"
+  version="$(sed -n 's/^PACKAGE_VERSION="\(.*\)"/\1/p' "$source/package_version")"
+  sed -i "s/^Version: .*/Version: $version/" "$prefix/lib/pkgconfig/opus.pc"
+}
+
+# Its CMake build writes no pkg-config file for Windows.
+build_soxr() {
+  local source build="$work/build/soxr"
+  source="$(source_tree libsoxr)"
+  quietly cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF \
+    -DWITH_DEV_TRACE=OFF
+  quietly cmake --build "$build" --target soxr -j "$jobs"
+  cp "$source/src/soxr.h" "$prefix/include/"
+  cp "$build/src/libsoxr.a" "$prefix/lib/"
+  cat >"$prefix/lib/pkgconfig/soxr.pc" <<EOF
+prefix=$prefix
+Name: soxr
+Description: High quality, one-dimensional sample-rate conversion library
+Version: ${source##*-}
+Libs: -L\${prefix}/lib -lsoxr
+Cflags: -I\${prefix}/include
+EOF
+}
+
+# HTTP and HTTPS only, on Schannel with the system's certificate store; no compression, IDN or
+# public-suffix list, which the service client does not use. Its pkg-config file lists the
+# compiler's own libraries too, the DLL of winpthread among them, which a -static link then has twice.
+build_curl() {
+  quietly cmake -S "$(source_tree curl)" -B "$work/build/curl" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF \
+    -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_LIBIDN2=OFF -DCURL_ZLIB=OFF -DPICKY_COMPILER=OFF
+  quietly cmake --build "$work/build/curl" --target install -j "$jobs"
+  rm -rf "$prefix/bin" "$prefix/lib/cmake"
+  sed -i -E '/^Libs/s/ -l(mingw32|gcc|moldname|mingwex|kernel32|pthread)\b//g' "$prefix/lib/pkgconfig/libcurl.pc"
+}
+
+# Decodes recordings in the tests: files only, without its HTTP streaming.
+build_opusfile() {
+  mkdir -p "$work/build/opusfile"
+  cd "$work/build/opusfile"
+  quietly env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$(source_tree opusfile)/configure" --host="$triple" \
+    CC="${CMAKE_C_COMPILER_LAUNCHER:+$CMAKE_C_COMPILER_LAUNCHER }$triple-gcc-posix" --prefix="$prefix" \
+    --enable-static --disable-shared --disable-http --disable-examples --disable-doc --disable-dependency-tracking
+  quietly make -j "$jobs" install
+  cd "$root"
+  rm -f "$prefix"/lib/libopus*.la "$prefix/lib/libopusurl.a" "$prefix/lib/pkgconfig/opusurl.pc"
+}
+
+# The fake service of the tests: one header, used whole (Debian's Linux build compiles it into a
+# library). Plain HTTP: its TLS needs OpenSSL, which nothing else on Windows uses.
+install_httplib() {
+  local header
+  header="$(source_tree cpp-httplib)/httplib.h"
+  cp "$header" "$prefix/include/"
+  cat >"$prefix/lib/pkgconfig/cpp-httplib.pc" <<EOF
+prefix=$prefix
+Name: cpp-httplib
+Description: A C++ HTTP server and client library
+Version: $(sed -n 's/^#define CPPHTTPLIB_VERSION "\(.*\)"/\1/p' "$header")
+Libs: -lws2_32
+Cflags: -I\${prefix}/include
+EOF
+}
+
 build_brotli() {
   local source build="$work/build/brotli"
   source="$(source_tree brotli)"
@@ -90,7 +166,12 @@ build_sodium() {
   rm -f "$prefix/lib/libsodium.la"
 }
 
-fetch_sources libogg brotli libsodium
+fetch_sources libogg opus libsoxr curl opusfile cpp-httplib brotli libsodium
 build_ogg
+build_opus
+build_soxr
+build_curl
+build_opusfile
+install_httplib
 build_brotli
 build_sodium

@@ -115,6 +115,13 @@ Delivery choose_delivery(api::AsrV2ApiData const& data, Editability editability,
     return Delivery::Replace;
 }
 
+// Out of line: inlined into the pipeline, mingw's g++ 12 at -O3 takes the failure's text for
+// uninitialised.
+[[gnu::noinline]] std::unexpected<DeliveryFailure> delivery_failure(Error const& error, ResultContent content)
+{
+    return std::unexpected(DeliveryFailure{{.text = error.text()}, std::move(content)});
+}
+
 }  // namespace
 
 std::uint64_t audio_duration_ms(audio::RecordingResult const& recording)
@@ -222,7 +229,7 @@ std::expected<void, DeliveryFailure> Dictation::run_asr_pipeline(PipelineInput c
                                    ? platform::paste_text(m_os, m_clock, data.normalized_text)
                                    : platform::replace_selection(m_os, m_clock, data.normalized_text);
         if (!delivered)
-            return std::unexpected(DeliveryFailure{{.text = delivered.error().text()}, content});
+            return delivery_failure(delivered.error(), content);
         m_surfaces->hide_toast();
     } else {
         m_surfaces->hide_toast();

@@ -1,17 +1,80 @@
 #include "api/testing/fake_service.h"
 
-#include <httplib.h>
-
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+
+namespace tovi::api::test {
+namespace {
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+// cpp-httplib does not hand its sockets to handlers. Here it is compiled from its header, and its
+// accept goes through this one, which keeps every connection's socket (a closed one's number may
+// come back as another's: each is looked at again before it is cut).
+std::mutex accepted_mutex;
+std::set<NativeSocket> accepted;
+
+NativeSocket accept_and_keep(NativeSocket listener, sockaddr* address, int* size)
+{
+    auto const connection = ::accept(listener, address, size);
+    if (connection != INVALID_SOCKET) {
+        std::lock_guard lock(accepted_mutex);
+        accepted.insert(connection);
+    }
+    return connection;
+}
+
+std::vector<NativeSocket> open_sockets()
+{
+    std::lock_guard lock(accepted_mutex);
+    return {accepted.begin(), accepted.end()};
+}
+
+void shut_down(NativeSocket socket) { ::shutdown(socket, SD_BOTH); }
+#else
+using NativeSocket = int;
+// cpp-httplib does not hand its sockets to handlers, and Debian's build of it is a library: every
+// descriptor of the process is a candidate.
+std::vector<NativeSocket> open_sockets()
+{
+    std::vector<NativeSocket> sockets;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        try {
+            sockets.push_back(std::stoi(entry.path().filename().string()));
+        } catch (...) {
+        }
+    }
+    return sockets;
+}
+
+void shut_down(NativeSocket socket) { ::shutdown(socket, SHUT_RDWR); }
+#endif
+
+}  // namespace
+}  // namespace tovi::api::test
+
+#ifdef _WIN32
+#define accept(listener, address, size) tovi::api::test::accept_and_keep(listener, address, size)
+#include <httplib.h>
+#undef accept
+#else
+#include <httplib.h>
+#endif
 
 namespace tovi::api::test {
 namespace {
@@ -26,27 +89,20 @@ int port_of(sockaddr_storage const& address)
 }
 
 // Finds the server side of the connection from `remote_port` (of every connection when none is
-// given) and cuts it: the peer sees the connection end without an answer. cpp-httplib does not
-// hand its sockets to handlers.
+// given) and cuts it: the peer sees the connection end without an answer.
 void drop_connections(int server_port, std::optional<int> remote_port = std::nullopt)
 {
-    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        int fd = -1;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (...) {
-            continue;
-        }
+    for (auto const socket : open_sockets()) {
         sockaddr_storage peer{}, local{};
         socklen_t peer_size = sizeof peer, local_size = sizeof local;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0)
+        if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
+            getsockname(socket, reinterpret_cast<sockaddr*>(&local), &local_size) != 0)
             continue;
         if ((remote_port && port_of(peer) != *remote_port) || port_of(local) != server_port)
             continue;
         linger abort{1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-        shutdown(fd, SHUT_RDWR);
+        setsockopt(socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<char const*>(&abort), sizeof abort);
+        shut_down(socket);
     }
 }
 
@@ -54,6 +110,7 @@ void drop_connections(int server_port, std::optional<int> remote_port = std::nul
 // same thread once the answer has been written, can note the time on its record.
 thread_local std::optional<std::size_t> answering_request;
 
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 std::string read_file(std::filesystem::path const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -83,6 +140,7 @@ void make_certificates(std::filesystem::path const& dir)
     run("openssl x509 -req -days 2 -in " + at("server.csr") + " -CA " + at("ca.pem") + " -CAkey " + at("ca.key") +
         " -CAcreateserial -extfile " + at("server.ext") + " -out " + at("server.pem"));
 }
+#endif
 
 void add_cors_headers(std::string const& allowed_origin, httplib::Request const& request, httplib::Response& response)
 {
@@ -123,6 +181,9 @@ RecordedPart const* RecordedRequest::part(std::string_view name) const
 FakeService::FakeService(Transport transport) : m_transport(transport), m_server(std::make_unique<Server>())
 {
     if (transport == Transport::Https) {
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+        throw std::runtime_error("this build of the fake service has no TLS");
+#else
         char pattern[] = "/tmp/tovi-fake-service-XXXXXX";
         if (!mkdtemp(pattern))
             throw std::runtime_error("cannot make a folder for test certificates");
@@ -132,6 +193,7 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
         auto const server_pem = (std::filesystem::path(m_temp_dir) / "server.pem").string();
         auto const server_key = (std::filesystem::path(m_temp_dir) / "server.key").string();
         m_server->http = std::make_unique<httplib::SSLServer>(server_pem.c_str(), server_key.c_str());
+#endif
     } else {
         m_server->http = std::make_unique<httplib::Server>();
     }
@@ -221,6 +283,15 @@ FakeService::FakeService(Transport transport) : m_transport(transport), m_server
     // cpp-httplib ignores stop() until its accept loop runs.
     for (int i = 0; i < 5000 && !server.is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool FakeService::serves_tls()
+{
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    return true;
+#else
+    return false;
+#endif
 }
 
 FakeService::~FakeService()
@@ -328,7 +399,11 @@ void clear_proxy_environment()
 {
     for (auto const* name :
          {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+#ifdef _WIN32
+        _putenv_s(name, "");  // an empty value removes it
+#else
         unsetenv(name);
+#endif
 }
 
 }  // namespace tovi::api::test

@@ -97,6 +97,8 @@ public:
 
     // Https makes a test CA and a server certificate for 127.0.0.1 at start-up (openssl CLI).
     explicit FakeService(Transport transport = Transport::Http);
+    // Whether Https is there: cpp-httplib serves TLS through OpenSSL, which the Windows build leaves out.
+    static bool serves_tls();
     ~FakeService();
     FakeService(FakeService const&) = delete;
     FakeService& operator=(FakeService const&) = delete;

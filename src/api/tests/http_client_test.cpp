@@ -222,6 +222,8 @@ TEST_F(HttpClientTest, RedirectsOnlyToHttpAndAtMostTenTimes)
 
 TEST(HttpClientTls, VerifiesThePeerAlways)
 {
+    if (!FakeService::serves_tls())
+        GTEST_SKIP() << "The fake service has no TLS server here: cpp-httplib serves TLS with OpenSSL only";
     test::clear_proxy_environment();
     Executor executor(system_clock(), 1);
     FakeService service(FakeService::Transport::Https);

@@ -9,6 +9,16 @@
 namespace tovi {
 namespace {
 
+// Sets a variable of this process's environment; an empty value removes it.
+void set_environment(char const* name, char const* value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    *value ? ::setenv(name, value, 1) : ::unsetenv(name);
+#endif
+}
+
 TEST(SiteUrl, OnlyHttpToThisComputerGivesAnOrigin)
 {
     struct Case {
@@ -59,17 +69,17 @@ TEST(SiteUrl, TheEnvironmentReachesThePagesAndThePolicyOnlyWhenLoopback)
     framework::Context context;
     context.content_security_policy = "default-src 'self'; connect-src 'self'";
 
-    ::setenv(site_url_variable, "https://example.com", 1);
+    set_environment(site_url_variable, "https://example.com");
     allow_test_site(context);
     EXPECT_EQ(context.site_url, std::nullopt);
     EXPECT_EQ(context.content_security_policy, "default-src 'self'; connect-src 'self'");
     EXPECT_TRUE(capture.logged("[App] TOVI_SITE_URL ignored"));
 
-    ::setenv(site_url_variable, "http://localhost:4173/", 1);
+    set_environment(site_url_variable, "http://localhost:4173/");
     allow_test_site(context);
     EXPECT_EQ(context.site_url, "http://localhost:4173/");
     EXPECT_EQ(context.content_security_policy, "default-src 'self'; connect-src 'self' http://localhost:4173");
-    ::unsetenv(site_url_variable);
+    set_environment(site_url_variable, "");
 }
 
 }  // namespace
