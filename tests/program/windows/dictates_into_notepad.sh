@@ -5,10 +5,12 @@
 # microphone speaks.
 #   1. Exactly one Ogg Opus upload with the session, the answer in Notepad once, the clipboard
 #      the user had back afterwards.
-#   2. A word selected in Notepad, a replacing answer: the word is replaced.
+#   2. A word selected, a replacing answer: the upload carries the word (found with Ctrl+C, as
+#      Wine has no UI Automation), and as the field's editability is then only assumed, the
+#      answer goes to the result window: Notepad keeps its text, the clipboard comes back.
+#   3. The word still selected, a plain answer: the paste replaces it.
 # Right Alt never reaches Notepad (its menu stays closed), and Ctrl+C ends the program through its
-# exit event.
-# Prints the time from the key release to the upload and to the text in Notepad.
+# exit event. Prints the time from the key release to the upload and to the text in Notepad.
 # Usage: dictates_into_notepad.sh <tovi.exe> <tovi-notepad.exe> <tovi-fake-service> <tovi-test-keys>
 set -euo pipefail
 program="$1" notepad_tool="$2" service="$3" keys="$4"
@@ -35,7 +37,7 @@ wait_for_menu_mode() {   # wait_for_menu_mode menu|none
 }
 asr_uploads() { jq -c 'select(.method == "POST" and .path == "/api/voice/asr/v2")' "$requests"; }
 
-start_fake_service "$service" --answer "Hello world" --replace "planet"
+start_fake_service "$service" --answer "Hello world" --replace "planet" --answer "planet"
 espeak-ng -w "$home/speech.wav" "hello world, this is the test microphone speaking"
 
 wine notepad >"$home/notepad" 2>&1 &
@@ -53,6 +55,10 @@ start_program wine "$program"
 wait_for "[App] Setup complete" 120
 wait_for "[HookWindows] Keyboard hook installed successfully" 30
 grep -qF "[App] Session restored from the settings file" "$log" || fail "the session was not restored"
+# A dictation waits for the recorder while it warms up, then again while the device watcher's first
+# look re-opens it.
+wait_for "[App] Audio pre-warm successful" 30
+wait_for "[RecorderThread] Reinit complete" 30
 notepad focus || fail "Notepad lost the foreground to the program"
 
 # Stamps (bash's real-time clock) the moment Notepad holds <text>, in the background.
@@ -76,34 +82,46 @@ dictate_into_notepad() {   # dictate_into_notepad <seconds held>
   kill "$play" 2>/dev/null || true
   wait "$play" 2>/dev/null || true
 }
-check_delivery() {   # check_delivery <text> <uploads so far>
-  wait "$watcher" || fail "Notepad holds \"$(notepad text)\", not \"$1\""
-  local seen_at upload
-  seen_at=$(cut -d' ' -f1 "$home/seen")
-  upload=$(asr_uploads | sed -n "$2p")
-  [ -n "$upload" ] || fail "no upload $2"
-  echo "FIGURE key release -> upload: $(( ($(jq .received_us <<<"$upload") - released) / 1000 )) ms"
-  echo "FIGURE key release -> text in Notepad: $(awk -v a="$released_at" -v b="$seen_at" 'BEGIN { printf "%d", (b - a) * 1000 }') ms"
-  # The recording lasts as long as the key was held: captured at the device's rate, resampled right.
-  jq -e --argjson held "$held" '.session and ([.parts[] | select(.type == "audio/ogg" and .seconds > $held - 0.7
-    and .seconds < $held + 0.7)] | length == 1)' <<<"$upload" >/dev/null ||
-    fail "upload $2 is not ${held} s of Ogg Opus audio with the session: $upload"
+upload() { asr_uploads | sed -n "$1p"; }   # upload <number>: the recognition request of that dictation
+# Exactly one upload for this dictation, as long as the key was held (captured at the device's rate,
+# resampled right), with the session and the selected text's length; the clipboard back, Notepad's
+# menu closed.
+check_dictation() {   # check_dictation <number> <selected bytes>
+  wait_for_sessions "$1"
+  [ "$(asr_uploads | wc -l)" -eq "$1" ] || fail "$(asr_uploads | wc -l) uploads, not $1"
+  jq -e --argjson held "$held" --argjson selected "$2" '.session
+    and ([.parts[] | select(.type == "audio/ogg" and .seconds > $held - 0.7 and .seconds < $held + 0.7)] | length == 1)
+    and ([.parts[] | select(.name == "selectedText" and .bytes == $selected)] | length == 1)' \
+    <<<"$(upload "$1")" >/dev/null || fail "upload $1 is not ${held} s of Ogg Opus audio with the session and $2 selected bytes"
   notepad wait-clipboard "clipboard before" 30 >/dev/null || fail "the clipboard holds \"$(notepad clipboard)\""
-  wait_for_sessions "$2"
-  [ "$(asr_uploads | wc -l)" -eq "$2" ] || fail "$(asr_uploads | wc -l) uploads, not $2"
-  # After the clipboard is back, the paste cannot come again.
-  [ "$(notepad text)" = "$1" ] || fail "Notepad holds \"$(notepad text)\", not \"$1\" once"
   [ "$(notepad menu-mode)" = none ] || fail "Right Alt opened Notepad's menu"
+}
+# The answer in Notepad: the figures, and the text still there once (the paste came once).
+check_delivery() {   # check_delivery <number> <text in Notepad>
+  wait "$watcher" || fail "Notepad holds \"$(notepad text)\", not \"$2\""
+  local seen_at
+  seen_at=$(cut -d' ' -f1 "$home/seen")
+  echo "FIGURE key release -> upload: $(( ($(upload "$1" | jq .received_us) - released) / 1000 )) ms"
+  echo "FIGURE key release -> text in Notepad: $(awk -v a="$released_at" -v b="$seen_at" 'BEGIN { printf "%d", (b - a) * 1000 }') ms"
+  [ "$(notepad text)" = "$2" ] || fail "Notepad holds \"$(notepad text)\", not \"$2\" once"
 }
 
 watch_notepad "Hello world"
 dictate_into_notepad 2
-check_delivery "Hello world" 1
+check_dictation 1 0
+check_delivery 1 "Hello world"
+
+notepad select 6 11
+dictate_into_notepad 1
+wait_for "[Result] Showing 6 chars" 30
+check_dictation 2 5
+[ "$(notepad text)" = "Hello world" ] || fail "Notepad holds \"$(notepad text)\" after an answer for the result window"
 
 notepad select 6 11
 watch_notepad "Hello planet"
 dictate_into_notepad 1
-check_delivery "Hello planet" 2
+check_dictation 3 5
+check_delivery 3 "Hello planet"
 
 # Ctrl+C: Wine hands the console's control event to the program, which ends through its exit event.
 kill -INT "$pid"

@@ -15,6 +15,9 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cwchar>
 #include <optional>
@@ -116,6 +119,8 @@ int set_clipboard(std::string_view text)
 
 int main(int argc, char** argv)
 {
+    // Lines end in "\n" alone, as the test's shell reads them.
+    _setmode(_fileno(stdout), _O_BINARY);
     std::string_view const command = argc > 1 ? argv[1] : "";
     if (command == "clipboard") {
         auto const text = clipboard_text();
