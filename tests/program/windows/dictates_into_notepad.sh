@@ -19,7 +19,9 @@ program="$1" notepad_tool="$2" service="$3" keys="$4"
 [ -n "${WINEPREFIX:-}" ] || { echo "SKIPPED: no Wine prefix (scripts/test.sh starts Wine)"; exit 0; }
 
 source "$(dirname "$0")/../lib.sh"
-program_home
+# Not program_home: Wine's processes keep the test run's environment. With another TMPDIR, Wine 8.0
+# listed no audio device in a new prefix.
+home="$(mktemp -d)"
 # The program's folders in the Wine prefix, left from no earlier run.
 local_app_data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
 rm -rf "$local_app_data/com.tovi.client" "$local_app_data/com.tovi.app"
@@ -50,6 +52,8 @@ wait_for_menu_mode menu
 press Escape
 wait_for_menu_mode none
 notepad set-clipboard "clipboard before"
+
+[ "$(notepad microphones)" -gt 0 ] || fail "Wine lists no microphone"
 
 start_program wine "$program"
 wait_for "[App] Setup complete" 120
@@ -129,4 +133,5 @@ for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Ctrl+C did not end the program"
 wait "$pid" || fail "the program ended with code $?"
 grep -qF "[App] RunEvent::Exit" "$log" || fail "the program ended without its exit event"
+if grep -qF fake-session-sid-8c41 "$log"; then fail "the debug log holds the session id"; fi
 echo "1 passed, 0 failed"

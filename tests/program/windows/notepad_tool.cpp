@@ -11,9 +11,12 @@
 //        tovi-notepad clipboard           the clipboard's text (CF_UNICODETEXT), as UTF-8
 //        tovi-notepad wait-clipboard <text> <seconds>   as wait-text, for the clipboard
 //        tovi-notepad set-clipboard <text>
+//        tovi-notepad microphones         how many active capture devices the system lists
 // Exits 1 with a reason on stderr when Notepad (or the clipboard) is not there.
 
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <mmdeviceapi.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -115,6 +118,28 @@ int set_clipboard(std::string_view text)
     return set ? 0 : fail("the clipboard refused the text");
 }
 
+int print_microphones()
+{
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
+        return fail("COM does not start");
+    IMMDeviceEnumerator* devices = nullptr;
+    IMMDeviceCollection* microphones = nullptr;
+    UINT count = 0;
+    bool const listed =
+        SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&devices))) &&
+        SUCCEEDED(devices->EnumAudioEndpoints(eCapture, DEVICE_STATE_ACTIVE, &microphones)) &&
+        SUCCEEDED(microphones->GetCount(&count));
+    if (microphones)
+        microphones->Release();
+    if (devices)
+        devices->Release();
+    CoUninitialize();
+    if (!listed)
+        return fail("the audio devices cannot be listed");
+    std::printf("%u\n", count);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +158,8 @@ int main(int argc, char** argv)
         return wait_for(clipboard_text, argv[2], argv[3]);
     if (command == "set-clipboard" && argc == 3)
         return set_clipboard(argv[2]);
+    if (command == "microphones")
+        return print_microphones();
 
     auto* const notepad = FindWindowW(L"Notepad", nullptr);
     auto* const edit = notepad ? FindWindowExW(notepad, nullptr, L"Edit", nullptr) : nullptr;
@@ -161,7 +188,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", in_menu ? "menu" : "none");
         return 0;
     }
-    std::fprintf(stderr, "usage: tovi-notepad text | wait-text <text> <seconds> | select <from> <to> | focus | "
-                         "menu-mode | clipboard | wait-clipboard <text> <seconds> | set-clipboard <text>\n");
+    std::fprintf(stderr,
+                 "usage: tovi-notepad text | wait-text <text> <seconds> | select <from> <to> | focus | "
+                 "menu-mode | clipboard | wait-clipboard <text> <seconds> | set-clipboard <text> | microphones\n");
     return 2;
 }
