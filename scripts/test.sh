@@ -42,7 +42,9 @@ stage "sanitizer tests"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
 
 stage "Windows cross-build"
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The Wine dictation test runs the Linux build's fake service and key tool beside the program.
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DTOVI_LINUX_BUILD="$root/build" >/dev/null
 cmake --build build-windows -j "$jobs"
 stage "Windows tests under Wine"
 start_wine

@@ -33,6 +33,7 @@
 #include "lib/result_window.h"
 #include "lib/shell_surfaces.h"
 #include "lib/shutdown.h"
+#include "lib/stored_session.h"
 #include "lib/toast_window.h"
 #include "lib/tray.h"
 #include "lib/updater_http.h"
@@ -141,14 +142,6 @@ void size_onboarding_window(AppHandle const& app)
     (void)onboarding->center();
 }
 
-// The pages' key-value files ("settings.json") beside the web views' own storage; none when the
-// system names no data folder.
-std::filesystem::path store_folder(os::KnownFolders const& folders)
-{
-    auto const app_data = folders.folder(os::KnownFolder::LocalAppData);
-    return app_data ? *app_data / app_identifier : std::filesystem::path();
-}
-
 // Where a downloaded update waits for its install.
 std::filesystem::path update_cache_folder(os::KnownFolders const& folders)
 {
@@ -179,6 +172,12 @@ void handle_update_marker(AppHandle const& app)
 }
 
 }  // namespace
+
+std::filesystem::path store_folder(os::KnownFolders const& folders)
+{
+    auto const app_data = folders.folder(os::KnownFolder::LocalAppData);
+    return app_data ? *app_data / app_identifier : std::filesystem::path();
+}
 
 framework::LogicalSize onboarding_target_size(framework::Monitor const& monitor)
 {
@@ -364,13 +363,27 @@ std::expected<framework::App, Error> build_app(ProgramComposition composition)
     builder.manage(surfaces);
     builder.manage(std::make_shared<framework::SaveDialogRecord>());
     builder.process(platform.os.process());
-    builder.invoke_handler(invoke_handler).setup(setup).on_window_event(on_window_event).args(composition.arguments);
+    builder.invoke_handler(invoke_handler)
+        .setup(composition.pages == Pages::None ? framework::SetupHook(setup_without_pages)
+                                                : framework::SetupHook(setup))
+        .on_window_event(on_window_event)
+        .args(composition.arguments);
     builder.failure_sink([](std::string_view failure) { debug_log(fmt::format("[App] {}", failure)); });
 
     auto context = generate_context_on_own_stack(platform.os.threads());
     if (!context)
         return std::unexpected(context.error());
     return builder.build(std::move(*context), std::move(composition.host));
+}
+
+int run_app(framework::App& app)
+{
+    auto const code = app.run(on_run_event);
+    // A thread the exit abandoned may still touch the services and the application: end the
+    // process here rather than tear them down under it.
+    if (threads_abandoned())
+        std::_Exit(code);
+    return code;
 }
 
 int run(ProgramComposition composition)
@@ -380,12 +393,7 @@ int run(ProgramComposition composition)
         std::fprintf(stderr, "fatal: %s\n", app.error().text().c_str());
         return 101;
     }
-    auto const code = app->run(on_run_event);
-    // A thread the exit abandoned may still touch the services and the application: end the
-    // process here rather than tear them down under it.
-    if (threads_abandoned())
-        std::_Exit(code);
-    return code;
+    return run_app(*app);
 }
 
 }  // namespace tovi

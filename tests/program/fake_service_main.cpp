@@ -10,7 +10,8 @@
 // An answer comes after the delay given last before it (none before the first --delay).
 // The first line on stdout is the base URL. Each request is then written as one JSON line, to FILE
 // when given, else to stdout: {"method", "path", "query", "origin", "session" (whether the Cookie
-// carries the session id), "body" (parsed when JSON), "parts": [{"name", "type", "bytes",
+// carries the session id), "received_us" (CLOCK_MONOTONIC microseconds when it had been read whole,
+// as tovi-test-keys prints them), "body" (parsed when JSON), "parts": [{"name", "type", "bytes",
 // "seconds" for Ogg Opus audio}]}. Why the authorize page refused goes to its answer and stderr.
 // Ends on SIGTERM or SIGINT.
 
@@ -20,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -100,6 +102,9 @@ nlohmann::ordered_json request_line(RecordedRequest const& request)
         line["query"][name] = value;
     line["origin"] = request.header("Origin").value_or("");
     line["session"] = request.header("Cookie").value_or("").find(session_id) != std::string::npos;
+    // The steady clock is CLOCK_MONOTONIC here.
+    line["received_us"] =
+        std::chrono::duration_cast<std::chrono::microseconds>(request.received_at.time_since_epoch()).count();
     if (!request.body.empty()) {
         auto body = nlohmann::ordered_json::parse(request.body, nullptr, false);
         line["body"] = body.is_discarded() ? nlohmann::ordered_json(request.body) : body;

@@ -1,7 +1,6 @@
 #include "framework/headless/headless_host.h"
 
 #include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -55,7 +54,11 @@ void Page::reload()
 
 // ---- HeadlessHost ------------------------------------------------------------------------------
 
-HeadlessHost::HeadlessHost() : m_main_thread(std::this_thread::get_id()), m_monitors{default_monitor()} {}
+HeadlessHost::HeadlessHost(UnscriptedDialog unscripted_dialog)
+    : m_main_thread(std::this_thread::get_id()),
+      m_unscripted_dialog(std::move(unscripted_dialog)), m_monitors{default_monitor()}
+{
+}
 
 void HeadlessHost::post(std::function<void()> task)
 {
@@ -338,7 +341,8 @@ void HeadlessHost::show_dialog(std::string const& label, DialogRequest request, 
     auto const title = dialog_title(request);
     m_dialogs.push_back({label, std::move(request)});
     if (m_scripted_dialogs.empty()) {
-        ADD_FAILURE() << "a dialog nobody scripted was shown: \"" << title << "\"";
+        if (m_unscripted_dialog)
+            m_unscripted_dialog(title);
         return done(DialogAnswer{});
     }
     auto answer = std::move(m_scripted_dialogs.front());

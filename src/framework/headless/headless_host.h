@@ -78,9 +78,13 @@ struct TrayModel {
     TrayConfig config;
 };
 
+// What a dialog nobody scripted does besides answering the default; the test fixtures fail the
+// running test with it (fail_unscripted_dialog).
+using UnscriptedDialog = std::function<void(std::string const& title)>;
+
 class HeadlessHost final : public Host {
 public:
-    HeadlessHost();
+    explicit HeadlessHost(UnscriptedDialog unscripted_dialog = {});
 
     // ---- test controls (main thread unless noted)
     std::size_t run_until_idle();
@@ -102,8 +106,8 @@ public:
     // A desktop without a tray host: trays are still created, and report this reason.
     void set_no_tray_host(std::optional<std::string> reason) { m_no_tray_host = std::move(reason); }
     // The user's answer to the next dialog shown, in the order scripted; none leaves that dialog
-    // open until answer_open_dialog() or until its window goes. A dialog nobody scripted fails the
-    // running test with its title and answers the default.
+    // open until answer_open_dialog() or until its window goes. A dialog nobody scripted goes to the
+    // host's UnscriptedDialog with its title and answers the default.
     void script_dialog(std::optional<DialogAnswer> answer);
     // Closes the oldest open dialog with `answer`; false when none is open.
     bool answer_open_dialog(DialogAnswer answer);
@@ -139,6 +143,7 @@ private:
     ReplyId send_invoke(std::string const& label, PageOrigin origin, std::string const& command, Json args);
 
     std::thread::id const m_main_thread;
+    UnscriptedDialog const m_unscripted_dialog;
     HostEvents* m_events = nullptr;
 
     mutable std::mutex m_mutex;

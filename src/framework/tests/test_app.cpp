@@ -44,9 +44,14 @@ Context test_context()
     return context;
 }
 
+void fail_unscripted_dialog(std::string const& title)
+{
+    ADD_FAILURE() << "a dialog nobody scripted was shown: \"" << title << "\"";
+}
+
 TestApp TestApp::build(Builder& builder, Context context)
 {
-    auto host = std::make_unique<headless::HeadlessHost>();
+    auto host = std::make_unique<headless::HeadlessHost>(fail_unscripted_dialog);
     TestApp result;
     result.host = host.get();
     auto app = builder.build(std::move(context), std::move(host));

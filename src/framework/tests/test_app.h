@@ -15,6 +15,9 @@
 
 namespace tovi::framework::test {
 
+// For a headless host in tests: a dialog nobody scripted fails the running test.
+void fail_unscripted_dialog(std::string const& title);
+
 std::vector<WindowConfig> six_windows();
 Context test_context();
 

@@ -1,5 +1,6 @@
 #include "lib/testing/shell_fixture.h"
 
+#include "framework/tests/test_app.h"
 #include "lib/alt_menu_guard.h"
 #include "lib/shutdown.h"
 
@@ -18,7 +19,7 @@ ShellFixture::ShellFixture(ShellOptions options)
       m_http(m_service_executor ? *m_service_executor : m_executor)
 {
     reset_alt_menu_guard();
-    auto host = std::make_unique<framework::headless::HeadlessHost>();
+    auto host = std::make_unique<framework::headless::HeadlessHost>(framework::test::fail_unscripted_dialog);
     m_host = host.get();
     // Our windows are the simulated desktop's own windows.
     for (auto label : sim::own_window_labels)
@@ -27,6 +28,7 @@ ShellFixture::ShellFixture(ShellOptions options)
         .host = std::move(host),
         .platform = {options.services ? *options.services : desktop, clock, m_executor, m_http},
         .arguments = std::move(options.arguments),
+        .pages = options.pages,
     });
     if (!built) {
         ADD_FAILURE() << built.error().text();

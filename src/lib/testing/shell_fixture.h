@@ -32,6 +32,7 @@ struct ShellOptions {
     // The clock of the service client's time limits and pauses; the program's clock when none.
     // A clock of its own that stands still leaves the program's limits as the only ones running.
     Clock* service_clock = nullptr;
+    Pages pages = Pages::Shown;
 };
 
 class ShellFixture {
