@@ -165,9 +165,9 @@ TEST_F(PulseAudio, KeepsTheFirstHundredMillisecondsOfAKnownSignalInOrder)
     // silence, then the sweep's start. So wait until the microphone itself hears the sweep.
     auto const microphone_hears_it = [] {
         return run({"sh", "-c",
-                   "parec -d mic --format=s16le --channels=1 --rate=16000 --latency-msec=10 2>/dev/null"
-                   " | head -c 1600 | od -An -td2 -v | tr -s ' ' '\\n'"
-                   " | awk '$1 > 4000 || $1 < -4000 { loud = 1 } END { exit !loud }'"}) == 0;
+                    "parec -d mic --format=s16le --channels=1 --rate=16000 --latency-msec=10 2>/dev/null"
+                    " | head -c 1600 | od -An -td2 -v | tr -s ' ' '\\n'"
+                    " | awk '$1 > 4000 || $1 < -4000 { loud = 1 } END { exit !loud }'"}) == 0;
     };
     bool heard = false;
     for (int tries = 0; tries < 100 && !(heard = microphone_hears_it()); ++tries)
