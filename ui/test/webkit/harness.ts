@@ -106,11 +106,13 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
 
   async function serve(request: IncomingMessage, response: ServerResponse) {
     const url = new URL(request.url ?? '/', origin);
-    if (url.pathname.startsWith('/__fake-core/') && url.searchParams.get('load') !== String(load)) {
-      return response.end(JSON.stringify({ ok: false, error: 'a page that is gone' }));
-    }
+    const gone = () => url.searchParams.get('load') !== String(load);
+    const refuse = () => response.end(JSON.stringify({ ok: false, error: 'a page that is gone' }));
+    if (url.pathname.startsWith('/__fake-core/') && gone()) return refuse();
     if (url.pathname === '/__fake-core/invoke') {
       const message = JSON.parse(await body(request)) as FakeInvokeMessage;
+      // The page may have gone while its call was read.
+      if (gone()) return refuse();
       const envelope = await core.handle(url.searchParams.get('label')!, message.cmd, message.args, message.at);
       return response.end(JSON.stringify(envelope));
     }
@@ -160,6 +162,8 @@ export function webkitHarness(settingsFile: Record<string, unknown> = {}): WebKi
     for (const keysym of [...held]) sendKey('up', keysym);
     // The page and its timers stop before the next test's core exists.
     await session.navigate('about:blank');
+    // A call the page sent before it went may still arrive: it must not reach the next test's core.
+    load += 1;
     const failures = core.takeFailures().map(({ call, error }) => `${call.window} called ${call.command}: ${String(error)}`);
     const problems = [...failures, ...pageErrors.map((error) => `page error: ${error}`)];
     if (problems.length) throw new Error(`unexpected in the pages:\n${problems.join('\n')}`);
