@@ -76,7 +76,8 @@ TEST(UpdaterProcess, RestartRunsTheInstalledProgram)
     argv.push_back(nullptr);
     pid_t child = -1;
     ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    EXPECT_EQ(wait_for(child, std::chrono::seconds(30)), 0);
+    // Generous: under the sanitizers the probe is a large program, started twice, on a loaded machine.
+    EXPECT_EQ(wait_for(child, std::chrono::seconds(120)), 0);
 
     std::ifstream in(report);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
