@@ -1,5 +1,5 @@
 # What makes a build fast without changing what it builds: files compiled in batches, a compiler
-# cache shared by every checkout of the project and a faster linker.
+# cache shared by every checkout of the project, a faster linker and line tables for debug information.
 # NOTE: no precompiled headers. Measured on a sample of the project's files, one header of the
 # standard library, JSON, fmt and GoogleTest saved 5-6 % of their compile time (-O2 -g and the
 # sanitizers' -O0 alike: our own headers and template instantiation dominate), and with it g++ 12
@@ -20,6 +20,11 @@ if(TOVI_COMPILER_CACHE AND TOVI_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
   set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
 endif()
+
+# Line tables only in the optimised build with debug information: backtraces still name files and
+# lines, and g++ no longer tracks every variable through the optimiser, which took a third of the
+# compile time of our larger files at -O2.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 
 # mold links the test executables, with their debug information, in a fraction of ld's time. It
 # makes ELF files only: a cross-build for Windows keeps the toolchain's own linker.

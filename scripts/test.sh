@@ -43,7 +43,9 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
 
 stage "Windows cross-build"
 # The Wine dictation test runs the Linux build's fake service and key tool beside the program.
+# The tests are built at -O1, not -O3: two thirds of the compile time for the same code.
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
   -DTOVI_LINUX_BUILD="$root/build" >/dev/null
 cmake --build build-windows -j "$jobs"
 stage "Windows tests under Wine"
