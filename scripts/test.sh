@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: the native tests (a plain build, then the
 # fast ones again under AddressSanitizer and UndefinedBehaviorSanitizer) with the services they need,
 # the web UI's unit tests and page tests (the bundle the build embedded, in headless Chromium, then
-# the engine-dependent ones in WebKitGTK), and the portable layers cross-built for Windows with
-# their tests run under Wine. Prints each stage's wall time at the end, whether the run passed or not.
+# the engine-dependent ones in WebKitGTK), and the portable layers cross-built for Windows (in the
+# background from the native tests on) with their tests run under Wine. Prints each stage's wall
+# time at the end, whether the run passed or not.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -13,6 +14,7 @@ source scripts/stage-times.sh
 stage "packages"
 scripts/install-deps.sh
 source scripts/test-services.sh
+source scripts/windows-build-beside.sh
 trap 'print_stage_times; _stop_services' EXIT
 start_pulseaudio
 start_xvfb
@@ -25,6 +27,7 @@ stage "native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 stage "native tests"
+start_windows_build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 stage "web UI: types, unit tests, page tests"
@@ -41,13 +44,8 @@ cmake --build build-asan -j "$jobs" --target fast_tests
 stage "sanitizer tests"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -L fast
 
-stage "Windows cross-build"
-# The Wine dictation test runs the Linux build's fake service and key tool beside the program.
-# The tests are built at -O1, not -O3: two thirds of the compile time for the same code.
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-  -DTOVI_LINUX_BUILD="$root/build" >/dev/null
-cmake --build build-windows -j "$jobs"
+stage "Windows cross-build, what the tests left"
+finish_windows_build
 stage "Windows tests under Wine"
 start_wine
 ctest --test-dir build-windows --output-on-failure -j "$jobs"
